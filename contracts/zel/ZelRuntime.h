@@ -1,0 +1,77 @@
+#pragma once
+// Runtime services shared by the station's logic and its windows: the stop flag, the time scale,
+// waiting while windows stay alive, progress reporting and display texts. Nothing here needs a
+// widget: a window layer installs a presenter for progress (zeldll_ui does), and without one
+// progress is only recorded.
+
+#include <QString>
+#include <atomic>
+#include <memory>
+
+// Shared stop flag: loops clear it when they start and test it after each item.
+extern std::atomic<bool> StopNow;
+
+// One scale for every wait and measuring time: 1 is real time, 0 makes waits return at once,
+// 0.1 runs ten times faster. Read from $QUELT_TIME_SCALE at start-up when set.
+namespace TimeScale {
+double Get();
+void Set(double scale);
+int ScaledMs(double seconds); // seconds scaled, in whole milliseconds (never negative)
+} // namespace TimeScale
+
+// Lets the event loop run the events waiting now (timers, socket data, repaints, clicks).
+void ProcessWaitingMessages();
+// Waits `seconds` (scaled); with `processMessages` non-zero windows stay alive meanwhile.
+void Delay(double seconds, int processMessages = 1);
+
+// What a progress window shows; a presenter turns it into a window.
+class ProgressPresenter {
+public:
+    virtual ~ProgressPresenter() = default;
+    virtual void Show(const QString& title) = 0;
+    virtual void SetMessage(const QString& message) = 0;
+    virtual void SetProgress(int done, int total) = 0;
+    // True when the operator asked to cancel (a Cancel button); the caller then sets StopNow.
+    virtual bool CancelRequested() const = 0;
+    virtual void Close() = 0;
+};
+
+// A busy or progress window that lives for its scope.
+class ZELProgress {
+public:
+    using PresenterFactory = std::unique_ptr<ProgressPresenter> (*)();
+    // Installed by the window layer; null means progress is only recorded.
+    static void SetPresenterFactory(PresenterFactory factory);
+    // Kept for callers; Linux has no taskbar progress.
+    static inline int EnableWin7TaskbarProgressIndicator = 1;
+
+    ZELProgress();
+    // Shows at once with the title; the two integers are accepted for callers.
+    explicit ZELProgress(const QString& title, int unused1 = 0, int unused2 = 0);
+    ~ZELProgress();
+    ZELProgress(const ZELProgress&) = delete;
+    ZELProgress& operator=(const ZELProgress&) = delete;
+
+    void Start(const QString& title);
+    void SetMessage(const QString& message);
+    // Reports done of total; a Cancel on the window sets StopNow.
+    void Update(int done, int total);
+    void Close();
+
+    QString Title() const { return title; }
+    QString Message() const { return message; }
+    int Done() const { return done; }
+    int Total() const { return total; }
+    bool IsOpen() const { return open; }
+    // How many progress windows are open now (for tests and diagnostics).
+    static int OpenCount();
+
+private:
+    std::unique_ptr<ProgressPresenter> presenter;
+    QString title, message;
+    int done = 0, total = 0;
+    bool open = false;
+};
+
+// Display text for a program text (one language: the text itself).
+QString ZELLang(const QString& text);

@@ -1,0 +1,82 @@
+#pragma once
+// Text of the utility library: line containers for text files, CSV rows (RFC 4180), names,
+// wildcards, time texts, and the folder and atomic-save helpers.
+//
+// Files are read as UTF-8 unless they start with a UTF-8 or UTF-16 byte-order mark; both CR LF
+// and LF end a line. Files are written as UTF-8 without a mark, lines ending in CR LF.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class TextFileContainer {
+public:
+    enum class LineMode {
+        Physical,  // every line end ends a line
+        CsvRecords // a line end inside a quoted CSV field belongs to the field
+    };
+
+    bool LoadFromFile(const QString& path, LineMode mode = LineMode::Physical); // false if unreadable
+    bool GetNextLine(QString& line);                                          // false at the end
+    void SeekToBegin() { cursor = 0; }
+    void AddLine(const QString& line) { lines.append(line); }
+    void RemoveAll() { lines.clear(); cursor = 0; }
+    int GetLineCount() const { return static_cast<int>(lines.size()); }
+    const QStringList& Lines() const { return lines; }
+
+    // Writes every line, the whole file or nothing (atomic replace). With `append` true the
+    // lines are added at the end of an existing file instead (not atomic; for logs). False on
+    // failure.
+    bool SaveToFile(const QString& path, bool append = false) const;
+    bool AppendToFile(const QString& path) const { return SaveToFile(path, true); }
+
+private:
+    QStringList lines;
+    int cursor = 0;
+};
+
+namespace StringHelper {
+// Splits one CSV record into its fields (RFC 4180: a quoted field may hold commas, doubled quotes
+// and line breaks). Returns the field count; an empty line is one empty field.
+int GetCSVItems(const QString& line, QStringList& items);
+// Joins fields into one record, quoting a field that holds a comma, a quote, a line break or
+// leading/trailing blanks. GetCSVItems(SetCSVItemsIntoRow(x)) == x for every list of one or more fields.
+QString SetCSVItemsIntoRow(const QStringList& items);
+// Splits a whole text into CSV records (line ends inside quoted fields kept).
+QStringList SplitCsvRecords(const QString& text);
+
+QString ArrayToMultiLineString(const QStringList& lines, const QString& separator = QStringLiteral("\r\n"));
+// Appends a '/' unless the text already ends in one (or is empty).
+void EnsureTrailingBS(QString& folder);
+bool IsBlank(const QString& text); // empty or white space only
+// Drops the characters no file name may hold on Windows or Linux: <>:"/\|?* and control characters.
+QString PurifyPathname(const QString& name);
+// Removes every character of `set` from `text`; returns how many were removed.
+int RemoveCharacters(QString& text, const QString& set);
+// `*` any run of characters, `?` one character; every other character matches itself.
+// With `ignoreCase` letters compare without case; with `trimBlanks` leading and trailing blanks
+// of both texts are ignored.
+bool WildCardTest(const QString& pattern, const QString& text, bool ignoreCase = true, bool trimBlanks = false);
+// Non-zero when the two names are equal, ignoring letter case and surrounding blanks.
+int NameCompare(const QString& a, const QString& b);
+
+QString GetStringFromCTime(const QDateTime& time);              // "yyyy-MM-dd HH:mm:ss", local time
+QString GetFilenameCompatibleDateAndTime(const QDateTime& time = QDateTime::currentDateTime()); // "yyyy-MM-dd_HH-mm-ss"
+QString GetTimeIntervalString(double seconds);                  // "H:MM:SS", negative counts as 0
+
+// "a/b/c.csv" gives folder "a/b/" and file "c.csv"; false when the path has no file name.
+bool ExtractDirectoryAndFilenameFromPath(const QString& path, QString& folder, QString& file);
+// "a/b/c.csv" gives "c" (no folder, no last extension).
+QString ExtractBasenameFromPath(const QString& path);
+} // namespace StringHelper
+
+// File names (not paths) in the folder of `wildcardPath` that match its last part, sorted by name.
+// Only `*` and `?` are wildcards and letter case is ignored, so "[x]" matches the name "[x]".
+QStringList GetFilesInDirectory(const QString& wildcardPath);
+// Creates the folder and its parents; true when it exists afterwards.
+bool EnsureDirectoryExists(const QString& folder);
+// Replaces `path` with `bytes` whole or not at all (temporary file, flush, rename, folder sync).
+bool SaveFileAtomically(const QString& path, const QByteArray& bytes);
+// Reads a text file honouring a UTF-8 or UTF-16 byte-order mark; false if unreadable.
+bool ReadTextFile(const QString& path, QString& text);

@@ -1,0 +1,178 @@
+#pragma once
+// Window helpers of the utility library (zeldll_ui): list with paint-time row colours, coloured
+// status text, multi-line edit, modeless window tracking, remembered window rectangles, the modal
+// runner through which every modal dialog and message box goes, and field data exchange.
+
+#include <QColor>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStringList>
+#include <QTreeWidget>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+
+class QLineEdit;
+
+// A list view whose row colours are asked for when each row is painted, so colours follow the
+// data after every refill.
+class FancyList : public QTreeWidget {
+    Q_OBJECT
+public:
+    // Returns true to paint `row` with the given colours.
+    using RowColorCallback = std::function<bool(int row, QColor& text, QColor& background)>;
+
+    explicit FancyList(QWidget* parent = nullptr);
+    void SetRowColorCallback(RowColorCallback callback) { rowColor = std::move(callback); }
+    bool RowColors(int row, QColor& text, QColor& background) const;
+
+    // Columns: caption, alignment (0 left, 1 right, 2 centred), width in pixels.
+    void AddColumn(const QString& caption, int format, int width);
+    void DeleteAllColumns();
+    int AddRow(const QStringList& cells);
+    void DeleteAllItems() { clear(); }
+    int GetItemCount() const { return topLevelItemCount(); }
+    QString GetItemText(int row, int column) const;
+    void SetRedraw(bool on) { setUpdatesEnabled(on); }
+    int GetSelectedRow() const; // -1 when none
+    void SelectRow(int row);    // -1 clears the selection
+    void EnsureVisible(int row);
+
+private:
+    RowColorCallback rowColor;
+};
+
+// A text whose background colour can be set and reset.
+class NewColorStatic : public QLabel {
+    Q_OBJECT
+public:
+    explicit NewColorStatic(QWidget* parent = nullptr);
+    void SetBkColor(const QColor& color);
+    void SetDefaultBkColor();
+    QColor BkColor() const { return background; } // invalid when default
+private:
+    QColor background;
+};
+
+// A multi-line edit exchanging its text as one element per line.
+class MultiLineEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit MultiLineEdit(QWidget* parent = nullptr);
+    void SetStyles(); // no wrapping, fixed-pitch font, both scroll bars as needed
+    void SetText(const QStringList& lines);
+    void GetText(QStringList& lines) const;
+};
+
+// Keeps at most one modeless window per kind; a destroyed window is forgotten by itself.
+class ModelessDialogTracker {
+public:
+    QWidget* Find(const QString& kind) const;
+    void Track(const QString& kind, QWidget* window);
+    void CloseAll();
+
+private:
+    std::map<QString, QPointer<QWidget>> windows;
+};
+
+// Base for modeless dialogs: the window deletes itself when closed.
+class ModelessDialogHelper {
+public:
+    explicit ModelessDialogHelper(QWidget* self);
+};
+
+// Remembers a window's rectangle in the profile (QSettings "Corvane", section "windows", the given
+// key): restored on first show, saved when the window closes or hides.
+class PersistentWnd : public QObject {
+    Q_OBJECT
+public:
+    PersistentWnd(QWidget* window, const QString& key);
+    static void Save(QWidget* window, const QString& key);
+    static bool Restore(QWidget* window, const QString& key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString key;
+    bool restored = false;
+};
+
+// Every modal dialog and message box goes through the installed runner. The default runs them
+// for real; tests install a scripted one.
+class ModalRunner {
+public:
+    virtual ~ModalRunner() = default;
+    virtual int RunModal(QDialog& dialog); // QDialog::Accepted or QDialog::Rejected
+    virtual QMessageBox::StandardButton MessageBox(const QString& text,
+                                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                                   QMessageBox::Icon icon = QMessageBox::Information,
+                                                   const QString& title = QString());
+    // A file-open choice; empty when cancelled.
+    virtual QString GetOpenFileName(QWidget* parent, const QString& title, const QString& initialPath,
+                                    const QString& filter);
+
+    static ModalRunner& Instance();
+    // Installs `runner` (not owned); null restores the default.
+    static void Install(ModalRunner* runner);
+};
+
+// A runner for tests: dialogs and message boxes are answered from queues in order; every message
+// text is recorded. With an empty queue a dialog is rejected and a message box gets its first
+// offered button among Ok, Yes, Cancel, No.
+class ScriptedModalRunner : public ModalRunner {
+public:
+    using DialogScript = std::function<int(QDialog&)>;
+    ScriptedModalRunner() { Install(this); }
+    ~ScriptedModalRunner() override { Install(nullptr); }
+
+    void QueueDialog(DialogScript script) { dialogs.push_back(std::move(script)); }
+    void QueueAnswer(QMessageBox::StandardButton answer) { answers.push_back(answer); }
+    void QueueFileName(const QString& path) { fileNames.push_back(path); }
+
+    int RunModal(QDialog& dialog) override;
+    QMessageBox::StandardButton MessageBox(const QString& text, QMessageBox::StandardButtons buttons,
+                                           QMessageBox::Icon icon, const QString& title) override;
+    QString GetOpenFileName(QWidget* parent, const QString& title, const QString& initialPath,
+                            const QString& filter) override;
+
+    QStringList messages;      // every message box text, in order
+    QStringList dialogTitles;  // every dialog run, by window title
+    int pendingDialogs() const { return static_cast<int>(dialogs.size()); }
+
+private:
+    std::deque<DialogScript> dialogs;
+    std::deque<QMessageBox::StandardButton> answers;
+    std::deque<QString> fileNames;
+};
+
+// Field data exchange: moves a value between a member and its edit. Reading (`saveAndValidate`)
+// checks the text; a bad value shows the class library's message through the modal runner
+// ("Please enter a number.", "Please enter an integer between 1 and 65535.", ...), puts the focus
+// on the edit and marks the exchange failed; later exchanges of the same pass then do nothing.
+// "nan" and "inf" are bad numbers.
+class DataExchange {
+public:
+    explicit DataExchange(bool saveAndValidate) : saveAndValidate(saveAndValidate) {}
+    bool saveAndValidate;
+    bool Failed() const { return failed; }
+    void Fail() { failed = true; }
+
+private:
+    bool failed = false;
+};
+
+namespace ZELDDXFunctions {
+bool DDX_TextZEL(DataExchange& dx, QLineEdit* edit, QString& value);
+bool DDX_TextZEL(DataExchange& dx, QLineEdit* edit, double& value, std::optional<double> min = std::nullopt,
+                 std::optional<double> max = std::nullopt);
+bool DDX_TextZEL(DataExchange& dx, QLineEdit* edit, int& value, std::optional<int> min = std::nullopt,
+                 std::optional<int> max = std::nullopt);
+bool DDX_TextZEL(DataExchange& dx, QLineEdit* edit, unsigned int& value,
+                 std::optional<unsigned int> min = std::nullopt, std::optional<unsigned int> max = std::nullopt);
+} // namespace ZELDDXFunctions
