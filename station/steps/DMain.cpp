@@ -32,8 +32,8 @@ QRect Units(int x, int y, int width, int height) {
 constexpr int kPlanLabelY[DMain::planSlots] = {29, 68, 90, 112, 134, 183, 205, 227, 249, 282};
 constexpr int kPlanIconY[DMain::planSlots] = {23, 62, 84, 106, 128, 177, 199, 221, 243, 276};
 
-// The instrument's video pane. Like the template's black frame it lets clicks through to the
-// window, which hands them on with pane-relative coordinates; what is handed on ends here.
+// The instrument's video pane; the driver draws its picture inside it. Clicks never travel on
+// from the pane to the window, which would hand them back.
 class VideoPane : public QFrame {
 public:
     explicit VideoPane(QWidget* parent) : QFrame(parent) {
@@ -44,7 +44,6 @@ public:
         p.setColor(QPalette::Window, Qt::black);
         p.setColor(QPalette::WindowText, Qt::black);
         setPalette(p);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoMousePropagation);
         setFocusPolicy(Qt::ClickFocus);
     }
@@ -408,7 +407,13 @@ void DMain::ForwardToVideoPane(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     if (!videoPane || !videoPane->geometry().contains(point))
         return;
+    // The pane, or the driver's picture inside it where there is one, takes the click at the
+    // same spot in its own coordinates.
     const QPointF local = event->position() - QPointF(videoPane->pos());
-    QCoreApplication::postEvent(videoPane, new QMouseEvent(event->type(), local, event->globalPosition(),
-                                                           event->button(), event->buttons(), event->modifiers()));
+    QWidget* target = videoPane->childAt(local.toPoint());
+    if (!target)
+        target = videoPane;
+    const QPointF targetLocal = local - QPointF(target->mapTo(videoPane, QPoint(0, 0)));
+    QCoreApplication::postEvent(target, new QMouseEvent(event->type(), targetLocal, event->globalPosition(),
+                                                        event->button(), event->buttons(), event->modifiers()));
 }

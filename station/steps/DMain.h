@@ -47,6 +47,7 @@ public:
 
     // True while a step's Start runs (its automatic work).
     bool StartingStep() const { return startRunning > 0; }
+    bool StartTimerFired() const { return startTimerFired; }
     // True once the window has been finished (done) for good.
     bool Finished() const { return finished; }
 
