@@ -39,7 +39,8 @@ public:
     // Appends three number texts. With `compact` false every value carries six decimals ("%f");
     // with true the shortest text that reads back exactly.
     void GetAsStrings(QStringList& out, bool compact = false) const;
-    // Reads three numbers from items[start..start+2]; false (and unchanged) when absent or not numeric.
+    // Reads three numbers from items[start..start+2]; false (and unchanged) when absent, not numeric
+    // or not finite ("nan", "inf").
     bool SetFromStrings(const QStringList& items, int start);
 };
 

@@ -19,6 +19,9 @@
 
 class QLineEdit;
 
+// Makes every ZELProgress show a window; programs with widgets call it once at start-up.
+void InstallProgressWindows();
+
 // A list view whose row colours are asked for when each row is painted, so colours follow the
 // data after every refill.
 class FancyList : public QTreeWidget {

@@ -1,0 +1,27 @@
+#include "ZelText.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+QStringList GetFilesInDirectory(const QString& wildcardPath) {
+    QString folder, pattern;
+    if (!StringHelper::ExtractDirectoryAndFilenameFromPath(wildcardPath, folder, pattern))
+        return {};
+    QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    // QDir's own name filters treat brackets as sets; match with our own wildcard test instead.
+    const QStringList all = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList matches;
+    for (const QString& name : all)
+        if (StringHelper::WildCardTest(pattern, name, true, false))
+            matches.append(name);
+    std::sort(matches.begin(), matches.end());
+    return matches;
+}
+
+bool EnsureDirectoryExists(const QString& folder) {
+    if (folder.isEmpty())
+        return false;
+    QDir dir;
+    return dir.mkpath(folder) && QFileInfo(folder).isDir();
+}

@@ -1,0 +1,58 @@
+#include "ZelWindows.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace {
+ModalRunner defaultRunner;
+ModalRunner* installed = nullptr;
+} // namespace
+
+ModalRunner& ModalRunner::Instance() { return installed ? *installed : defaultRunner; }
+
+void ModalRunner::Install(ModalRunner* runner) { installed = runner; }
+
+int ModalRunner::RunModal(QDialog& dialog) { return dialog.exec(); }
+
+QMessageBox::StandardButton ModalRunner::MessageBox(const QString& text, QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::Icon icon, const QString& title) {
+    QMessageBox box(icon, title.isEmpty() ? QApplication::applicationDisplayName() : title, text, buttons,
+                    QApplication::activeWindow());
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QString ModalRunner::GetOpenFileName(QWidget* parent, const QString& title, const QString& initialPath,
+                                     const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, title, initialPath, filter);
+}
+
+int ScriptedModalRunner::RunModal(QDialog& dialog) {
+    dialogTitles.append(dialog.windowTitle());
+    if (dialogs.empty())
+        return QDialog::Rejected;
+    DialogScript script = std::move(dialogs.front());
+    dialogs.pop_front();
+    return script(dialog);
+}
+
+QMessageBox::StandardButton ScriptedModalRunner::MessageBox(const QString& text, QMessageBox::StandardButtons buttons,
+                                                            QMessageBox::Icon, const QString&) {
+    messages.append(text);
+    if (!answers.empty()) {
+        const QMessageBox::StandardButton answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    for (QMessageBox::StandardButton b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Cancel, QMessageBox::No})
+        if (buttons.testFlag(b))
+            return b;
+    return QMessageBox::NoButton;
+}
+
+QString ScriptedModalRunner::GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) {
+    if (fileNames.empty())
+        return QString();
+    const QString path = fileNames.front();
+    fileNames.pop_front();
+    return path;
+}

@@ -1,0 +1,51 @@
+#include "ZelRuntime.h"
+#include "ZelWindows.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+namespace {
+// The busy or progress window shown for a ZELProgress while it is in scope.
+class ProgressDialogPresenter : public ProgressPresenter {
+public:
+    ProgressDialogPresenter() {
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.setMinimumDuration(0);
+        dialog.setAutoClose(false);
+        dialog.setAutoReset(false);
+        dialog.setRange(0, 0); // busy until a total is known
+        dialog.setMinimumWidth(380);
+    }
+    void Show(const QString& title) override {
+        dialog.setWindowTitle(title);
+        if (dialog.labelText().isEmpty())
+            dialog.setLabelText(title);
+        dialog.show();
+        QApplication::processEvents();
+    }
+    void SetMessage(const QString& message) override {
+        dialog.setLabelText(message);
+        QApplication::processEvents();
+    }
+    void SetProgress(int done, int total) override {
+        if (total > 0) {
+            dialog.setRange(0, total);
+            dialog.setValue(std::min(done, total));
+        }
+        QApplication::processEvents();
+    }
+    bool CancelRequested() const override { return dialog.wasCanceled(); }
+    void Close() override { dialog.close(); }
+
+private:
+    QProgressDialog dialog;
+};
+
+std::unique_ptr<ProgressPresenter> MakePresenter() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    return std::make_unique<ProgressDialogPresenter>();
+}
+} // namespace
+
+void InstallProgressWindows() { ZELProgress::SetPresenterFactory(&MakePresenter); }

@@ -1,0 +1,121 @@
+#include "ZelRuntime.h"
+#include "ZelWindows.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressDialog>
+#include <gtest/gtest.h>
+
+TEST(DataExchange, RejectsBadValuesWithTheClassLibraryMessageAndStopsThePass) {
+    ScriptedModalRunner runner;
+    QLineEdit edit;
+    const struct {
+        const char* text;
+        bool accepted;
+        const char* message;
+    } cases[] = {
+        {"12.5", true, ""},
+        {"nan", false, "Please enter a number between -90 and 90."},
+        {"inf", false, "Please enter a number between -90 and 90."},
+        {"95", false, "Please enter a number between -90 and 90."},
+        {"-90", true, ""},
+        {"abc", false, "Please enter a number between -90 and 90."},
+    };
+    for (const auto& c : cases) {
+        runner.messages.clear();
+        edit.setText(c.text);
+        DataExchange dx(true);
+        double value = 1.0;
+        EXPECT_EQ(ZELDDXFunctions::DDX_TextZEL(dx, &edit, value, -90.0, 90.0), c.accepted) << c.text;
+        EXPECT_EQ(dx.Failed(), !c.accepted);
+        if (c.accepted) {
+            EXPECT_DOUBLE_EQ(value, edit.text().toDouble());
+        } else {
+            EXPECT_EQ(runner.messages, QStringList{c.message});
+        }
+    }
+    // After one rejection the rest of the pass does nothing and shows nothing more.
+    edit.setText("x");
+    DataExchange dx(true);
+    int port = 0;
+    unsigned int count = 0;
+    runner.messages.clear();
+    EXPECT_FALSE(ZELDDXFunctions::DDX_TextZEL(dx, &edit, port, 1, 65535));
+    EXPECT_FALSE(ZELDDXFunctions::DDX_TextZEL(dx, &edit, count));
+    EXPECT_EQ(runner.messages, QStringList{"Please enter an integer between 1 and 65535."});
+
+    DataExchange show(false);
+    double shown = 39.3701;
+    ZELDDXFunctions::DDX_TextZEL(show, &edit, shown);
+    EXPECT_EQ(edit.text(), "39.3701");
+}
+
+TEST(FancyList, RowColoursAreAskedForAtPaintTime) {
+    FancyList list;
+    list.AddColumn("Name", 0, 100);
+    list.AddColumn("Value", 1, 80);
+    list.resize(240, 120);
+    QColor wanted = Qt::red;
+    list.SetRowColorCallback([&](int row, QColor&, QColor& background) {
+        if (row != 0)
+            return false;
+        background = wanted;
+        return true;
+    });
+    list.AddRow({"a", "1"});
+    list.AddRow({"b", "2"});
+    auto pixelOfRow0 = [&] {
+        const QRect r = list.visualItemRect(list.topLevelItem(0));
+        return list.viewport()->grab().toImage().pixelColor(r.left() + 60, r.center().y());
+    };
+    list.show();
+    EXPECT_EQ(pixelOfRow0(), QColor(Qt::red));
+    wanted = Qt::green; // no refill: the next paint asks again
+    EXPECT_EQ(pixelOfRow0(), QColor(Qt::green));
+}
+
+TEST(ScriptedRunner, AnswersDialogsAndMessagesInOrder) {
+    ScriptedModalRunner runner;
+    runner.QueueAnswer(QMessageBox::No);
+    EXPECT_EQ(ModalRunner::Instance().MessageBox("Continue?", QMessageBox::Yes | QMessageBox::No), QMessageBox::No);
+    EXPECT_EQ(ModalRunner::Instance().MessageBox("Done.", QMessageBox::Ok), QMessageBox::Ok);
+    QDialog dialog;
+    dialog.setWindowTitle("Settings");
+    runner.QueueDialog([](QDialog&) { return int(QDialog::Accepted); });
+    EXPECT_EQ(ModalRunner::Instance().RunModal(dialog), QDialog::Accepted);
+    EXPECT_EQ(ModalRunner::Instance().RunModal(dialog), QDialog::Rejected);
+    EXPECT_EQ(runner.messages, QStringList({"Continue?", "Done."}));
+    EXPECT_EQ(runner.dialogTitles, QStringList({"Settings", "Settings"}));
+}
+
+TEST(Progress, WindowShowsWhileInScopeAndCancelSetsTheStopFlag) {
+    InstallProgressWindows();
+    StopNow = false;
+    {
+        ZELProgress progress;
+        progress.Start("measuring SVI");
+        progress.Update(0, 5);
+        QProgressDialog* visible = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible())
+                visible = d;
+        ASSERT_NE(visible, nullptr);
+        EXPECT_EQ(visible->windowTitle(), "measuring SVI");
+        visible->cancel();
+        progress.Update(1, 5);
+        EXPECT_TRUE(StopNow);
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<QProgressDialog*>(w)) {
+            EXPECT_FALSE(d->isVisible());
+        }
+    }
+    StopNow = false;
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
