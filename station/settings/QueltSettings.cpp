@@ -10,6 +10,8 @@ QueltSettings::QueltSettings() {
     settingsName = QStringLiteral("** DEFAULTS **");
 }
 
+bool QueltSettings::operator==(const QueltSettings&) const = default;
+
 void QueltSettings::SetDefaults() {
     locateQualityThreshold = 40.0;
     locateToolingBallDiameter = 0.5;
