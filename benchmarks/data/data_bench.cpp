@@ -24,8 +24,9 @@ QString DriveFile() {
         f.write("name,x,y,z,ix,iy,iz,thickness,lower,upper\r\n");
         for (int i = 0; i < kPoints; ++i) {
             const double x = i * 0.013, y = -i * 0.007;
-            f.write(QString::asprintf("P%06d,%.6f,%.6f,10.000000,%.6f,%.6f,10.250000,0.250000,-0.010000,0.020000\r\n",
-                                      i, x, y, x, y)
+            f.write(QString::asprintf(
+                        "P%06d,%.6f,%.6f,10.000000,%.6f,%.6f,10.250000,0.250000,-0.010000,0.020000\r\n", i, x,
+                        y, x, y)
                         .toLatin1());
         }
     }

@@ -13,7 +13,9 @@ int SkipBlanks(const QString& s) {
     return i;
 }
 
-bool IsDigit(const QString& s, int i) { return i < s.size() && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'); }
+bool IsDigit(const QString& s, int i) {
+    return i < s.size() && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9');
+}
 
 int SkipDigits(const QString& s, int i) {
     while (IsDigit(s, i))
@@ -79,4 +81,6 @@ bool ReadLeadingInt(const QString& cell, int& value) {
     return true;
 }
 
-QString FormatF(double value) { return QString::asprintf("%f", value); }
+QString FormatF(double value) {
+    return QString::asprintf("%f", value);
+}

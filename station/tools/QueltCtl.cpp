@@ -113,7 +113,8 @@ int DriveCheck(const QString& path, QTextStream& out, QTextStream& err) {
         QStringList items{p.name};
         p.nominal.GetAsStrings(items);
         p.imlNominal.GetAsStrings(items);
-        items << FormatF(p.nominalThickness) << FormatF(p.tolerance.GetLower()) << FormatF(p.tolerance.GetUpper());
+        items << FormatF(p.nominalThickness) << FormatF(p.tolerance.GetLower())
+              << FormatF(p.tolerance.GetUpper());
         out << StringHelper::SetCSVItemsIntoRow(items) << '\n';
     }
     return Summary(err, counts.kept, counts.skipped);

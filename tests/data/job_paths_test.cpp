@@ -55,8 +55,10 @@ TEST(JobPaths, HostileFieldsStayInsideTheDataTrees) {
             if (p.isEmpty())
                 continue; // an identifier that cleans to nothing gives no job path at all
             const QString canonical = QDir::cleanPath(p);
-            EXPECT_TRUE(canonical.startsWith(QDir::cleanPath(root) + "/")) << typed << " -> " << p.toStdString();
-            EXPECT_EQ(canonical + (p.endsWith('/') ? "/" : ""), p) << "no . or .. component in " << p.toStdString();
+            EXPECT_TRUE(canonical.startsWith(QDir::cleanPath(root) + "/"))
+                << typed << " -> " << p.toStdString();
+            EXPECT_EQ(canonical + (p.endsWith('/') ? "/" : ""), p)
+                << "no . or .. component in " << p.toStdString();
         }
     }
 }
@@ -76,10 +78,12 @@ TEST(JobPaths, FoldersAndNames) {
 
     EXPECT_EQ(JobPaths::DateText(QDate(2026, 3, 9)), "03-09-26");
     EXPECT_EQ(JobPaths::DateText(QDate()), "");
-    EXPECT_EQ(paths.toolingBallMeasurementName(JobPhase::Iml, "03-09-26"), "QUELT_P-1_S1_IML_TB1_03-09-26.csv");
+    EXPECT_EQ(paths.toolingBallMeasurementName(JobPhase::Iml, "03-09-26"),
+              "QUELT_P-1_S1_IML_TB1_03-09-26.csv");
     EXPECT_EQ(paths.scanMeasurementName(false, "03-09-26"), "P-1_S1_T1_03-09-26.csv");
     EXPECT_EQ(paths.scanObservationName(true, "*"), "QUELT_P-1_S1_P1_*.csv");
-    EXPECT_EQ(paths.driftMeasurementName(JobPhase::ReVal, "03-09-26"), "QUELT_P-1_S1_ReVal_DRIFT1_03-09-26.csv");
+    EXPECT_EQ(paths.driftMeasurementName(JobPhase::ReVal, "03-09-26"),
+              "QUELT_P-1_S1_ReVal_DRIFT1_03-09-26.csv");
     EXPECT_EQ(paths.thicknessReportName("03-09-26"), "QUELT_P-1_S1_THICKNESS1_03-09-26.csv");
 
     JobPaths pre({"/d", "", "P%2", "S%1", "", false});
@@ -118,9 +122,9 @@ TEST(JobPaths, DriveFileOfHighestRevision) {
     EXPECT_EQ(paths.FindDriveFile(), t + "X_VGLR_Rab.csv") << "a revision without digits counts as 0";
     WriteFixture(t + "X_VGLR_R02.csv", "");
     WriteFixture(t + "x_vglr_r10.csv", "");
-    WriteFixture(t + "X_VGLR_R9.csv", "");       // one revision character: not the pattern
-    WriteFixture(t + "X_VGLR_R99.txt", "");      // not a csv
-    WriteFixture(t + "Y_VGLR_R50.csv", "");      // another part
+    WriteFixture(t + "X_VGLR_R9.csv", "");  // one revision character: not the pattern
+    WriteFixture(t + "X_VGLR_R99.txt", ""); // not a csv
+    WriteFixture(t + "Y_VGLR_R50.csv", ""); // another part
     EXPECT_EQ(paths.FindDriveFile(), t + "x_vglr_r10.csv");
 
     WriteFixture(t + "X_VGLR_R1x.csv", "");

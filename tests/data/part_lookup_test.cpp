@@ -19,7 +19,7 @@ TEST(PartNumberLookup, FirstMatchInFileOrderWins) {
     struct Case {
         const char* typed;
         const char* result; // null: no match
-    } cases[] = {{"12-345", "PLAN-A"}, {"12-3456", "PLAN-B"}, {"12-34", "PLAN-B"}, {"9,9X", "PLAN-C"},
+    } cases[] = {{"12-345", "PLAN-A"},    {"12-3456", "PLAN-B"},   {"12-34", "PLAN-B"}, {"9,9X", "PLAN-C"},
                  {"pattern", "Planning"}, {"PATTERN", "Planning"}, {"lonely", nullptr}, {"34-12", nullptr}};
     for (const Case& c : cases) {
         QString result = "unchanged";

@@ -62,13 +62,12 @@ TEST_P(DriveFileRow, KeptOrSkipped) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DriveFileRow, ::testing::ValuesIn(kDriveRows),
-                         [](const auto& info) {
-                             std::string n;
-                             for (const char* c = info.param.what; *c; ++c)
-                                 n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, DriveFileRow, ::testing::ValuesIn(kDriveRows), [](const auto& info) {
+    std::string n;
+    for (const char* c = info.param.what; *c; ++c)
+        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return n;
+});
 
 TEST(DriveFile, HeaderOnlyLoadsEmptyAndUnreadableLeavesListAlone) {
     QTemporaryDir dir;
@@ -155,10 +154,10 @@ TEST(Observations, RoundTripKeepsOnlyTheFieldsThatAreReadBack) {
 TEST(Observations, ReaderDropsBadLinesAndEmptiesListWhenUnreadable) {
     QTemporaryDir dir;
     const QString path = dir.filePath("obs.csv");
-    WriteFixture(path, "A1,0,0,0,0,0,1,0.25,1,1,2,3\r\n"        // measured but only 12 cells
-                       "A2,0,0,0,0,0,1,0.25,0\r\n"              // unmeasured, 9 cells: kept
-                       "A3,0,0,0,0,0,1,0.25\r\n"                // 8 cells
-                       "A4,0,0,nan,0,0,1,0.25,0\r\n"            // non-finite nominal
+    WriteFixture(path, "A1,0,0,0,0,0,1,0.25,1,1,2,3\r\n"                   // measured but only 12 cells
+                       "A2,0,0,0,0,0,1,0.25,0\r\n"                         // unmeasured, 9 cells: kept
+                       "A3,0,0,0,0,0,1,0.25\r\n"                           // 8 cells
+                       "A4,0,0,nan,0,0,1,0.25,0\r\n"                       // non-finite nominal
                        "A5,0,0,0,0,0,1,0.25,1,1,2,3,0,0,0,0,S,0,0,t\r\n"); // measured, 20 cells: kept
     ScanPointList list;
     ScanPointList::ReadCounts counts;

@@ -4,13 +4,19 @@
 
 namespace {
 
-QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
+QByteArray Hex(const char* hex) {
+    return QByteArray::fromHex(hex);
+}
 
 TEST(BinaryArchive, StringLengthPrefixTable) {
     struct Case {
         qsizetype length;
         const char* prefix; // after the tag ff feff
-    } cases[] = {{0, "00"}, {254, "fe"}, {255, "ffff00"}, {0xFFFD, "fffdff"}, {0xFFFE, "ffffffFEFF0000"},
+    } cases[] = {{0, "00"},
+                 {254, "fe"},
+                 {255, "ffff00"},
+                 {0xFFFD, "fffdff"},
+                 {0xFFFE, "ffffffFEFF0000"},
                  {0x10000, "ffffff00000100"}};
     for (const Case& c : cases) {
         BinaryArchive out;
@@ -57,14 +63,14 @@ TEST(BinaryArchive, StringArrayCountForms) {
 
 TEST(BinaryArchive, HostileLengthsThrowWithoutAllocating) {
     const char* bodies[] = {
-        "ff feff ff ffff ffffff7f",         // tagged, 32-bit length 0x7fffffff with no characters
+        "ff feff ff ffff ffffff7f",                  // tagged, 32-bit length 0x7fffffff with no characters
         "ff feff ff ffff ffffffff ffffffffffffff7f", // 64-bit length
-        "ff feff 05 4100",                  // five characters announced, one present
-        "ff ffff f0ffffff",                 // untagged 32-bit length
-        "ffff ffffff7f",                    // string array of 0x7fffffff elements
-        "ffff ffffffff 0000000001000000",   // string array with a 64-bit count
-        "",                                 // nothing at all
-        "ff",                               // a length cut short
+        "ff feff 05 4100",                           // five characters announced, one present
+        "ff ffff f0ffffff",                          // untagged 32-bit length
+        "ffff ffffff7f",                             // string array of 0x7fffffff elements
+        "ffff ffffffff 0000000001000000",            // string array with a 64-bit count
+        "",                                          // nothing at all
+        "ff",                                        // a length cut short
     };
     for (const char* hex : bodies) {
         QByteArray bytes = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));

@@ -7,9 +7,9 @@
 #include <QDataStream>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <cmath>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 namespace {
@@ -18,15 +18,31 @@ namespace {
 QueltSettings Edited() {
     QueltSettings s;
     double v = 1.0;
-    for (double* m : {&s.locateQualityThreshold, &s.locateToolingBallDiameter, &s.locateRmsToleranceSmall,
-                      &s.locateRmsToleranceMedium, &s.locateRmsToleranceLarge, &s.locateBallToleranceSmall,
-                      &s.locateBallToleranceMedium, &s.locateBallToleranceLarge, &s.locateMissOrDiscardLimit,
-                      &s.smallToolSize, &s.mediumToolSize, &s.scanQualityThreshold,
-                      &s.overrideLocateBallRmsTolerance, &s.overrideLocateBallTolerance,
-                      &s.overrideMissOrDiscardLimit, &s.scanOutlierSigmaLevel, &s.driftFailureLimit,
-                      &s.driftQualityThreshold, &s.driftWarningLimit, &s.driftAboveWarningLimit,
-                      &s.opCheckLinearityTolerance, &s.opCheckFlipTestRangeTolerance,
-                      &s.opCheckFlipTestAzTolerance, &s.opCheckFlipTestElTolerance, &s.filmThickness})
+    for (double* m : {&s.locateQualityThreshold,
+                      &s.locateToolingBallDiameter,
+                      &s.locateRmsToleranceSmall,
+                      &s.locateRmsToleranceMedium,
+                      &s.locateRmsToleranceLarge,
+                      &s.locateBallToleranceSmall,
+                      &s.locateBallToleranceMedium,
+                      &s.locateBallToleranceLarge,
+                      &s.locateMissOrDiscardLimit,
+                      &s.smallToolSize,
+                      &s.mediumToolSize,
+                      &s.scanQualityThreshold,
+                      &s.overrideLocateBallRmsTolerance,
+                      &s.overrideLocateBallTolerance,
+                      &s.overrideMissOrDiscardLimit,
+                      &s.scanOutlierSigmaLevel,
+                      &s.driftFailureLimit,
+                      &s.driftQualityThreshold,
+                      &s.driftWarningLimit,
+                      &s.driftAboveWarningLimit,
+                      &s.opCheckLinearityTolerance,
+                      &s.opCheckFlipTestRangeTolerance,
+                      &s.opCheckFlipTestAzTolerance,
+                      &s.opCheckFlipTestElTolerance,
+                      &s.filmThickness})
         *m = (v += 1.0) + 0.1;
     for (int i = 0; i < 3; ++i) {
         s.scanIncidenceAngle[i] = 10.5 + i;
@@ -134,8 +150,9 @@ TEST_F(SettingsFileTest, Version3FileFillsRegionsAndKeepsNewerMembers) {
     out << 71.0;                        // scan quality threshold
     out << 6.0 << 30.0;                 // stacking, number of points
     out << 0.0025 << 42.0 << qint32(2); // drift failure, drift quality, drift miss
-    out << 11.0 << 0.002 << 0.003 << 0.004 << 999.0 << 0.0031 << qint32(1); // op checks, discarded, film, demo
-    out << 100.0 << 200.0;              // tool sizes
+    out << 11.0 << 0.002 << 0.003 << 0.004 << 999.0 << 0.0031
+        << qint32(1);      // op checks, discarded, film, demo
+    out << 100.0 << 200.0; // tool sizes
 
     QueltSettings s;
     ASSERT_TRUE(LoadBody(body, s));
@@ -285,11 +302,13 @@ TEST_F(SettingsFileTest, LoadLogsOneEntryAndGivesTheOperatorMessage) {
     const QString missing = dir.filePath("none.queltbin");
     const auto result = SettingsFile::Load(missing, s, &log);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.operatorMessage, "Failed to load QUELT settings file:\n" + missing + "\nUsing default values.");
+    EXPECT_EQ(result.operatorMessage,
+              "Failed to load QUELT settings file:\n" + missing + "\nUsing default values.");
     QStringList dump;
     QueltSettings().DumpToLines(dump);
     ASSERT_EQ(rows.size(), 2 + dump.size());
-    EXPECT_TRUE(rows[0].endsWith(",FAILED - loading QUELT settings file: " + missing)) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].endsWith(",FAILED - loading QUELT settings file: " + missing))
+        << rows[0].toStdString();
     EXPECT_EQ(rows[1], ",,Using DEFAULT values:");
     EXPECT_EQ(rows[2], ",,SETTINGS FILE NAME: ** DEFAULTS **");
 }
@@ -303,7 +322,8 @@ TEST_F(SettingsFileTest, SaveThatCannotWriteReportsFailureAndKeepsOldFile) {
     WriteAll(dir.filePath("plain"), "x");
     auto result = SettingsFile::Save(dir.filePath("plain/QUELT Settings.queltbin"), Edited(), nullptr);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.operatorMessage, "FAILED - saving QUELT settings file: " + dir.filePath("plain/QUELT Settings.queltbin"));
+    EXPECT_EQ(result.operatorMessage,
+              "FAILED - saving QUELT settings file: " + dir.filePath("plain/QUELT Settings.queltbin"));
 
     // A full disk: the file size limit makes every write beyond it fail, even for the superuser.
     struct rlimit saved;
@@ -343,8 +363,9 @@ TEST(QueltSettings, DefaultsDumpAndRestore) {
     EXPECT_TRUE(lines.contains("Film Thickness = 0.000000 in."));
     const int demo = lines.indexOf("Demo Mode ON");
     ASSERT_GT(demo, 0);
-    EXPECT_EQ(lines.mid(demo + 1), QStringList({"Checklist Pre-IML", "Checklist Pre-Tool", "Checklist Post-IML",
-                                                "Checklist Post-Tool", "   one", "   two"}));
+    EXPECT_EQ(lines.mid(demo + 1),
+              QStringList({"Checklist Pre-IML", "Checklist Pre-Tool", "Checklist Post-IML",
+                           "Checklist Post-Tool", "   one", "   two"}));
 
     QueltSettings edited = Edited();
     edited.SetDefaults();

@@ -37,9 +37,10 @@ protected:
 };
 
 TEST_F(QueltCtlTest, UsageErrors) {
-    for (const QStringList& args : {QStringList{}, QStringList{"settings"}, QStringList{"settings", "dump"},
-                                    QStringList{"drive", "check"}, QStringList{"tb", "list", "x"},
-                                    QStringList{"settings", "scramble", "a"}, QStringList{"bogus", "check", "x"}}) {
+    for (const QStringList& args :
+         {QStringList{}, QStringList{"settings"}, QStringList{"settings", "dump"},
+          QStringList{"drive", "check"}, QStringList{"tb", "list", "x"},
+          QStringList{"settings", "scramble", "a"}, QStringList{"bogus", "check", "x"}}) {
         const Outcome o = Run(args);
         EXPECT_EQ(o.code, QueltCtl::kUsage) << args.join(' ').toStdString();
         EXPECT_TRUE(o.err.startsWith("usage:"));
@@ -81,7 +82,8 @@ TEST_F(QueltCtlTest, CheckCommandsPrintAcceptedPointsAndSummary) {
         int rows;
         const char* summary;
     } cases[] = {
-        {"drive", "name,x,y,z,a,b,c,t,l,u\r\nP1,0,0,0,0,0,1,0.25,-0.01,0.02\r\nP2,0,0\r\n", 0, 1, "kept 1, skipped 2"},
+        {"drive", "name,x,y,z,a,b,c,t,l,u\r\nP1,0,0,0,0,0,1,0.25,-0.01,0.02\r\nP2,0,0\r\n", 0, 1,
+         "kept 1, skipped 2"},
         {"drive", "name,x\r\n", 1, 0, "kept 0, skipped 1"},
         {"tb", "Name,X,Y,Z\r\nTB1,1,2,3\r\nTB2,4,5,6,extra\r\n", 0, 2, "kept 2, skipped 1"},
         {"tb", "// Name,Nominal X\r\nTB1,1,2,3,2\r\nTB2,1,2,3,1\r\n", 0, 1, "kept 1, skipped 2"},
@@ -96,7 +98,8 @@ TEST_F(QueltCtlTest, CheckCommandsPrintAcceptedPointsAndSummary) {
         EXPECT_EQ(o.err.trimmed(), c.summary) << c.kind;
     }
     const Outcome drive = Run({"drive", "check", Fixture("d.csv", "P1,1,2,3,1,2,4,0.25,-0.01,0.02\r\n")});
-    EXPECT_EQ(drive.out, "P1,1.000000,2.000000,3.000000,1.000000,2.000000,4.000000,0.250000,-0.010000,0.020000\n");
+    EXPECT_EQ(drive.out,
+              "P1,1.000000,2.000000,3.000000,1.000000,2.000000,4.000000,0.250000,-0.010000,0.020000\n");
     EXPECT_EQ(Run({"observations", "check", dir.filePath("none.csv")}).code, QueltCtl::kBadInput);
 }
 
