@@ -254,8 +254,11 @@ TEST_F(SettingsFileTest, EmptyTruncatedAndHostileFilesFailToDefaults) {
     EXPECT_TRUE(s == defaults);
     EXPECT_EQ(s.settingsName, "** DEFAULTS **");
 
-    const QByteArray good = CurrentBody(Edited());
-    for (qsizetype n = 0; n < good.size(); n += (n < 400 ? 1 : 997)) {
+    // Every cut of a body fails, wherever it falls (inside a number, a length or a string).
+    QueltSettings small = Edited();
+    small.checklistPostIml = {"short"};
+    const QByteArray good = CurrentBody(small);
+    for (qsizetype n = 0; n < good.size(); ++n) {
         ASSERT_FALSE(LoadBody(good.left(n), s)) << "cut at " << n;
         ASSERT_TRUE(s == defaults) << "cut at " << n;
     }
@@ -287,7 +290,11 @@ TEST_F(SettingsFileTest, EmptyTruncatedAndHostileFilesFailToDefaults) {
         EXPECT_TRUE(s == defaults) << c.what;
     }
 
-    WriteAll(path(), QByteArray(ArchiveCryptic::kMaxFileSize + 1, '\0'));
+    {
+        QFile big(path()); // sparse: no data needs writing
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(big.resize(ArchiveCryptic::kMaxFileSize + 1));
+    }
     s = Edited();
     EXPECT_FALSE(SettingsFile::Load(path(), s, nullptr).ok) << "oversized file";
     EXPECT_FALSE(SettingsFile::Load(dir.filePath("missing.queltbin"), s, nullptr).ok);
