@@ -1,11 +1,10 @@
 // Load and save of a 100,000-point drive file and scan observation file, with the peak memory
-// of the process (target: each operation under 0.3 s, memory under 100 MB).
+// each adds (target: each operation under 0.3 s, memory under 100 MB).
 #include "data/ScanPointList.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -46,21 +45,44 @@ void MeasureAll(ScanPointList& list) {
     }
 }
 
-void PeakMemory(benchmark::State& state) {
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = usage.ru_maxrss / 1024.0; // kilobytes on Linux
+// Memory an operation adds on top of what the process held before it: the peak resident size
+// is reset before the timed loop and read after it.
+qint64 StatusKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
 }
+
+class MemoryProbe {
+public:
+    MemoryProbe() {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        baseKb = StatusKb("VmRSS:");
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["added_MB"] = (StatusKb("VmHWM:") - baseKb) / 1024.0;
+    }
+
+private:
+    qint64 baseKb = 0;
+};
 
 void LoadDriveFile(benchmark::State& state) {
     const QString path = DriveFile();
+    const MemoryProbe probe;
     for (auto _ : state) {
         ScanPointList list;
         benchmark::DoNotOptimize(list.loadDriveFile(path));
         if (list.GetSize() != kPoints)
             state.SkipWithError("drive file did not load whole");
     }
-    PeakMemory(state);
+    probe.Report(state);
 }
 
 void SaveObservations(benchmark::State& state) {
@@ -68,9 +90,10 @@ void SaveObservations(benchmark::State& state) {
     list.loadDriveFile(DriveFile());
     MeasureAll(list);
     const QString path = Folder().filePath("QUELT_X_S_P0_01-01-26.csv");
+    const MemoryProbe probe;
     for (auto _ : state)
         benchmark::DoNotOptimize(list.saveObservations(path));
-    PeakMemory(state);
+    probe.Report(state);
 }
 
 void LoadObservations(benchmark::State& state) {
@@ -79,13 +102,14 @@ void LoadObservations(benchmark::State& state) {
     MeasureAll(source);
     const QString path = Folder().filePath("QUELT_X_S_P0_01-01-27.csv");
     source.saveObservations(path);
+    const MemoryProbe probe;
     for (auto _ : state) {
         ScanPointList list;
         benchmark::DoNotOptimize(list.loadObservations(path));
         if (list.GetSize() != kPoints)
             state.SkipWithError("observation file did not load whole");
     }
-    PeakMemory(state);
+    probe.Report(state);
 }
 
 void SaveMeasurements(benchmark::State& state) {
@@ -93,9 +117,10 @@ void SaveMeasurements(benchmark::State& state) {
     list.loadDriveFile(DriveFile());
     MeasureAll(list);
     const QString path = Folder().filePath("X_S_P0_01-01-26.csv");
+    const MemoryProbe probe;
     for (auto _ : state)
         benchmark::DoNotOptimize(list.saveMeasurements(path));
-    PeakMemory(state);
+    probe.Report(state);
 }
 
 } // namespace
