@@ -54,6 +54,8 @@ int CHarlundQueltApp::InitInstance() {
     context->OpenLogViewer();
     context->Initialize();
     CHarlundQueltDlg window(*context, version);
+    if (!presetPart.isEmpty() || !presetSerial.isEmpty() || !presetTool.isEmpty())
+        window.PresetJob(presetPart, presetSerial, presetTool);
     window.exec();
     return 0;
 }

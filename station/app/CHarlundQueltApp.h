@@ -19,6 +19,12 @@ public:
     // Runs the program until the job entry window closes; the process exit code.
     int InitInstance();
     ActionWrapper& Context() { return *context; }
+    // Job fields the job entry window starts with (empty: none).
+    void PresetJob(const QString& part, const QString& serial, const QString& tool) {
+        presetPart = part;
+        presetSerial = serial;
+        presetTool = tool;
+    }
     QString Version() const { return version; }
 
     // Local data root: $QUELT_DATA_ROOT, else "~/QUELT Data/".
@@ -28,4 +34,5 @@ private:
     std::unique_ptr<CMutexObj> mutex;
     std::unique_ptr<ActionWrapper> context;
     QString version;
+    QString presetPart, presetSerial, presetTool;
 };

@@ -202,6 +202,15 @@ void CHarlundQueltDlg::ToControls() {
     resumeText->setText(entry.resumeText);
 }
 
+void CHarlundQueltDlg::PresetJob(const QString& part, const QString& serial, const QString& tool) {
+    FromControls();
+    entry.partNumber = part;
+    entry.serialNumber = serial;
+    entry.toolNumber = tool;
+    ToControls();
+    fieldsChanged = true;
+}
+
 void CHarlundQueltDlg::FromControls() {
     entry.partNumber = partEdit->text();
     entry.serialNumber = serialEdit->text();

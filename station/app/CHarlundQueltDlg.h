@@ -25,6 +25,8 @@ public:
     using AdminHandler = std::function<void(CHarlundQueltDlg&)>;
     static void SetAdminHandler(AdminHandler handler);
 
+    // Fills the job fields (a start-up preset); the next refresh cleans and checks them.
+    void PresetJob(const QString& part, const QString& serial, const QString& tool);
     void UpdateJobFields();
     bool ValidateJobFields();
     void FillToolList();
