@@ -175,7 +175,8 @@ void SimServer::HandleRequest(Session& session, const QJsonValue& id, const QStr
                                {"reason", QString("still busy with %1 after %2 s").arg(busyOp).arg(seconds)}});
             std::erase_if(waiters, [raw](const std::unique_ptr<Waiter>& x) { return x.get() == raw; });
         });
-        w->timer->start(static_cast<int>(std::min(seconds * instrument.TimeScale() * 1000.0, 2e9)));
+        // A limit on waiting, not a measuring time: real seconds whatever the time scale.
+        w->timer->start(static_cast<int>(std::min(seconds * 1000.0, 2e9)));
         waiters.push_back(std::move(w));
         return;
     }
