@@ -45,6 +45,8 @@ void SimServer::OnNewConnection() {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
         Session& s = sessions[socket];
         s.socket = socket;
+        // Small messages in quick succession (event, then reply) must not wait for delayed acks.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { RemoveSession(socket); });
         const SimScene& scene = instrument.Scene();

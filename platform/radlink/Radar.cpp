@@ -36,11 +36,15 @@ int CRadar::Initialize(QWidget* owner, int hardwareClass) {
     if (!impl->BusyCheck())
         return 0;
     impl->ownerWindow = owner;
-    impl->hardwareClass = hardwareClass;
-    if (!impl->connected)
+    if (!impl->connected) {
+        impl->hardwareClass = hardwareClass; // the instrument checks it when the connection opens
         return 1;
+    }
     QJsonObject reply;
-    return impl->Call("Initialize", {{"hardwareClass", hardwareClass}}, reply, false) ? 1 : 0;
+    if (!impl->Call("Initialize", {{"hardwareClass", hardwareClass}}, reply, false))
+        return 0;
+    impl->hardwareClass = hardwareClass;
+    return 1;
 }
 
 int CRadar::Connect(const QString& host, int port) {

@@ -160,6 +160,7 @@ bool CRadar::Impl::Connect(const QString& hostIn, int portIn) {
     p.loop = &loop;
     pending = &p;
     timer.start(static_cast<int>(aimLimit * 1000));
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); // requests are small and each is awaited
     socket->connectToHost(hostIn.trimmed(), static_cast<quint16>(portIn));
     if (!p.done)
         loop.exec();
@@ -434,7 +435,11 @@ bool CRadar::Impl::StartVideo(QWidget* pane) {
 void CRadar::Impl::StopVideo() {
     SendForget("StopVideo");
     if (video) {
+        // Off the pane at once; deleted later because this may run inside one of its own events.
+        if (QWidget* pane = video->parentWidget())
+            pane->removeEventFilter(video);
         video->hide();
+        video->setParent(nullptr);
         video->deleteLater();
         video = nullptr;
     }
