@@ -395,9 +395,9 @@ void CRadar::Impl::HandleEvent(const QJsonObject& e) {
         if (!video)
             return;
         int width = 0, height = 0;
-        double fov = 0;
+        double fov = 4.0; // the camera's usual field when the instrument does not say
         if (!RadarJson::ReadInt(e, "width", width, error) || !RadarJson::ReadInt(e, "height", height, error) ||
-            !RadarJson::ReadNumber(e, "fov", fov, error) || width < 1 || height < 1 || width > 4096 ||
+            (e.contains("fov") && !RadarJson::ReadNumber(e, "fov", fov, error)) || width < 1 || height < 1 || width > 4096 ||
             height > 4096 || !(fov > 0 && fov < 180) || !e.value("png").isString()) {
             qCWarning(lcRadlink) << "dropped a malformed video frame";
             return;
