@@ -33,7 +33,8 @@ void BM_GetPosition(benchmark::State& state) {
     for (auto _ : state)
         if (!rig.radar.GetPosition(reading))
             state.SkipWithError(rig.radar.LastError().toUtf8().constData());
-    state.counters["round trips/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["round trips/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GetPosition)->UseRealTime();
 

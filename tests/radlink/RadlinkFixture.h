@@ -78,8 +78,13 @@ protected:
     }
     // True centre of ball `i` as the instrument sees it now.
     Vector TruthReading(int i) {
-        const QJsonArray a =
-            Sim().Execute("sim.Truth", {}).fields.value("balls").toArray()[i].toObject().value("reading").toArray();
+        const QJsonArray a = Sim()
+                                 .Execute("sim.Truth", {})
+                                 .fields.value("balls")
+                                 .toArray()[i]
+                                 .toObject()
+                                 .value("reading")
+                                 .toArray();
         return Vector(a[0].toDouble(), a[1].toDouble(), a[2].toDouble());
     }
     static Vector Reading(const Transform& toInstrument, const Vector& toolPoint) {

@@ -14,7 +14,8 @@ int LongSvi(CRadar& radar, const SimScene& scene, CRadarMeasurement& m) {
     const Transform toInstrument = !scene.instrumentToTool;
     const Vector p = scene.tool.PointAt(0, 0);
     return radar.MeasureSVI(CRadar::XYZInchesToTYMeas(toInstrument * p),
-                            CRadar::XYZInchesToTYMeas(toInstrument * (p + Vector(0, 0, 1))), 0.2, 50, 2000, m);
+                            CRadar::XYZInchesToTYMeas(toInstrument * (p + Vector(0, 0, 1))), 0.2, 50, 2000,
+                            m);
 }
 } // namespace
 
@@ -60,7 +61,8 @@ TEST_F(RadlinkTest, ADroppedConnectionFailsTheCallAndAReconnectOpensANewOne) {
     Vector v;
     EXPECT_EQ(radar.GetPosition(v), 1);
     EXPECT_EQ(radar.GetPosition(v), 0);
-    EXPECT_TRUE(radar.LastError().contains("connection to the instrument lost")) << radar.LastError().toStdString();
+    EXPECT_TRUE(radar.LastError().contains("connection to the instrument lost"))
+        << radar.LastError().toStdString();
     EXPECT_FALSE(radar.IsConnected());
     EXPECT_EQ(radar.disconnected, 1);
     EXPECT_EQ(radar.GetPosition(v), 0);
@@ -79,7 +81,8 @@ TEST_F(RadlinkTest, AKilledServerFailsTheWaitingCallAtOnce) {
     stalled.faults.push_back(stall);
     ASSERT_TRUE(stalled.SaveToFile(dir.filePath("scene.json"), error)) << error.toStdString();
     QProcess sim;
-    sim.start(RADAR_SIM_EXE, {"--scene", dir.filePath("scene.json"), "--listen", "127.0.0.1:0", "--time-scale", "0"});
+    sim.start(RADAR_SIM_EXE,
+              {"--scene", dir.filePath("scene.json"), "--listen", "127.0.0.1:0", "--time-scale", "0"});
     ASSERT_TRUE(sim.waitForStarted());
     ASSERT_TRUE(WaitFor([&] { return sim.canReadLine(); }));
     const QString banner = QString::fromUtf8(sim.readLine()).trimmed(); // "... listening on 127.0.0.1:PORT"
@@ -92,7 +95,8 @@ TEST_F(RadlinkTest, AKilledServerFailsTheWaitingCallAtOnce) {
     QTimer::singleShot(200, [&] { sim.kill(); });
     CRadarMeasurement m;
     EXPECT_EQ(LongSvi(other, scene, m), 0);
-    EXPECT_TRUE(other.LastError().contains("connection to the instrument lost")) << other.LastError().toStdString();
+    EXPECT_TRUE(other.LastError().contains("connection to the instrument lost"))
+        << other.LastError().toStdString();
     EXPECT_FALSE(other.IsConnected());
     EXPECT_EQ(other.disconnected, 1);
     sim.waitForFinished();
@@ -103,7 +107,8 @@ namespace {
 class FakeInstrument : public QObject {
 public:
     using Answer = std::function<void(QTcpSocket*, qint64 id, const QString& op)>;
-    explicit FakeInstrument(const QByteArray& greeting = R"({"event":"hello","protocol":1,"serial":"FAKE-1"})") {
+    explicit FakeInstrument(
+        const QByteArray& greeting = R"({"event":"hello","protocol":1,"serial":"FAKE-1"})") {
         server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server, &QTcpServer::newConnection, this, [this, greeting] {
             QTcpSocket* s = server.nextPendingConnection();
@@ -123,7 +128,9 @@ public:
             });
         });
     }
-    static void Write(QTcpSocket* s, const QJsonObject& o) { s->write(QJsonDocument(o).toJson(QJsonDocument::Compact) + "\n"); }
+    static void Write(QTcpSocket* s, const QJsonObject& o) {
+        s->write(QJsonDocument(o).toJson(QJsonDocument::Compact) + "\n");
+    }
     quint16 Port() const { return server.serverPort(); }
     Answer answer;
 
@@ -141,17 +148,23 @@ TEST(RadlinkUntrusted, MalformedRepliesAndEventsFailOrAreDroppedNeverCrash) {
         int result;
         const char* error;
     } cases[] = {
-        {"not JSON", [](QTcpSocket* s, qint64, const QString&) { s->write("{{{ nonsense\n"); }, 0, "malformed message"},
+        {"not JSON", [](QTcpSocket* s, qint64, const QString&) { s->write("{{{ nonsense\n"); }, 0,
+         "malformed message"},
         {"reading of the wrong type",
          [](QTcpSocket* s, qint64 id, const QString&) {
              FakeInstrument::Write(s, {{"id", id}, {"ok", true}, {"reading", "north"}});
          },
          0, "malformed reply to GetPosition"},
-        {"no ok", [](QTcpSocket* s, qint64 id, const QString&) { FakeInstrument::Write(s, {{"id", id}, {"reading", QJsonArray{1, 2, 3}}}); },
+        {"no ok",
+         [](QTcpSocket* s, qint64 id, const QString&) {
+             FakeInstrument::Write(s, {{"id", id}, {"reading", QJsonArray{1, 2, 3}}});
+         },
          0, "malformed reply"},
         {"reason of the wrong type",
-         [](QTcpSocket* s, qint64 id, const QString&) { FakeInstrument::Write(s, {{"id", id}, {"ok", false}, {"reason", 42}}); }, 0,
-         "GetPosition failed"},
+         [](QTcpSocket* s, qint64 id, const QString&) {
+             FakeInstrument::Write(s, {{"id", id}, {"ok", false}, {"reason", 42}});
+         },
+         0, "GetPosition failed"},
         {"a reply for an unknown id, then the right one",
          [](QTcpSocket* s, qint64 id, const QString&) {
              FakeInstrument::Write(s, {{"id", id + 1000}, {"ok", true}, {"reading", QJsonArray{9, 9, 9}}});
@@ -168,20 +181,23 @@ TEST(RadlinkUntrusted, MalformedRepliesAndEventsFailOrAreDroppedNeverCrash) {
          },
          1, ""},
         {"a line longer than the limit",
-         [](QTcpSocket* s, qint64, const QString&) { s->write(QByteArray(9 * 1024 * 1024, 'x')); }, 0, "longer than"},
+         [](QTcpSocket* s, qint64, const QString&) { s->write(QByteArray(9 * 1024 * 1024, 'x')); }, 0,
+         "longer than"},
     };
     for (const auto& c : cases) {
         FakeInstrument fake;
         RecordingRadar radar;
         radar.SetTimeLimits(5, 5);
-        ASSERT_EQ(radar.Connect("127.0.0.1", fake.Port()), 1) << c.name << ": " << radar.LastError().toStdString();
+        ASSERT_EQ(radar.Connect("127.0.0.1", fake.Port()), 1)
+            << c.name << ": " << radar.LastError().toStdString();
         fake.answer = c.answer;
         Vector reading(-1, -1, -1);
         EXPECT_EQ(radar.GetPosition(reading), c.result) << c.name << ": " << radar.LastError().toStdString();
         if (c.result)
             EXPECT_LT(reading.Distance(Vector(1, 2, 3)), 1e-12) << c.name;
         else
-            EXPECT_TRUE(radar.LastError().contains(c.error)) << c.name << " gave: " << radar.LastError().toStdString();
+            EXPECT_TRUE(radar.LastError().contains(c.error))
+                << c.name << " gave: " << radar.LastError().toStdString();
         EXPECT_EQ(radar.positions, 0) << c.name;
         EXPECT_EQ(radar.snrs, 0) << c.name;
         // The connection survives and serves the next call.
@@ -202,16 +218,28 @@ TEST(RadlinkUntrusted, BadMeasurementsAreRefused) {
         const char* error;
     } cases[] = {
         {"quality above 100",
-         {{"time", "2026-12-16T10:00:00Z"}, {"reading", QJsonArray{1, 2, 3}}, {"quality", 250}, {"temperatureValid", 0}, {"serial", "S"}},
+         {{"time", "2026-12-16T10:00:00Z"},
+          {"reading", QJsonArray{1, 2, 3}},
+          {"quality", 250},
+          {"temperatureValid", 0},
+          {"serial", "S"}},
          "quality"},
         {"no time",
          {{"reading", QJsonArray{1, 2, 3}}, {"quality", 90}, {"temperatureValid", 0}, {"serial", "S"}},
          "time"},
         {"reading of two numbers",
-         {{"time", "2026-12-16T10:00:00Z"}, {"reading", QJsonArray{1, 2}}, {"quality", 90}, {"temperatureValid", 0}, {"serial", "S"}},
+         {{"time", "2026-12-16T10:00:00Z"},
+          {"reading", QJsonArray{1, 2}},
+          {"quality", 90},
+          {"temperatureValid", 0},
+          {"serial", "S"}},
          "reading"},
         {"temperature claimed but missing",
-         {{"time", "2026-12-16T10:00:00Z"}, {"reading", QJsonArray{1, 2, 3}}, {"quality", 90}, {"temperatureValid", 1}, {"serial", "S"}},
+         {{"time", "2026-12-16T10:00:00Z"},
+          {"reading", QJsonArray{1, 2, 3}},
+          {"quality", 90},
+          {"temperatureValid", 1},
+          {"serial", "S"}},
          "temperature"},
     };
     for (const auto& c : cases) {
@@ -226,7 +254,8 @@ TEST(RadlinkUntrusted, BadMeasurementsAreRefused) {
         CRadarMeasurement m;
         m.quality = -7;
         EXPECT_EQ(radar.MeasureToolingBallHere(0.25, m), 0) << c.name;
-        EXPECT_TRUE(radar.LastError().contains(c.error)) << c.name << " gave: " << radar.LastError().toStdString();
+        EXPECT_TRUE(radar.LastError().contains(c.error))
+            << c.name << " gave: " << radar.LastError().toStdString();
         EXPECT_EQ(m.quality, -7) << c.name; // the caller's record is left alone
     }
 }
@@ -245,7 +274,8 @@ TEST(RadlinkUntrusted, AWrongProtocolOrNoGreetingRefusesTheConnection) {
     EXPECT_EQ(radar.connected, 0);
     // Nothing listens on port 1.
     EXPECT_EQ(radar.Connect("127.0.0.1", 1), 0);
-    EXPECT_TRUE(radar.LastError().startsWith("cannot connect to 127.0.0.1:1")) << radar.LastError().toStdString();
+    EXPECT_TRUE(radar.LastError().startsWith("cannot connect to 127.0.0.1:1"))
+        << radar.LastError().toStdString();
     EXPECT_EQ(radar.Connect("127.0.0.1", 70000), 0);
     EXPECT_TRUE(radar.LastError().contains("70000"));
 }

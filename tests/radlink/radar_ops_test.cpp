@@ -62,7 +62,8 @@ TEST_F(RadlinkTest, RefusedRequestsFailWithTheInstrumentsReason) {
     };
     for (const auto& op : ops) {
         EXPECT_EQ(op.call(radar), 0) << op.name;
-        EXPECT_TRUE(radar.LastError().contains(op.reason)) << op.name << " gave: " << radar.LastError().toStdString();
+        EXPECT_TRUE(radar.LastError().contains(op.reason))
+            << op.name << " gave: " << radar.LastError().toStdString();
         EXPECT_TRUE(radar.IsConnected());
     }
 }
@@ -90,7 +91,9 @@ TEST_F(RadlinkTest, OpCheckRecordsHoldRealisticValuesAndPrintAsTheBenchShowsThem
     ASSERT_EQ(radar.OpCheckFlipTest(1, flip), 1) << radar.LastError().toStdString();
     EXPECT_LT(std::fabs(flip.difference.x), 0.001);
     EXPECT_LT(std::fabs(flip.difference.y), 0.00125);
-    EXPECT_LT(CRadar::TYMeasToXYZInches(flip.front.reading).Distance(CRadar::TYMeasToXYZInches(TruthReading(1))), 0.3);
+    EXPECT_LT(
+        CRadar::TYMeasToXYZInches(flip.front.reading).Distance(CRadar::TYMeasToXYZInches(TruthReading(1))),
+        0.3);
     EXPECT_LT((flip.front.reading - flip.back.reading - flip.difference).Length(), 1e-9);
     const QStringList flipLines = flip.ToLines();
     ASSERT_EQ(flipLines.size(), 3);
@@ -132,11 +135,16 @@ TEST_F(RadlinkTest, FailedOpChecksStillFillTheirRecords) {
 TEST(RadarConversions, RoundTripAndFollowTheStatedAxes) {
     const struct {
         Vector xyz, reading;
-    } known[] = {{{0, 0, 0}, {0, 0, 0}},       {{10, 0, 0}, {10, 0, 0}},      {{0, 10, 0}, {10, 90, 0}},
-                 {{0, -10, 0}, {10, -90, 0}},  {{-10, 0, 0}, {10, 180, 0}},   {{0, 0, -7}, {7, 0, -90}},
+    } known[] = {{{0, 0, 0}, {0, 0, 0}},
+                 {{10, 0, 0}, {10, 0, 0}},
+                 {{0, 10, 0}, {10, 90, 0}},
+                 {{0, -10, 0}, {10, -90, 0}},
+                 {{-10, 0, 0}, {10, 180, 0}},
+                 {{0, 0, -7}, {7, 0, -90}},
                  {{1, 1, std::sqrt(2.0)}, {2, 45, 45}}};
     for (const auto& k : known) {
-        EXPECT_LT(CRadar::XYZInchesToTYMeas(k.xyz).Distance(k.reading), 1e-9) << k.xyz.x << " " << k.xyz.y << " " << k.xyz.z;
+        EXPECT_LT(CRadar::XYZInchesToTYMeas(k.xyz).Distance(k.reading), 1e-9)
+            << k.xyz.x << " " << k.xyz.y << " " << k.xyz.z;
         EXPECT_LT(CRadar::TYMeasToXYZInches(k.reading).Distance(k.xyz), 1e-9);
     }
     for (double x : {-150.0, -3.0, 0.5, 80.0})
@@ -161,7 +169,8 @@ TEST_F(RadlinkTest, BallsMeasuredHereAndThereLandWithinTheNoiseOfTheTruth) {
         CRadarMeasurement there;
         ASSERT_EQ(radar.MeasureToolingBallThere(expected, 0.25, there), 1) << radar.LastError().toStdString();
         const double bound = 0.004 * std::max(1.0, scene.balls[i].noiseFactor);
-        EXPECT_LT(CRadar::TYMeasToXYZInches(there.reading).Distance(truthXyz), bound) << scene.balls[i].name.toStdString();
+        EXPECT_LT(CRadar::TYMeasToXYZInches(there.reading).Distance(truthXyz), bound)
+            << scene.balls[i].name.toStdString();
         EXPECT_GE(there.quality, 40.0);
         EXPECT_EQ(there.serialNumber, "RV9-SIM-0042");
         EXPECT_EQ(there.temperatureValid, 1);
@@ -190,7 +199,8 @@ TEST_F(RadlinkTest, SviFindsTheInnerSurfaceWithThePartOnAndTheToolWithItOff) {
     const double trueExcess = scene.thickness.True(point.tool.x, point.tool.y) - point.thickness;
 
     CRadarMeasurement m;
-    ASSERT_EQ(radar.MeasureSVI(Reading(toInstrument, point.iml), Reading(toInstrument, point.iml + n), 0.118, 8, 50, m),
+    ASSERT_EQ(radar.MeasureSVI(Reading(toInstrument, point.iml), Reading(toInstrument, point.iml + n), 0.118,
+                               8, 50, m),
               1)
         << radar.LastError().toStdString();
     const Vector inner = scene.instrumentToTool * CRadar::TYMeasToXYZInches(m.reading);
@@ -199,21 +209,25 @@ TEST_F(RadlinkTest, SviFindsTheInnerSurfaceWithThePartOnAndTheToolWithItOff) {
     EXPECT_GE(m.quality, 70.0);
 
     Sim().Execute("sim.SetPartPresent", {{"present", false}});
-    ASSERT_EQ(radar.MeasureSVI(Reading(toInstrument, point.tool), Reading(toInstrument, point.tool + n), 0.118, 8, 50, m),
+    ASSERT_EQ(radar.MeasureSVI(Reading(toInstrument, point.tool), Reading(toInstrument, point.tool + n),
+                               0.118, 8, 50, m),
               1)
         << radar.LastError().toStdString();
     const Vector tool = scene.instrumentToTool * CRadar::TYMeasToXYZInches(m.reading);
     EXPECT_NEAR((tool - point.tool).Dot(n), 0.0, 0.001);
 
     // With the part gone, the inner surface's line holds nothing within the box.
-    EXPECT_EQ(radar.MeasureSVI(Reading(toInstrument, point.iml), Reading(toInstrument, point.iml + n), 0.118, 8, 50, m),
+    EXPECT_EQ(radar.MeasureSVI(Reading(toInstrument, point.iml), Reading(toInstrument, point.iml + n), 0.118,
+                               8, 50, m),
               0);
     EXPECT_TRUE(radar.LastError().contains("no surface in range"));
     EXPECT_TRUE(radar.IsConnected());
 }
 
 TEST_F(RadlinkTest, DriftFaultMovesLaterMeasurements) {
-    Inject({{"kind", "drift"}, {"after", 2}, {"transform", QJsonObject{{"translation", QJsonArray{0.05, 0, 0}}}}});
+    Inject({{"kind", "drift"},
+            {"after", 2},
+            {"transform", QJsonObject{{"translation", QJsonArray{0.05, 0, 0}}}}});
     const Vector truth = TruthReading(1);
     const Vector truthXyz = CRadar::TYMeasToXYZInches(truth);
     CRadarMeasurement m;
@@ -223,5 +237,6 @@ TEST_F(RadlinkTest, DriftFaultMovesLaterMeasurements) {
     }
     ASSERT_EQ(radar.MeasureToolingBallThere(truth, 0.25, m), 1);
     EXPECT_NEAR(CRadar::TYMeasToXYZInches(m.reading).Distance(truthXyz), 0.05, 0.005);
-    EXPECT_LT(CRadar::TYMeasToXYZInches(m.reading).Distance(CRadar::TYMeasToXYZInches(TruthReading(1))), 0.004);
+    EXPECT_LT(CRadar::TYMeasToXYZInches(m.reading).Distance(CRadar::TYMeasToXYZInches(TruthReading(1))),
+              0.004);
 }

@@ -10,7 +10,9 @@
 #include <cmath>
 
 namespace {
-RadarVideoView* ViewIn(QWidget& pane) { return pane.findChild<RadarVideoView*>("radlinkVideo"); }
+RadarVideoView* ViewIn(QWidget& pane) {
+    return pane.findChild<RadarVideoView*>("radlinkVideo");
+}
 } // namespace
 
 TEST_F(RadlinkTest, VideoPaneShowsFramesAndDrivesTheBeamByKeysAndClicks) {
@@ -62,7 +64,8 @@ TEST_F(RadlinkTest, VideoPaneShowsFramesAndDrivesTheBeamByKeysAndClicks) {
     ASSERT_EQ(radar.GetPosition(beforeMeasure), 1);
     CRadarMeasurement m;
     EXPECT_EQ(radar.MeasureSVI(CRadar::XYZInchesToTYMeas(toInstrument * p),
-                               CRadar::XYZInchesToTYMeas(toInstrument * (p + Vector(0, 0, 1))), 0.2, 50, 2000, m),
+                               CRadar::XYZInchesToTYMeas(toInstrument * (p + Vector(0, 0, 1))), 0.2, 50, 2000,
+                               m),
               0);
     Sim().SetTimeScale(0.0);
     ASSERT_EQ(radar.GetPosition(a1), 1);
@@ -124,7 +127,8 @@ TEST_F(RadlinkTest, StatusWindowShowsConnectionAimAndState) {
     auto text = [&](const char* name) { return status->findChild<QLabel*>(name)->text(); };
     EXPECT_TRUE(text("connection").startsWith("Connected to 127.0.0.1")) << text("connection").toStdString();
     ASSERT_EQ(radar.SetPosition(Vector(123.5, 1, -30)), 1);
-    EXPECT_TRUE(WaitFor([&] { return text("aim").startsWith("Range = 123.500"); })) << text("aim").toStdString();
+    EXPECT_TRUE(WaitFor([&] { return text("aim").startsWith("Range = 123.500"); }))
+        << text("aim").toStdString();
     EXPECT_EQ(text("state"), "Ready");
     radar.Disconnect();
     EXPECT_EQ(text("connection"), "Not connected");

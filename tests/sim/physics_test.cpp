@@ -24,7 +24,9 @@ SimScene FlatScene() {
     return s;
 }
 
-QJsonArray Json(const Vector& r) { return QJsonArray{r.x, r.y, r.z}; }
+QJsonArray Json(const Vector& r) {
+    return QJsonArray{r.x, r.y, r.z};
+}
 
 Vector ReadingOf(const SimOutcome& o) {
     const QJsonArray a = o.fields.value("measurement").toObject().value("reading").toArray();
@@ -35,8 +37,9 @@ Vector ReadingOf(const SimOutcome& o) {
 TEST(SimReading, ConversionsRoundTripAndFollowTheAxisConvention) {
     const struct {
         Vector xyz, reading;
-    } cases[] = {{{10, 0, 0}, {10, 0, 0}},   {{0, 10, 0}, {10, 90, 0}},    {{0, 0, 10}, {10, 0, 90}},
-                 {{-10, 0, 0}, {10, 180, 0}}, {{0, -10, 0}, {10, -90, 0}}, {{3, 4, -12}, {13, 53.130102354, -67.380135052}}};
+    } cases[] = {{{10, 0, 0}, {10, 0, 0}},    {{0, 10, 0}, {10, 90, 0}},
+                 {{0, 0, 10}, {10, 0, 90}},   {{-10, 0, 0}, {10, 180, 0}},
+                 {{0, -10, 0}, {10, -90, 0}}, {{3, 4, -12}, {13, 53.130102354, -67.380135052}}};
     for (const auto& c : cases) {
         const Vector r = SimReading::FromXYZ(c.xyz);
         EXPECT_LT(r.Distance(c.reading), 1e-8) << c.xyz.x << "," << c.xyz.y << "," << c.xyz.z;
@@ -82,8 +85,10 @@ TEST(SimInstrument, SviFindsThePartWhenOnAndTheToolWhenOff) {
     s.rangeSigma = 0.0004;
     SimInstrument inst(s);
     const Transform toInst = !s.instrumentToTool;
-    const Vector p1 = SimReading::FromXYZ(toInst * Vector(1, 2, 0)), p2 = SimReading::FromXYZ(toInst * Vector(1, 2, 1));
-    const QJsonObject params{{"p1", Json(p1)}, {"p2", Json(p2)}, {"boxDim", 0.118}, {"stacking", 4}, {"numPts", 25}};
+    const Vector p1 = SimReading::FromXYZ(toInst * Vector(1, 2, 0)),
+                 p2 = SimReading::FromXYZ(toInst * Vector(1, 2, 1));
+    const QJsonObject params{
+        {"p1", Json(p1)}, {"p2", Json(p2)}, {"boxDim", 0.118}, {"stacking", 4}, {"numPts", 25}};
     SimOutcome on = inst.Execute("MeasureSVI", params);
     ASSERT_TRUE(on.ok) << on.reason.toStdString();
     const Vector partPoint = s.instrumentToTool * SimReading::ToXYZ(ReadingOf(on));
@@ -98,9 +103,11 @@ TEST(SimInstrument, SviFindsThePartWhenOnAndTheToolWhenOff) {
     EXPECT_NEAR((s.instrumentToTool * SimReading::ToXYZ(ReadingOf(off))).z, 0.0, 0.001);
 
     // The line ends 2 in above the tool: with a box of 0.1 nothing lies in range.
-    const Vector high1 = SimReading::FromXYZ(toInst * Vector(1, 2, 2)), high2 = SimReading::FromXYZ(toInst * Vector(1, 2, 3));
-    SimOutcome none = inst.Execute("MeasureSVI", {{"p1", Json(high1)}, {"p2", Json(high2)}, {"boxDim", 0.1},
-                                                  {"stacking", 1}, {"numPts", 4}});
+    const Vector high1 = SimReading::FromXYZ(toInst * Vector(1, 2, 2)),
+                 high2 = SimReading::FromXYZ(toInst * Vector(1, 2, 3));
+    SimOutcome none = inst.Execute(
+        "MeasureSVI",
+        {{"p1", Json(high1)}, {"p2", Json(high2)}, {"boxDim", 0.1}, {"stacking", 1}, {"numPts", 4}});
     EXPECT_FALSE(none.ok);
     EXPECT_TRUE(none.reason.contains("no surface in range"));
 }
@@ -114,9 +121,12 @@ TEST(SimInstrument, QualityFallsWithIncidence) {
         SimInstrument inst(s);
         const Transform toInst = !s.instrumentToTool;
         const Vector n = s.tool.Normal(0, 0);
-        const SimOutcome o = inst.Execute("MeasureSVI", {{"p1", Json(SimReading::FromXYZ(toInst * Vector(0, 0, 0)))},
-                                                         {"p2", Json(SimReading::FromXYZ(toInst * n))},
-                                                         {"boxDim", 0.05}, {"stacking", 1}, {"numPts", 9}});
+        const SimOutcome o =
+            inst.Execute("MeasureSVI", {{"p1", Json(SimReading::FromXYZ(toInst * Vector(0, 0, 0)))},
+                                        {"p2", Json(SimReading::FromXYZ(toInst * n))},
+                                        {"boxDim", 0.05},
+                                        {"stacking", 1},
+                                        {"numPts", 9}});
         EXPECT_TRUE(o.ok) << tiltDeg << ": " << o.reason.toStdString();
         return o.fields.value("measurement").toObject().value("quality").toDouble();
     };
@@ -131,8 +141,8 @@ TEST(SimInstrument, BallsAreFoundHereOnlyUnderTheBeamAndThereOnlyNearTheExpected
     SimInstrument inst(s);
     const Vector truth = SimReading::FromXYZ((!s.instrumentToTool) * s.balls[0].centre);
     EXPECT_FALSE(inst.Execute("MeasureToolingBallHere", {{"radius", 0.25}}).ok); // aimed at the middle
-    SimOutcome there = inst.Execute("MeasureToolingBallThere", {{"reading", Json(truth + Vector(0, 0.5, 0))},
-                                                                {"radius", 0.25}});
+    SimOutcome there = inst.Execute("MeasureToolingBallThere",
+                                    {{"reading", Json(truth + Vector(0, 0.5, 0))}, {"radius", 0.25}});
     ASSERT_TRUE(there.ok) << there.reason.toStdString();
     EXPECT_LT(SimReading::ToXYZ(ReadingOf(there)).Distance(SimReading::ToXYZ(truth)), 0.005);
     inst.Delivered(there); // the beam is now on the ball
@@ -143,7 +153,8 @@ TEST(SimInstrument, BallsAreFoundHereOnlyUnderTheBeamAndThereOnlyNearTheExpected
     ASSERT_TRUE(wrongRadius.ok);
     EXPECT_NEAR(ReadingOf(wrongRadius).x - truth.x, 0.1, 0.003);
     // 3 in away from any ball: nothing there.
-    SimOutcome far = inst.Execute("MeasureToolingBallThere", {{"reading", Json(truth + Vector(0, 4, 0))}, {"radius", 0.25}});
+    SimOutcome far = inst.Execute("MeasureToolingBallThere",
+                                  {{"reading", Json(truth + Vector(0, 4, 0))}, {"radius", 0.25}});
     EXPECT_FALSE(far.ok);
 }
 
@@ -161,7 +172,9 @@ TEST(SimInstrument, FaultsChangeWhatTheInstrumentDoes) {
     EXPECT_TRUE(inst.Execute("MeasureToolingBallThere", there).ok); // once only
 
     inject(R"({"kind":"lowQuality","balls":["B1"],"quality":12})");
-    EXPECT_DOUBLE_EQ(inst.Execute("MeasureToolingBallThere", there).fields["measurement"].toObject()["quality"].toDouble(), 12);
+    EXPECT_DOUBLE_EQ(
+        inst.Execute("MeasureToolingBallThere", there).fields["measurement"].toObject()["quality"].toDouble(),
+        12);
     inst.Execute("sim.ClearFaults", {});
 
     inject(R"({"kind":"opCheckFail","op":"OpCheckSelfTest","mode":"values"})");
@@ -178,7 +191,8 @@ TEST(SimInstrument, FaultsChangeWhatTheInstrumentDoes) {
     EXPECT_TRUE(inst.Execute("GetPosition", {}).drop);
     EXPECT_FALSE(inst.Execute("GetPosition", {}).drop);
 
-    SimOutcome bad = inst.Execute("sim.InjectFault", {{"fault", QJsonObject{{"kind", "drift"}, {"after", -2}}}});
+    SimOutcome bad =
+        inst.Execute("sim.InjectFault", {{"fault", QJsonObject{{"kind", "drift"}, {"after", -2}}}});
     EXPECT_FALSE(bad.ok);
 }
 

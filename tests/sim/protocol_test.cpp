@@ -135,8 +135,10 @@ TEST_F(SimProtocol, AnOverlongLineIsRefusedUnreadAndTheConnectionStaysUsable) {
 
 TEST_F(SimProtocol, StopEndsAStalledOperationWhichThenFails) {
     RawClient c(server->Port());
-    ASSERT_EQ(c.Request(1, "sim.InjectFault", {{"fault", QJsonObject{{"kind", "stall"}, {"op", "AutoFocus"}}}}).value("ok"),
-              QJsonValue(true));
+    ASSERT_EQ(
+        c.Request(1, "sim.InjectFault", {{"fault", QJsonObject{{"kind", "stall"}, {"op", "AutoFocus"}}}})
+            .value("ok"),
+        QJsonValue(true));
     c.Send({{"id", 2}, {"op", "AutoFocus"}});
     const QJsonObject busy = c.NextMessage([](const QJsonObject& m) { return m.value("event") == "busy"; });
     EXPECT_EQ(busy.value("op").toString(), "AutoFocus");
@@ -163,7 +165,8 @@ TEST_F(SimProtocol, WaitBusyWaitsForTheRunningOperation) {
     a.Send({{"id", 2}, {"op", "OpCheckFullComp"}});
     a.NextMessage([](const QJsonObject& m) { return m.value("event") == "busy"; });
     b.Send({{"id", 7}, {"op", "WaitBusy"}, {"seconds", 30}});
-    EXPECT_TRUE(b.NextMessage([](const QJsonObject& m) { return m.value("id") == QJsonValue(7); }, 200).isEmpty());
+    EXPECT_TRUE(
+        b.NextMessage([](const QJsonObject& m) { return m.value("id") == QJsonValue(7); }, 200).isEmpty());
     a.Request(3, "Stop");
     EXPECT_EQ(b.Reply(7).value("ok"), QJsonValue(true));
 }
@@ -182,9 +185,11 @@ TEST_F(SimProtocol, DropConnectionFaultClosesTheConnectionUnanswered) {
 
 TEST_F(SimProtocol, EventsReachEveryConnection) {
     RawClient a(server->Port()), b(server->Port());
-    EXPECT_FALSE(b.NextMessage([](const QJsonObject& m) { return m.value("event") == "position"; }).isEmpty());
+    EXPECT_FALSE(
+        b.NextMessage([](const QJsonObject& m) { return m.value("event") == "position"; }).isEmpty());
     a.Request(1, "SetFocusLimits", {{"min", 10}, {"max", 400}});
-    const QJsonObject limits = b.NextMessage([](const QJsonObject& m) { return m.value("event") == "focusLimits"; });
+    const QJsonObject limits =
+        b.NextMessage([](const QJsonObject& m) { return m.value("event") == "focusLimits"; });
     EXPECT_EQ(limits.value("max").toDouble(), 400);
     server->SetFrameSize(64, 48);
     a.Request(2, "StartVideo");

@@ -11,7 +11,10 @@ TEST(SimScene, SaveAndLoadKeepEverythingTheInstrumentMeasures) {
     SimFault fault;
     QString error;
     ASSERT_TRUE(SimFault::FromJson(QJsonDocument::fromJson(R"({"kind":"drift","after":3,
-        "transform":{"rotationDeg":[0,0,0.1],"translation":[0.01,0,0]}})").object(), fault, error)) << error.toStdString();
+        "transform":{"rotationDeg":[0,0,0.1],"translation":[0.01,0,0]}})")
+                                       .object(),
+                                   fault, error))
+        << error.toStdString();
     scene.faults.push_back(fault);
     QTemporaryDir dir;
     const QString path = dir.filePath("scene.json");
@@ -49,7 +52,8 @@ TEST(SimScene, BrokenScenesAreRefusedWithAMessageNamingTheFault) {
         {R"({"tool":{"x":[0,1],"y":[0,1]},"seed":"x"})", "seed"},
         {R"({"tool":{"x":[0,1],"y":[0,1]},"faults":[{"kind":"melt"}]})", "unknown fault kind"},
         {R"({"tool":{"x":[0,1],"y":[0,1]},"faults":[{"kind":"measureFail"}]})", "balls"},
-        {R"({"tool":{"x":[0,1],"y":[0,1]},"instrument":{"matrix":[[2,0,0,0],[0,1,0,0],[0,0,1,0]]}})", "rotation"},
+        {R"({"tool":{"x":[0,1],"y":[0,1]},"instrument":{"matrix":[[2,0,0,0],[0,1,0,0],[0,0,1,0]]}})",
+         "rotation"},
         {R"({"tool":{"x":[0,1],"y":[0,1]},"part":{"thickness":{"nominal":0}}})", "thickness"},
     };
     for (const auto& c : cases) {
