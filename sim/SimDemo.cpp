@@ -1,0 +1,180 @@
+#include "SimDemo.h"
+
+#include "SimWorld.h"
+#include "zel/ZelNumbers.h"
+#include "zel/ZelText.h"
+
+#include <QDir>
+#include <cmath>
+#include <random>
+
+namespace SimDemo {
+
+namespace {
+constexpr double kTolLower = -0.010, kTolUpper = 0.020;
+
+// True (x, y) of the sub-group seen at high incidence: on the far flank of the bump, picked by
+// searching for the planned incidence nearest 53 degrees (beyond the first region of most
+// settings, within the default 60-degree limit).
+void HighIncidenceSpot(const SimScene& scene, double& bx, double& by) {
+    double best = 1e9;
+    bx = by = 0;
+    for (double x = scene.partRect.x0 + 2; x <= scene.partRect.x1 - 2; x += 0.5)
+        for (double y = scene.partRect.y0 + 2; y <= scene.partRect.y1 - 2; y += 0.5) {
+            DrivePoint p;
+            p.tool = scene.tool.PointAt(x, y);
+            p.iml = p.tool + scene.tool.Normal(x, y) * scene.thickness.Nominal(x, y);
+            const double score = std::fabs(PlannedIncidence(scene, p) - 53.0);
+            if (score < best)
+                best = score, bx = x, by = y;
+        }
+}
+
+DrivePoint MakePoint(const SimScene& scene, const QString& name, double x, double y) {
+    DrivePoint p;
+    p.name = name;
+    p.tool = scene.tool.PointAt(x, y);
+    p.thickness = scene.thickness.Nominal(x, y);
+    p.iml = p.tool + scene.tool.Normal(x, y) * p.thickness;
+    p.lower = kTolLower;
+    p.upper = kTolUpper;
+    return p;
+}
+
+QString Num(double v) { return QString::asprintf("%.6f", AdjustDoubleForRounding(v, 6)); }
+
+bool WriteLines(const QString& path, const QStringList& lines, QString& error) {
+    TextFileContainer file;
+    for (const QString& l : lines)
+        file.AddLine(l);
+    if (!file.SaveToFile(path)) {
+        error = QString("cannot write %1").arg(path);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+SimScene BuildScene() {
+    SimScene s;
+    s.serial = "RV9-SIM-0042";
+    s.model = "RV9 simulator";
+    s.seed = 20261216;
+    s.timeScale = 1.0;
+    // Instrument on its stand in front of the tool, a little off centre, base level.
+    s.instrumentToTool = Transform::FromEulerXYZ(0.0, 0.0, 90.0, Vector(-6.0, -64.0, 100.0));
+    s.temperatureC = 20.6;
+    s.tool.rect = {-40, 40, -20, 20};
+    s.tool.z0 = 0.0;
+    s.tool.kyy = 1.0 / 160.0; // a shallow trough
+    s.tool.bumps = {{22.4, 5.0, 2.5, 3.5}};
+    s.partPresent = true;
+    s.partRect = {-34, 34, -15, 15};
+    s.thickness.nominal = 0.25;
+    s.thickness.gx = 0.0004; // the part thickens slightly towards +X
+    // Within-tolerance waviness, then the planted out-of-tolerance spots (see DrivePoints).
+    s.thickness.spots = {{-12.0, 4.0, 0.004, 9.0}, {10.0, -8.0, -0.003, 7.0}};
+    s.balls = {{"TB1", {-38.0, -18.0, 2.0}, 0.25, 1.0, 0.0}, {"TB2", {0.0, -18.5, 2.0}, 0.25, 1.0, 0.0},
+               {"TB3", {38.0, -18.0, 2.0}, 0.25, 1.0, 0.0}, {"TB4", {38.5, 0.0, 2.0}, 0.25, 1.0, 0.0},
+               {"TB5", {38.0, 18.0, 2.0}, 0.25, 3.0, 14.0}, {"TB6", {0.0, 18.5, 2.0}, 0.25, 1.0, 0.0},
+               {"TB7", {-38.0, 18.0, 2.0}, 0.25, 1.0, 0.0}, {"TB8", {-38.5, 0.0, 2.0}, 0.25, 1.0, 0.0}};
+    for (SimBall& b : s.balls)
+        b.centre.z += s.tool.Height(b.centre.x, b.centre.y);
+    // Plant the out-of-tolerance spots on three drive points.
+    const std::vector<DrivePoint> points = DrivePoints(s);
+    const struct {
+        const char* name;
+        double delta;
+    } planted[] = {{"B22", 0.034}, {"D12", -0.021}, {"E32", 0.029}};
+    for (const auto& spot : planted)
+        for (const DrivePoint& p : points)
+            if (p.name == spot.name)
+                s.thickness.spots.push_back({p.tool.x, p.tool.y, spot.delta, 0.6});
+    return s;
+}
+
+std::vector<DrivePoint> DrivePoints(const SimScene& scene) {
+    std::vector<DrivePoint> points;
+    // Sub-groups on a grid over the part: columns A..F, rows 1..3, three points 1.5 in apart each.
+    const char columns[] = "ABCDEF";
+    for (int c = 0; c < 6; ++c)
+        for (int r = 0; r < 3; ++r) {
+            const double x = scene.partRect.x0 + 6.0 + c * (scene.partRect.x1 - scene.partRect.x0 - 12.0) / 5.0;
+            const double y = scene.partRect.y0 + 5.0 + r * (scene.partRect.y1 - scene.partRect.y0 - 10.0) / 2.0;
+            for (int i = 0; i < 3; ++i)
+                points.push_back(MakePoint(scene, QString("%1%2%3").arg(columns[c]).arg(r + 1).arg(i + 1),
+                                           x + (i - 1) * 1.5, y));
+        }
+    double hx = 0, hy = 0;
+    HighIncidenceSpot(scene, hx, hy);
+    for (int i = 0; i < 3; ++i)
+        points.push_back(MakePoint(scene, QString("H1%1").arg(i + 1), hx, hy + (i - 1) * 0.5));
+    return points;
+}
+
+double PlannedIncidence(const SimScene& scene, const DrivePoint& p) {
+    // As the station plans it: the line of sight to the inner-surface point against the inward normal.
+    const Transform toolToInstrument = !scene.instrumentToTool;
+    const Vector point = toolToInstrument * p.iml;
+    Vector normal = toolToInstrument.RotateDirection(p.iml - p.tool);
+    Vector sight = point;
+    if (!normal.Normalize() || !sight.Normalize())
+        return 90.0;
+    return std::acos(std::clamp(sight.Dot(-normal), -1.0, 1.0)) * 180.0 / M_PI;
+}
+
+bool Write(const QString& folder, QString& error, const QString& dataRootIn, quint16 port) {
+    const SimScene scene = BuildScene();
+    const QString root = QDir(dataRootIn.isEmpty() ? QDir(folder).filePath(kDataRootName) : dataRootIn).absolutePath();
+    const QString config = root + "/QUELT_Config";
+    const QString partFolder = root + "/Part_Templates/" + kPart;
+    const QString toolFolder = partFolder + "/Tool Definition";
+    for (const QString& dir : {folder, config, toolFolder, root + "/Serial_Jobs", root + "/TY Measurement Plans",
+                               root + "/QUELT_Backup/Serial_Jobs", root + "/QUELT_Backup/Part_Templates",
+                               root + "/QUELT_TY_MP"})
+        if (!EnsureDirectoryExists(dir)) {
+            error = QString("cannot create folder %1").arg(dir);
+            return false;
+        }
+    if (!scene.SaveToFile(QDir(folder).filePath(kSceneFileName), error))
+        return false;
+
+    // Tool definition: nominals as a survey would give them, a few thousandths off the truth.
+    std::mt19937_64 rng(scene.seed + 1);
+    std::uniform_real_distribution<double> off(-0.003, 0.003);
+    QStringList tb{StringHelper::SetCSVItemsIntoRow({"Name", "X", "Y", "Z"})};
+    for (const SimBall& b : scene.balls)
+        tb << StringHelper::SetCSVItemsIntoRow(
+            {b.name, Num(b.centre.x + off(rng)), Num(b.centre.y + off(rng)), Num(b.centre.z + off(rng))});
+    if (!WriteLines(toolFolder + "/" + kTool + "_TB.csv", tb, error))
+        return false;
+
+    // A starting transform as good as a tape measure: half an inch and a third of a degree off.
+    const Transform guess = Transform::FromEulerXYZ(0.0, 0.0, 0.3, Vector(0.4, -0.5, 0.3)) * scene.instrumentToTool;
+    const QString guessPath = toolFolder + "/instrument to part transform guess.csv";
+    if (!guess.SaveToCSVFile(guessPath)) {
+        error = QString("cannot write %1").arg(guessPath);
+        return false;
+    }
+
+    QStringList drive{StringHelper::SetCSVItemsIntoRow({"Name", "Tool X", "Tool Y", "Tool Z", "IML X", "IML Y", "IML Z",
+                                                         "Nominal Thickness", "Tolerance Lower", "Tolerance Upper"})};
+    for (const DrivePoint& p : DrivePoints(scene))
+        drive << StringHelper::SetCSVItemsIntoRow({p.name, Num(p.tool.x), Num(p.tool.y), Num(p.tool.z), Num(p.iml.x),
+                                                    Num(p.iml.y), Num(p.iml.z), Num(p.thickness), Num(p.lower),
+                                                    Num(p.upper)});
+    if (!WriteLines(partFolder + "/" + kPart + "_VGLR_R01.csv", drive, error))
+        return false;
+
+    if (!WriteLines(config + "/part number lookup.csv",
+                    {StringHelper::SetCSVItemsIntoRow({kTypedPattern, kPart}),
+                     StringHelper::SetCSVItemsIntoRow({kPart, kPart})},
+                    error))
+        return false;
+    if (!WriteLines(root + "/radar connection.csv",
+                    {StringHelper::SetCSVItemsIntoRow({"127.0.0.1", QString::number(port)}), "200"}, error))
+        return false;
+    return true;
+}
+
+} // namespace SimDemo

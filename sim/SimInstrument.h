@@ -1,0 +1,113 @@
+#pragma once
+// The virtual instrument: state (aim, focus, camera, faults) and the outcome of every operation.
+// It knows nothing of sockets; SimServer times the outcomes and delivers them.
+
+#include "SimScene.h"
+#include "SimWorld.h"
+
+#include <QImage>
+#include <QJsonObject>
+#include <QString>
+#include <functional>
+#include <map>
+#include <random>
+
+struct SimOutcome {
+    bool ok = true;
+    QString reason;      // why it failed
+    QJsonObject fields;  // reply fields besides id and ok
+    bool timed = false;  // the instrument is busy for `seconds` (instrument time, before the time scale)
+    double seconds = 0;
+    bool realTime = false;   // `seconds` are wall-clock seconds whatever the time scale (slow fault)
+    bool stall = false;      // never answered until Stop or disconnect
+    bool drop = false;       // the connection is dropped instead of answering
+    bool measurement = false; // counts toward a drift fault when delivered
+    std::function<void()> onDelivered; // state change made when the reply goes out (aim moves, ...)
+
+    static SimOutcome Fail(const QString& why) {
+        SimOutcome o;
+        o.ok = false;
+        o.reason = why;
+        return o;
+    }
+};
+
+class SimInstrument {
+public:
+    explicit SimInstrument(const SimScene& scene);
+
+    // Runs one operation of the protocol (instrument and "sim." control operations).
+    SimOutcome Execute(const QString& op, const QJsonObject& params);
+    // Called when an outcome's reply has been sent.
+    void Delivered(SimOutcome& outcome);
+    static bool IsKnownOperation(const QString& op);
+
+    const SimScene& Scene() const { return scene; }
+    double TimeScale() const { return scene.timeScale; }
+    void SetTimeScale(double scale) { scene.timeScale = scale; }
+    Vector Aim() const { return aim; }
+    double FocusMin() const { return focusMin; }
+    double FocusMax() const { return focusMax; }
+    // Signal to noise of what the beam is on now, dB (0 when nothing is in range).
+    double Snr() const;
+    // What the camera beside the beam sees: balls, surface edges and the crosshair.
+    QImage RenderFrame(int width, int height) const;
+    static constexpr double kCameraFovDeg = 4.0;
+
+private:
+    using Handler = SimOutcome (SimInstrument::*)(const QJsonObject&);
+    static const std::map<QString, Handler>& Handlers();
+
+    SimOutcome Initialize(const QJsonObject& p);
+    SimOutcome SetPosition(const QJsonObject& p);
+    SimOutcome GetPosition(const QJsonObject& p);
+    SimOutcome WaitBusy(const QJsonObject& p);
+    SimOutcome Home(const QJsonObject& p);
+    SimOutcome SetRedLaserIntensity(const QJsonObject& p);
+    SimOutcome MeasureToolingBallHere(const QJsonObject& p);
+    SimOutcome MeasureToolingBallThere(const QJsonObject& p);
+    SimOutcome MeasureSVI(const QJsonObject& p);
+    SimOutcome AutoFocus(const QJsonObject& p);
+    SimOutcome SetFocusLimits(const QJsonObject& p);
+    SimOutcome GetFocusLimits(const QJsonObject& p);
+    SimOutcome SetCameraAutoFocus(const QJsonObject& p);
+    SimOutcome SetCameraFocusDistance(const QJsonObject& p);
+    SimOutcome OpCheckLinearization(const QJsonObject& p);
+    SimOutcome OpCheckSelfTest(const QJsonObject& p);
+    SimOutcome OpCheckFlipTest(const QJsonObject& p);
+    SimOutcome OpCheckStareTest(const QJsonObject& p);
+    SimOutcome OpCheckFullComp(const QJsonObject& p);
+    SimOutcome OpCheckLOSeparation(const QJsonObject& p);
+    SimOutcome SimSetPartPresent(const QJsonObject& p);
+    SimOutcome SimInjectFault(const QJsonObject& p);
+    SimOutcome SimClearFaults(const QJsonObject& p);
+    SimOutcome SimMoveInstrument(const QJsonObject& p);
+    SimOutcome SimTruth(const QJsonObject& p);
+    SimOutcome SimSetTimeScale(const QJsonObject& p);
+    SimOutcome SimGetScene(const QJsonObject& p);
+
+    // Measuring helpers.
+    SimOutcome MeasureBall(int ball, double radius, const QString& op);
+    QJsonObject MeasurementJson(const Vector& reading, double quality);
+    Vector BeamOrigin() const { return scene.instrumentToTool.GetTranslation(); }
+    Vector BeamDirection(const Vector& reading) const; // tool frame, unit
+    Vector ToInstrument(const Vector& toolPoint) const { return (!scene.instrumentToTool) * toolPoint; }
+    double Gauss(double sigma);
+    double SlewSeconds(const Vector& from, const Vector& to) const;
+    // Finds the first fault of `kind` that applies and uses up one of its triggers.
+    const SimFault* TakeFault(SimFault::Kind kind, const std::function<bool(const SimFault&)>& applies);
+    SimOutcome OpCheckOutcome(const QString& op, double seconds, QJsonObject goodFields, QJsonObject badFields);
+    void ApplyDrift(const Transform& t) { scene.instrumentToTool = t * scene.instrumentToTool; }
+
+    SimScene scene;
+    SimWorld world;
+    std::mt19937_64 rng;
+    std::normal_distribution<double> normal{0.0, 1.0};
+    Vector aim{100.0, 0.0, 0.0};
+    double focusMin = 0.0, focusMax = 2000.0;
+    int laserIntensity = 100;
+    bool cameraAutoFocus = true;
+    double cameraFocusDistance = 0.0;
+    int hardwareClass = 2;
+    SimFault lastTaken; // copy of the fault TakeFault returned (the original may be used up)
+};

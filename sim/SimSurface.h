@@ -1,0 +1,68 @@
+#pragma once
+// Analytic surfaces of the simulated tool and part, in the tool frame (inches).
+//
+// The tool surface is a height field z = f(x, y) over a rectangle: a tilted plane with a quadratic
+// term and a few Gaussian bumps, smooth enough that its normal is analytic. The part's inner surface
+// lies the thickness t(x, y) above it along the normal; it is modelled as the height field
+// f + t * sqrt(1 + |grad f|^2), which is exactly that for a locally flat tool and within t^2 * k / 2
+// for curvature k (about 0.0002 in for the demo's gentlest bumps).
+
+#include "zel/ZelGeometry.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <vector>
+
+struct SimRect {
+    double x0 = -1, x1 = 1, y0 = -1, y1 = 1;
+    bool Contains(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+struct SimBump {
+    double cx = 0, cy = 0, height = 0, sigma = 1;
+};
+
+class SimToolSurface {
+public:
+    SimRect rect;
+    double z0 = 0;
+    double sx = 0, sy = 0;            // slope of the plane
+    double kxx = 0, kxy = 0, kyy = 0; // second derivatives of the quadratic term
+    std::vector<SimBump> bumps;
+
+    double Height(double x, double y) const;
+    void Gradient(double x, double y, double& fx, double& fy) const;
+    // Unit normal pointing up (+Z side, towards the part).
+    Vector Normal(double x, double y) const;
+    Vector PointAt(double x, double y) const { return {x, y, Height(x, y)}; }
+
+    bool FromJson(const QJsonObject& o, QString& error);
+    QJsonObject ToJson() const;
+};
+
+struct SimSpot {
+    double cx = 0, cy = 0, delta = 0, sigma = 1;
+};
+
+// Thickness of the part: a nominal that may vary linearly, plus planted deviations (Gaussian spots).
+class SimThicknessMap {
+public:
+    double nominal = 0.25;
+    double gx = 0, gy = 0;
+    std::vector<SimSpot> spots;
+
+    double Nominal(double x, double y) const { return nominal + gx * x + gy * y; }
+    double True(double x, double y) const;
+
+    bool FromJson(const QJsonObject& o, QString& error);
+    QJsonObject ToJson() const;
+};
+
+// Helpers reading scene values with a clear message for what is wrong.
+namespace SimJson {
+bool ReadNumber(const QJsonObject& o, const QString& key, double& value, QString& error, bool required = true);
+bool ReadVector(const QJsonObject& o, const QString& key, Vector& v, QString& error, bool required = true);
+bool ReadPair(const QJsonObject& o, const QString& key, double& a, double& b, QString& error, bool required = true);
+QJsonArray VectorToJson(const Vector& v);
+} // namespace SimJson
