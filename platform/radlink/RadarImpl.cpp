@@ -1,0 +1,499 @@
+#include "RadarImpl.h"
+
+#include "RadarJson.h"
+#include "RadarStatusWindow.h"
+#include "RadarVideoView.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QTimer>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcRadlink, "radlink")
+
+namespace {
+// Calls that make the instrument measure get the longer time limit.
+bool IsMeasuring(const QString& op) {
+    return op.startsWith("Measure") || op.startsWith("OpCheck") || op == "AutoFocus";
+}
+constexpr size_t kMaxAbandoned = 1000;
+} // namespace
+
+CRadar::Impl::Impl(CRadar& owner) : owner(owner) {}
+
+CRadar::Impl::~Impl() {
+    if (pending)
+        Resolve(*pending, false, "the driver is being destroyed");
+    if (video)
+        delete video;
+    if (status)
+        delete status;
+    DropSocket();
+}
+
+bool CRadar::Impl::Fail(const QString& why) {
+    lastError = why;
+    return false;
+}
+
+bool CRadar::Impl::BusyCheck() {
+    if (pending)
+        return Fail(QString("instrument busy with %1").arg(pending->op));
+    return true;
+}
+
+void CRadar::Impl::WriteLine(const QJsonObject& message) {
+    if (socket)
+        socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+}
+
+void CRadar::Impl::SendForget(const QString& op, const QJsonObject& params) {
+    if (!connected)
+        return;
+    QJsonObject request = params;
+    const qint64 id = nextId++;
+    request["id"] = static_cast<double>(id);
+    request["op"] = op;
+    abandoned.insert(id);
+    if (abandoned.size() > kMaxAbandoned)
+        abandoned.erase(abandoned.begin());
+    WriteLine(request);
+}
+
+void CRadar::Impl::Resolve(Pending& p, bool ok, const QString& error, const QJsonObject& reply) {
+    if (p.done)
+        return;
+    p.done = true;
+    p.ok = ok;
+    p.error = error;
+    p.reply = reply;
+    if (p.loop)
+        p.loop->quit();
+}
+
+bool CRadar::Impl::Call(const QString& op, const QJsonObject& params, QJsonObject& reply, bool measuring,
+                        double extraSeconds) {
+    if (!BusyCheck())
+        return false;
+    if (!connected)
+        return Fail("not connected to the instrument");
+    Pending p;
+    p.id = nextId++;
+    p.op = op;
+    QJsonObject request = params;
+    request["id"] = static_cast<double>(p.id);
+    request["op"] = op;
+    WriteLine(request);
+
+    const double limit = (measuring || IsMeasuring(op) ? measureLimit : aimLimit) + extraSeconds;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        Resolve(p, false, QString("no reply from the instrument to %1 within %2 s").arg(op).arg(limit));
+    });
+    timer.start(static_cast<int>(std::min(limit * 1000.0, 2e9)));
+    p.loop = &loop;
+    pending = &p;
+    UpdateStatus();
+    if (!p.done)
+        loop.exec();
+    pending = nullptr;
+    p.loop = nullptr;
+    timer.stop();
+    if (timedOut && connected) {
+        // The instrument may still be working on it: end that, and forget both replies.
+        abandoned.insert(p.id);
+        SendForget("Stop");
+    }
+    UpdateStatus();
+    reply = p.reply; // a failed op check still carries its record
+    if (!p.ok)
+        return Fail(p.error);
+    return true;
+}
+
+bool CRadar::Impl::Connect(const QString& hostIn, int portIn) {
+    if (!BusyCheck())
+        return false;
+    if (hostIn.trimmed().isEmpty())
+        return Fail("no instrument address given");
+    if (portIn < 1 || portIn > 65535)
+        return Fail(QString("port %1 is not between 1 and 65535").arg(portIn));
+    if (socket)
+        Disconnect();
+
+    socket = new QTcpSocket(this);
+    const quint64 generation = ++socketGeneration;
+    buffer.clear();
+    skipping = false;
+    serial.clear();
+    model.clear();
+    connect(socket, &QTcpSocket::readyRead, this, [this, generation] {
+        if (generation == socketGeneration)
+            OnReadyRead();
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this, generation] {
+        if (generation == socketGeneration)
+            OnSocketLost("the instrument closed the connection");
+    });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, generation] {
+        if (generation == socketGeneration)
+            OnSocketLost(socket->errorString());
+    });
+
+    // Wait for the greeting: it names the protocol and the instrument.
+    Pending p;
+    p.op = "Connect";
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, [&] {
+        Resolve(p, false, QString("no greeting from %1:%2 within %3 s").arg(hostIn).arg(portIn).arg(aimLimit));
+    });
+    p.loop = &loop;
+    pending = &p;
+    timer.start(static_cast<int>(aimLimit * 1000));
+    socket->connectToHost(hostIn.trimmed(), static_cast<quint16>(portIn));
+    if (!p.done)
+        loop.exec();
+    pending = nullptr;
+    timer.stop();
+    if (!p.ok) {
+        DropSocket();
+        return Fail(QString("cannot connect to %1:%2: %3").arg(hostIn).arg(portIn).arg(p.error));
+    }
+    connected = true;
+    host = hostIn.trimmed();
+    port = portIn;
+    QJsonObject reply;
+    if (!Call("Initialize", {{"hardwareClass", hardwareClass}}, reply, false)) {
+        const QString why = lastError;
+        Disconnect();
+        return Fail(QString("the instrument at %1:%2 refused to start: %3").arg(hostIn).arg(portIn).arg(why));
+    }
+    UpdateStatus();
+    owner.OnRadarConnected();
+    return true;
+}
+
+void CRadar::Impl::DropSocket() {
+    if (!socket)
+        return;
+    ++socketGeneration;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    socket = nullptr;
+    buffer.clear();
+    skipping = false;
+}
+
+void CRadar::Impl::Disconnect() {
+    const bool wasConnected = connected;
+    connected = false;
+    busyOp.clear();
+    if (pending)
+        Resolve(*pending, false, "disconnected from the instrument");
+    if (video)
+        video->ClearFrame();
+    DropSocket();
+    abandoned.clear();
+    UpdateStatus();
+    if (wasConnected)
+        owner.OnRadarDisconnected();
+}
+
+void CRadar::Impl::OnSocketLost(const QString& why) {
+    if (!socket)
+        return;
+    const bool wasConnected = connected;
+    connected = false;
+    busyOp.clear();
+    if (pending)
+        Resolve(*pending, false, wasConnected ? QString("connection to the instrument lost: %1").arg(why) : why);
+    qCWarning(lcRadlink) << "connection to the instrument ended:" << why;
+    if (video)
+        video->ClearFrame();
+    DropSocket();
+    abandoned.clear();
+    UpdateStatus();
+    if (wasConnected)
+        owner.OnRadarDisconnected();
+}
+
+bool CRadar::Impl::Stop() {
+    if (!connected)
+        return Fail("not connected to the instrument");
+    if (pending) {
+        // Sent at once; the waiting call fails now rather than when the instrument answers.
+        SendForget("Stop");
+        abandoned.insert(pending->id);
+        Resolve(*pending, false, QString("%1 stopped").arg(pending->op));
+        return true;
+    }
+    QJsonObject reply;
+    return Call("Stop", {}, reply, false);
+}
+
+void CRadar::Impl::OnReadyRead() {
+    const quint64 generation = socketGeneration;
+    buffer.append(socket->readAll());
+    for (;;) {
+        if (generation != socketGeneration || !socket)
+            return; // a handler dropped or replaced the connection
+        const qsizetype end = buffer.indexOf('\n');
+        if (end < 0) {
+            if (buffer.size() > kMaxLineBytes) {
+                if (!skipping) {
+                    qCWarning(lcRadlink) << "dropped a message longer than" << kMaxLineBytes << "bytes";
+                    if (pending && pending->op != "Connect") {
+                        abandoned.insert(pending->id);
+                        Resolve(*pending, false,
+                                QString("the instrument sent a message longer than %1 bytes").arg(kMaxLineBytes));
+                    }
+                }
+                skipping = true;
+                buffer.clear();
+            }
+            return;
+        }
+        QByteArray line = buffer.left(end);
+        buffer.remove(0, end + 1);
+        if (skipping) {
+            skipping = false;
+            continue;
+        }
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.trimmed().isEmpty())
+            HandleLine(line);
+    }
+}
+
+void CRadar::Impl::HandleLine(const QByteArray& line) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        qCWarning(lcRadlink) << "dropped a malformed message from the instrument:" << line.left(200);
+        // Nothing can be trusted about a call whose reply may have been this line.
+        if (pending) {
+            if (pending->op != "Connect")
+                abandoned.insert(pending->id);
+            Resolve(*pending, false, QString("the instrument sent a malformed message during %1").arg(pending->op));
+        }
+        return;
+    }
+    const QJsonObject message = doc.object();
+    if (message.contains("event"))
+        HandleEvent(message);
+    else if (message.contains("id"))
+        HandleReply(message);
+    else
+        qCWarning(lcRadlink) << "dropped a message that is neither a reply nor an event:" << line.left(200);
+}
+
+void CRadar::Impl::HandleReply(const QJsonObject& reply) {
+    const QJsonValue idValue = reply.value("id");
+    if (idValue.isNull()) {
+        // The instrument could not read a request at all: it can only have been the waiting one.
+        const QString reason = reply.value("reason").toString("the instrument could not read the request");
+        if (pending && pending->op != "Connect")
+            Resolve(*pending, false, reason);
+        else
+            qCWarning(lcRadlink) << "instrument error without a request:" << reason;
+        return;
+    }
+    const double d = idValue.toDouble(-1);
+    if (!idValue.isDouble() || d != std::floor(d) || d < 1) {
+        qCWarning(lcRadlink) << "dropped a reply with an invalid id";
+        return;
+    }
+    const qint64 id = static_cast<qint64>(d);
+    if (abandoned.erase(id))
+        return;
+    if (!pending || pending->id != id) {
+        qCWarning(lcRadlink) << "dropped a reply for unknown request" << id;
+        return;
+    }
+    const QJsonValue ok = reply.value("ok");
+    if (!ok.isBool()) {
+        Resolve(*pending, false, QString("malformed reply to %1: no \"ok\"").arg(pending->op));
+        return;
+    }
+    if (!ok.toBool()) {
+        const QString reason = reply.value("reason").isString() ? reply.value("reason").toString()
+                                                                : QString("%1 failed").arg(pending->op);
+        Resolve(*pending, false, reason.left(2000), reply);
+        return;
+    }
+    Resolve(*pending, true, QString(), reply);
+}
+
+void CRadar::Impl::HandleEvent(const QJsonObject& e) {
+    const QString name = e.value("event").toString();
+    QString error;
+    if (name == "hello") {
+        if (!pending || pending->op != "Connect")
+            return;
+        if (e.value("protocol").toInt(-1) != kProtocolVersion || !e.value("protocol").isDouble()) {
+            Resolve(*pending, false, QString("the instrument speaks protocol %1, this driver %2")
+                                         .arg(e.value("protocol").toVariant().toString())
+                                         .arg(kProtocolVersion));
+            return;
+        }
+        if (!e.value("serial").isString()) {
+            Resolve(*pending, false, "the instrument's greeting has no serial number");
+            return;
+        }
+        serial = e.value("serial").toString().left(200);
+        model = e.value("model").toString().left(200);
+        Resolve(*pending, true, QString());
+        return;
+    }
+    if (!connected)
+        return;
+    if (name == "position") {
+        Vector reading;
+        if (!RadarJson::ReadReading(e.value("reading"), reading)) {
+            qCWarning(lcRadlink) << "dropped a position event without a reading";
+            return;
+        }
+        aim = reading;
+        UpdateStatus();
+        owner.OnRadarPosition(reading);
+    } else if (name == "busy") {
+        busyOp = e.value("op").toString("?").left(100);
+        UpdateStatus();
+        owner.OnRadarBusy();
+    } else if (name == "available") {
+        busyOp.clear();
+        UpdateStatus();
+        owner.OnRadarAvailable();
+    } else if (name == "snr") {
+        double value = 0;
+        if (!RadarJson::ReadNumber(e, "value", value, error)) {
+            qCWarning(lcRadlink) << "dropped an snr event:" << error;
+            return;
+        }
+        owner.OnRadarSNR(value);
+    } else if (name == "focusLimits") {
+        double mn = 0, mx = 0;
+        if (!RadarJson::ReadNumber(e, "min", mn, error) || !RadarJson::ReadNumber(e, "max", mx, error)) {
+            qCWarning(lcRadlink) << "dropped a focusLimits event:" << error;
+            return;
+        }
+        owner.OnRadarFocusLimits(mn, mx);
+    } else if (name == "frame") {
+        if (!video)
+            return;
+        int width = 0, height = 0;
+        double fov = 0;
+        if (!RadarJson::ReadInt(e, "width", width, error) || !RadarJson::ReadInt(e, "height", height, error) ||
+            !RadarJson::ReadNumber(e, "fov", fov, error) || width < 1 || height < 1 || width > 4096 ||
+            height > 4096 || !(fov > 0 && fov < 180) || !e.value("png").isString()) {
+            qCWarning(lcRadlink) << "dropped a malformed video frame";
+            return;
+        }
+        QImage image;
+        if (!image.loadFromData(QByteArray::fromBase64(e.value("png").toString().toLatin1()), "PNG") ||
+            image.width() != width || image.height() != height) {
+            qCWarning(lcRadlink) << "dropped a video frame that is not the PNG it claims";
+            return;
+        }
+        video->SetFrame(image, fov);
+    } else {
+        qCWarning(lcRadlink) << "dropped an unknown event" << name.left(100);
+    }
+}
+
+// ---- video pane ----
+
+bool CRadar::Impl::StartVideo(QWidget* pane) {
+    if (!pane)
+        return Fail("no video pane given");
+    QJsonObject reply;
+    if (!Call("StartVideo", {}, reply, false))
+        return false;
+    if (video && video->parentWidget() != pane) {
+        delete video;
+        video = nullptr;
+    }
+    if (!video)
+        video = new RadarVideoView(*this, pane);
+    video->show();
+    return true;
+}
+
+void CRadar::Impl::StopVideo() {
+    SendForget("StopVideo");
+    if (video) {
+        video->hide();
+        video->deleteLater();
+        video = nullptr;
+    }
+}
+
+void CRadar::Impl::JogAim(double dAz, double dEl) {
+    Vector reading;
+    if (!owner.GetPosition(reading)) {
+        qCWarning(lcRadlink) << "jog ignored:" << lastError;
+        return;
+    }
+    AimAtFrameOffset(dAz, dEl);
+}
+
+void CRadar::Impl::AimAtFrameOffset(double dAz, double dEl) {
+    Vector target = aim;
+    target.y += dAz;
+    target.z = std::clamp(target.z + dEl, -90.0, 90.0);
+    target.y = std::remainder(target.y, 360.0);
+    if (target.y <= -180.0)
+        target.y += 360.0;
+    if (!owner.SetPosition(target))
+        qCWarning(lcRadlink) << "aim from the video pane refused:" << lastError;
+}
+
+void CRadar::Impl::AutoFocusFromPane() {
+    if (!owner.AutoFocus())
+        qCWarning(lcRadlink) << "auto focus from the video pane failed:" << lastError;
+}
+
+// ---- status window ----
+
+void CRadar::Impl::ShowStatus(bool visible) {
+    if (!visible) {
+        if (status)
+            status->hide();
+        return;
+    }
+    if (!status)
+        status = new RadarStatusWindow(ownerWindow);
+    UpdateStatus();
+    status->show();
+    status->raise();
+}
+
+void CRadar::Impl::UpdateStatus() {
+    if (!status)
+        return;
+    const QString connection =
+        connected ? QString("Connected to %1:%2 (%3 %4)").arg(host).arg(port).arg(model, serial) : QString("Not connected");
+    const QString aimText = connected ? QString("Range = %1, Az = %2, El = %3")
+                                            .arg(aim.x, 0, 'f', 3)
+                                            .arg(aim.y, 0, 'f', 4)
+                                            .arg(aim.z, 0, 'f', 4)
+                                      : QString("---");
+    QString state = "Ready";
+    if (pending)
+        state = QString("Waiting for %1").arg(pending->op);
+    else if (!busyOp.isEmpty())
+        state = QString("Busy: %1").arg(busyOp);
+    status->SetTexts(connection, aimText, connected ? state : QString("---"));
+}

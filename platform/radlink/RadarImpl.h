@@ -1,0 +1,100 @@
+#pragma once
+// The driver's inside: one TCP connection to the instrument, one waiting call at a time.
+//
+// A call sends its request and runs a nested event loop until its reply, its time limit, a Stop, a
+// disconnect or a lost connection ends it, so windows stay alive meanwhile. Replies are matched by
+// id; replies to calls that already ended (timed out or stopped) are dropped quietly.
+
+#include "RadarVideoView.h"
+#include "radlink/Radar.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <set>
+
+class QEventLoop;
+class QTcpSocket;
+class QWidget;
+class RadarStatusWindow;
+
+Q_DECLARE_LOGGING_CATEGORY(lcRadlink)
+
+class CRadar::Impl : public QObject, public RadarPaneActions {
+    Q_OBJECT
+public:
+    static constexpr int kProtocolVersion = 1;
+    static constexpr qsizetype kMaxLineBytes = 8 * 1024 * 1024; // a video frame is far smaller
+
+    explicit Impl(CRadar& owner);
+    ~Impl() override;
+
+    // One request and its reply. False with `lastError` set when the call fails for any reason.
+    bool Call(const QString& op, const QJsonObject& params, QJsonObject& reply, bool measuring,
+              double extraSeconds = 0.0);
+    // Sends a request whose reply nobody waits for.
+    void SendForget(const QString& op, const QJsonObject& params = {});
+    bool Fail(const QString& why); // sets lastError, returns false
+
+    bool Connect(const QString& host, int port);
+    void Disconnect();
+    bool Stop();
+    bool BusyCheck(); // false (and lastError) while a call waits
+
+    // Video pane interaction.
+    bool StartVideo(QWidget* pane);
+    void StopVideo();
+    void JogAim(double dAz, double dEl) override;
+    void AimAtFrameOffset(double dAz, double dEl) override;
+    void AutoFocusFromPane() override;
+    double AimElevation() const override { return aim.z; }
+    // A measurement call: fills `measurement` from the reply.
+    bool Measure(const QString& op, const QJsonObject& params, CRadarMeasurement& measurement);
+
+    void ShowStatus(bool visible);
+    void UpdateStatus();
+
+    CRadar& owner;
+    QPointer<QWidget> ownerWindow;
+    int hardwareClass = CRadar::kRV9;
+    QString host;
+    int port = 0;
+    bool connected = false;
+    QString serial, model;
+    QString lastError;
+    double aimLimit = 10.0, measureLimit = 120.0;
+    Vector aim;
+    QString busyOp; // the instrument's own busy state, from its events
+
+private:
+    struct Pending {
+        qint64 id = 0;
+        QString op;
+        bool done = false, ok = false;
+        QJsonObject reply;
+        QString error;
+        QEventLoop* loop = nullptr;
+    };
+
+    void Resolve(Pending& p, bool ok, const QString& error, const QJsonObject& reply = {});
+    void OnReadyRead();
+    void OnSocketLost(const QString& why);
+    void HandleLine(const QByteArray& line);
+    void HandleEvent(const QJsonObject& event);
+    void HandleReply(const QJsonObject& reply);
+    void DropSocket();
+    void WriteLine(const QJsonObject& message);
+
+    QTcpSocket* socket = nullptr;
+    quint64 socketGeneration = 0;
+    QByteArray buffer;
+    bool skipping = false;
+    qint64 nextId = 1;
+    Pending* pending = nullptr;
+    std::set<qint64> abandoned; // ids of requests whose replies are no longer wanted
+    QPointer<RadarVideoView> video;
+    QPointer<RadarStatusWindow> status;
+};

@@ -1,0 +1,148 @@
+#include "app/ActionWrapper.h"
+
+#include "app/DLogFileView.h"
+#include "app/ProcessPlans.h"
+#include "data/PartNumberLookup.h"
+#include "revalue/ToolReValue.h"
+#include "settings/QueltSettings.h"
+#include "settings/SettingsFile.h"
+#include "steps/ProcStep.h"
+#include "steps/QueltRadar.h"
+#include "zel/ZelRuntime.h"
+#include "zel/ZelText.h"
+
+#include <QDir>
+
+namespace {
+const QString kStars = QStringLiteral("*********************************************");
+
+QString Folder(QString path) {
+    StringHelper::EnsureTrailingBS(path);
+    return path;
+}
+} // namespace
+
+ActionWrapper::ActionWrapper(const QString& root)
+    : partLookup(std::make_unique<PartNumberLookup>()), dataRoot(Folder(root)), serverPath(dataRoot),
+      radar(std::make_unique<QueltRadar>(*this)), settings(std::make_unique<QueltSettings>()), log(dataRoot) {
+    log.SetDestinationProvider([this] {
+        AppLog::Destination d;
+        d.user = userName;
+        if (processRunning && Paths().HasJob())
+            d.recordFolders = Paths().recordFolders();
+        return d;
+    });
+    log.SetListener([this](const QString& row) {
+        // Looked up at each entry: a viewer that was closed (and destroyed) is never written to.
+        if (auto* viewer = qobject_cast<DLogFileView*>(dialogTracker.Find(DLogFileView::kKind)))
+            viewer->AddRow(row);
+    });
+    ResetProcess(false);
+    toolPhaseStart = 0;
+    imlLocateStep = 0;
+    imlScanStep = 0;
+}
+
+ActionWrapper::~ActionWrapper() {
+    {
+        ZELProgress busy(QStringLiteral("Disconnecting Laser Radar....."));
+        radar->Disconnect();
+        AddLogEntry(kStars + QStringLiteral(" Application EXITED"));
+    }
+    dialogTracker.CloseAll();
+    steps.DeleteAll(); // steps refer to the context: delete them while it is whole
+}
+
+bool ActionWrapper::Initialize() {
+    EnsureDirectoryExists(dataRoot);
+    AddLogEntry(kStars + QStringLiteral(" Application Started"));
+    configFolder = Paths().configFolder();
+    EnsureDirectoryExists(configFolder);
+
+    const ServerPathResult server = ReadServerPath(Paths().serverPathFile());
+    if (server.ok) {
+        serverPath = server.path;
+        AddLogEntry(QStringLiteral("Loaded Server Path: %1").arg(serverPath));
+    } else {
+        QStringList lines{QStringLiteral("Could not load server directory path from 'server path.csv'.  Using Local Path")};
+        if (!server.rejectedValue.isNull())
+            lines << QStringLiteral("Ignored server path (not an absolute folder on this station): %1")
+                         .arg(server.rejectedValue);
+        AddLogEntries(lines);
+        serverPath = dataRoot;
+    }
+
+    const JobPaths paths = Paths();
+    partTemplatesFolder = paths.partTemplatesFolder();
+    measurementPlansFolder = paths.measurementPlansFolder();
+    serialJobsFolder = paths.serialJobsFolder();
+    backupSerialJobsFolder = paths.backupSerialJobsFolder();
+    backupPartTemplatesFolder = paths.backupPartTemplatesFolder();
+    localPlansFolder = paths.localPlansFolder();
+    for (const QString& folder : {partTemplatesFolder, measurementPlansFolder, serialJobsFolder,
+                                  backupSerialJobsFolder, backupPartTemplatesFolder, localPlansFolder})
+        EnsureDirectoryExists(folder);
+
+    partLookup->RemoveAll();
+    const QString lookupPath = paths.partNumberLookupFile();
+    const bool lookupLoaded = partLookup->Load(lookupPath);
+    AddLogEntry(QStringLiteral("%1 - loading Part Lookup Data: %2")
+                    .arg(lookupLoaded ? QStringLiteral("SUCCESS") : QStringLiteral("FAILED"), lookupPath));
+
+    LoadSettingsFile(paths.settingsFile());
+    return true;
+}
+
+bool ActionWrapper::LoadSettingsFile(const QString& path) {
+    const SettingsFile::Result result = SettingsFile::Load(path, *settings, this);
+    if (!result.operatorMessage.isEmpty())
+        ShowMessage(result.operatorMessage, QMessageBox::Ok, QMessageBox::Warning);
+    return true;
+}
+
+void ActionWrapper::ResetProcess(bool toolReValuePlan) {
+    toolReValue = std::make_unique<ToolReValue>(*this);
+    toolReValueMode = toolReValuePlan;
+    BuildPlan(toolReValuePlan);
+    currentStep = 0;
+    partNumber.clear();
+    serialNumber.clear();
+    toolNumber.clear();
+    userName.clear();
+    postComp = false;
+    imlCompleteToolPending = false;
+    flipTestPending = true;
+}
+
+void ActionWrapper::BuildPlan(bool toolReValuePlan) { BuildProcessPlan(*this, toolReValuePlan); }
+
+ProcStep* ActionWrapper::CurrentStep() const { return StepAs<ProcStep>(currentStep); }
+
+JobFields ActionWrapper::Fields() const {
+    JobFields f;
+    f.dataRoot = dataRoot;
+    f.serverPath = serverPath;
+    f.partNumber = partNumber;
+    f.serialNumber = serialNumber;
+    f.toolNumber = toolNumber;
+    f.postComp = postComp;
+    return f;
+}
+
+void ActionWrapper::AddLogEntry(const QString& text) { log.AddLogEntry(text); }
+
+void ActionWrapper::AddLogEntries(const QStringList& lines) { log.AddLogEntries(lines); }
+
+QMessageBox::StandardButton ActionWrapper::ShowMessage(const QString& text, QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::Icon icon) {
+    AddLogEntry(QStringLiteral("MSG BOX: %1").arg(text));
+    return ModalRunner::Instance().MessageBox(text, buttons, icon);
+}
+
+void ActionWrapper::OpenLogViewer(QWidget* owner) {
+    if (dialogTracker.Find(DLogFileView::kKind))
+        return;
+    auto* viewer = new DLogFileView(owner);
+    dialogTracker.Track(DLogFileView::kKind, viewer);
+    viewer->show();
+}

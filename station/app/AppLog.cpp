@@ -1,0 +1,59 @@
+#include "app/AppLog.h"
+
+#include "zel/ZelText.h"
+
+#include <QRegularExpression>
+
+AppLog::AppLog(const QString& dataRoot) : mainLogPath(FolderFile(dataRoot)) {}
+
+QString AppLog::FolderFile(const QString& folder) {
+    if (folder.isEmpty())
+        return {}; // no folder, no file: never a log in whatever the working folder is
+    QString path = folder;
+    StringHelper::EnsureTrailingBS(path);
+    return path + QLatin1String(kFileName);
+}
+
+void AppLog::AddLogEntry(const QString& text) {
+    // A text holding line breaks would otherwise become one quoted CSV record across lines,
+    // which a line-by-line reader of the log cannot follow.
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    AddLogEntries(text.split(lineBreak));
+}
+
+QStringList AppLog::BuildRows(const QString& time, const QString& user, const QStringList& lines) {
+    QStringList rows;
+    rows.reserve(lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList items = i == 0 ? QStringList{time, user, lines[i]} : QStringList{{}, {}, lines[i]};
+        rows.append(StringHelper::SetCSVItemsIntoRow(items));
+    }
+    return rows;
+}
+
+bool AppLog::AppendRows(const QString& path, const QStringList& rows) {
+    if (path.isEmpty())
+        return false;
+    TextFileContainer file;
+    for (const QString& row : rows)
+        file.AddLine(row);
+    return file.AppendToFile(path);
+}
+
+void AppLog::AddLogEntries(const QStringList& lines) {
+    if (lines.isEmpty())
+        return;
+    const Destination dest = destination ? destination() : Destination{};
+    const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
+    const QStringList rows = BuildRows(StringHelper::GetStringFromCTime(now), dest.user, lines);
+
+    if (listener)
+        for (const QString& row : rows)
+            listener(row);
+
+    AppendRows(mainLogPath, rows);
+    for (const QString& folder : dest.recordFolders) {
+        EnsureDirectoryExists(folder);
+        AppendRows(FolderFile(folder), rows);
+    }
+}

@@ -1,0 +1,61 @@
+#include "app/CHarlundQueltApp.h"
+
+#include "app/ActionWrapper.h"
+#include "app/CHarlundQueltDlg.h"
+#include "zel/ZelProcess.h"
+#include "zel/ZelRuntime.h"
+#include "zel/ZelText.h"
+
+#include <QDir>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// The network stack must hand out a socket before the instrument can be reached.
+bool InitializeSockets() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+} // namespace
+
+QString CHarlundQueltApp::DefaultDataRoot() {
+    QString root = qEnvironmentVariable("QUELT_DATA_ROOT");
+    if (root.isEmpty())
+        root = QDir::home().filePath(QStringLiteral("QUELT Data"));
+    StringHelper::EnsureTrailingBS(root);
+    return root;
+}
+
+CHarlundQueltApp::CHarlundQueltApp(const QString& dataRoot)
+    : mutex(std::make_unique<CMutexObj>(QString::fromLatin1(kMutexName))),
+      context(std::make_unique<ActionWrapper>(dataRoot)), version(GetExeVersionString()) {}
+
+CHarlundQueltApp::~CHarlundQueltApp() = default;
+
+int CHarlundQueltApp::InitInstance() {
+    CCrashHandler::SetReportFolder(context->dataRoot);
+    CCrashHandler::SetProcessExceptionHandlers();
+    CCrashHandler::SetThreadExceptionHandlers();
+    if (mutex->AlreadyExisted()) {
+        context->ShowMessage(QStringLiteral("QUELT is already running!"), QMessageBox::Ok, QMessageBox::Warning);
+        return 1;
+    }
+    ZELProgress::EnableWin7TaskbarProgressIndicator = 0;
+    InstallProgressWindows();
+    if (!InitializeSockets()) {
+        context->ShowMessage(QStringLiteral("Windows sockets initialization failed."), QMessageBox::Ok,
+                             QMessageBox::Critical);
+        return 1;
+    }
+    // The viewer opens before the first entry, so "Application Started" is its first row.
+    context->OpenLogViewer();
+    context->Initialize();
+    CHarlundQueltDlg window(*context, version);
+    if (!presetPart.isEmpty() || !presetSerial.isEmpty() || !presetTool.isEmpty())
+        window.PresetJob(presetPart, presetSerial, presetTool);
+    window.exec();
+    return 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The station program: single instance, start-up of the context, the job entry window as the
+// main window, shut-down.
+
+#include <QString>
+#include <memory>
+
+class ActionWrapper;
+class CMutexObj;
+
+class CHarlundQueltApp {
+public:
+    static constexpr const char* kMutexName = "ZELQUELTMutex";
+
+    // `dataRoot`: the local data root chosen on the command line or by the environment.
+    explicit CHarlundQueltApp(const QString& dataRoot);
+    ~CHarlundQueltApp();
+
+    // Runs the program until the job entry window closes; the process exit code.
+    int InitInstance();
+    ActionWrapper& Context() { return *context; }
+    // Job fields the job entry window starts with (empty: none).
+    void PresetJob(const QString& part, const QString& serial, const QString& tool) {
+        presetPart = part;
+        presetSerial = serial;
+        presetTool = tool;
+    }
+    QString Version() const { return version; }
+
+    // Local data root: $QUELT_DATA_ROOT, else "~/QUELT Data/".
+    static QString DefaultDataRoot();
+
+private:
+    std::unique_ptr<CMutexObj> mutex;
+    std::unique_ptr<ActionWrapper> context;
+    QString version;
+    QString presetPart, presetSerial, presetTool;
+};

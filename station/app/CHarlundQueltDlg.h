@@ -1,0 +1,75 @@
+#pragma once
+// The job entry window: the program's main window. The operator types the job; the window shows
+// its template, type and resume state and launches either process.
+
+#include "app/JobEntry.h"
+
+#include <QDialog>
+#include <functional>
+
+class ActionWrapper;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class ToolCombo;
+
+class CHarlundQueltDlg : public QDialog {
+    Q_OBJECT
+public:
+    CHarlundQueltDlg(ActionWrapper& context, const QString& versionText, QWidget* parent = nullptr);
+    ~CHarlundQueltDlg() override;
+
+    // "QUELT Administration" of the window menu; the administration installs its login here.
+    using AdminHandler = std::function<void(CHarlundQueltDlg&)>;
+    static void SetAdminHandler(AdminHandler handler);
+
+    // Fills the job fields (a start-up preset); the next refresh cleans and checks them.
+    void PresetJob(const QString& part, const QString& serial, const QString& tool);
+    void UpdateJobFields();
+    bool ValidateJobFields();
+    void FillToolList();
+    void ShowSettingsRevision();
+
+    bool fieldsChanged = true;
+    bool canLaunch = false;
+
+    // Controls, named for tests and for the operator robot.
+    QLineEdit* partEdit;
+    QLineEdit* serialEdit;
+    ToolCombo* toolCombo;
+    QLineEdit* userEdit;
+    QLabel* templateText;
+    QLabel* jobTypeText;
+    QLabel* resumeText;
+    QLabel* serverPathText;
+    QLabel* settingsRevText;
+    QPushButton* launchButton;
+    QPushButton* reValueButton;
+    QPushButton* logViewButton;
+    QPushButton* exitButton;
+
+public slots:
+    void OnLaunchProcess();
+    void OnReValue();
+    void OnLogView();
+    void OnAbout();
+    void OnAdministration();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void BuildControls(const QString& versionText);
+    void ToControls();   // members to controls
+    void FromControls(); // controls to members
+    void OnTimer();
+
+    ActionWrapper& context;
+    JobEntry entry;
+    QTimer* refreshTimer;
+    QLabel* emblem;
+    QLabel* banner;
+    QLabel* creditText;
+};

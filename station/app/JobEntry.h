@@ -1,0 +1,32 @@
+#pragma once
+// What the job entry window shows and does, without the window: the typed job fields, their
+// cleaning, the part number lookup, the job state and the launch condition.
+
+#include <QString>
+#include <QStringList>
+
+class ActionWrapper;
+
+class JobEntry {
+public:
+    // As typed in the window's four fields.
+    QString partNumber, serialNumber, toolNumber, userName;
+
+    // Display state after Update.
+    bool canLaunch = false;
+    bool templateVisible = false;
+    QString templateText; // two blanks and the looked-up planning part number
+    QString jobTypeText;  // "Pre-Comp", "Post-Comp" or "Unknown"
+    QString resumeText;   // "IML Complete.  Tool Pending." or empty
+
+    // Cleans the fields (the cleaned texts replace the typed ones), copies them into the context,
+    // looks the part number up, determines the job state and the display state.
+    void Update(ActionWrapper& context);
+    // The first blank field ends the check with its message (logged and shown); true when all are filled.
+    bool Validate(ActionWrapper& context) const;
+    // Tool numbers of the part's tool definitions (file names without "_TB.csv"), sorted.
+    QStringList ToolNumbers(ActionWrapper& context);
+
+private:
+    QString LookedUpPart(ActionWrapper& context) const;
+};

@@ -1,0 +1,15 @@
+set(QUELT_APP_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ActionWrapper.h
+    ${CMAKE_CURRENT_LIST_DIR}/ActionWrapper.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Artwork.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CHarlundQueltApp.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CHarlundQueltDlg.h
+    ${CMAKE_CURRENT_LIST_DIR}/CHarlundQueltDlg.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DLogFileView.h
+    ${CMAKE_CURRENT_LIST_DIR}/DLogFileView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/JobEntry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OverrideCount.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessPlans.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ServerPath.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ToolCombo.h
+    ${CMAKE_CURRENT_LIST_DIR}/../revalue/ToolReValue.h)

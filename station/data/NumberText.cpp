@@ -1,0 +1,73 @@
+#include "data/NumberText.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+int SkipBlanks(const QString& s) {
+    int i = 0;
+    while (i < s.size() && (s[i] == QLatin1Char(' ') || s[i] == QLatin1Char('\t')))
+        ++i;
+    return i;
+}
+
+bool IsDigit(const QString& s, int i) { return i < s.size() && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'); }
+
+int SkipDigits(const QString& s, int i) {
+    while (IsDigit(s, i))
+        ++i;
+    return i;
+}
+
+} // namespace
+
+bool ReadLeadingDouble(const QString& cell, double& value) {
+    const int start = SkipBlanks(cell);
+    int i = start;
+    if (i < cell.size() && (cell[i] == QLatin1Char('+') || cell[i] == QLatin1Char('-')))
+        ++i;
+    const int intStart = i;
+    i = SkipDigits(cell, i);
+    int digits = i - intStart;
+    if (i < cell.size() && cell[i] == QLatin1Char('.')) {
+        const int fracStart = i + 1;
+        const int fracEnd = SkipDigits(cell, fracStart);
+        digits += fracEnd - fracStart;
+        i = fracEnd;
+    }
+    if (digits == 0)
+        return false;
+    if (i < cell.size() && (cell[i] == QLatin1Char('e') || cell[i] == QLatin1Char('E'))) {
+        int j = i + 1;
+        if (j < cell.size() && (cell[j] == QLatin1Char('+') || cell[j] == QLatin1Char('-')))
+            ++j;
+        if (IsDigit(cell, j))
+            i = SkipDigits(cell, j); // an exponent without digits is not part of the number
+    }
+    // QString::toDouble reads in the C locale whatever the process locale is (strtod would not).
+    bool ok = false;
+    const double v = cell.mid(start, i - start).toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+bool ReadLeadingInt(const QString& cell, int& value) {
+    const int start = SkipBlanks(cell);
+    int i = start;
+    if (i < cell.size() && (cell[i] == QLatin1Char('+') || cell[i] == QLatin1Char('-')))
+        ++i;
+    const int end = SkipDigits(cell, i);
+    if (end == i)
+        return false;
+    bool ok = false;
+    const qlonglong v = cell.mid(start, end - start).toLongLong(&ok);
+    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+QString FormatF(double value) { return QString::asprintf("%f", value); }

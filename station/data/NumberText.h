@@ -1,0 +1,20 @@
+#pragma once
+// Number cells of the station's CSV files.
+//
+// The readers take a leading number from a cell, like a "%lf" / "%d" scan: leading blanks are
+// skipped, the longest decimal number is read and whatever follows is ignored ("1.5in" reads 1.5).
+// Unlike such a scan, no non-finite value is ever accepted: "nan", "inf" and numbers too large
+// for a double fail, because no coordinate, thickness or limit in a file can be one.
+
+#include <QString>
+
+// Sign, digits, optional fraction and exponent; false when the cell starts with no number or
+// the number is not finite.
+bool ReadLeadingDouble(const QString& cell, double& value);
+// Sign and decimal digits; false when there is none or it does not fit an int.
+bool ReadLeadingInt(const QString& cell, int& value);
+
+// "%f": six decimals.
+QString FormatF(double value);
+// "%d".
+inline QString FormatD(int value) { return QString::number(value); }

@@ -1,0 +1,201 @@
+#include "data/ScanPointList.h"
+
+#include "data/LogSink.h"
+#include "data/NumberText.h"
+#include "zel/ZelText.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kDriveCells = 10;
+constexpr int kObservationShortCells = 9;
+constexpr int kObservationCells = 20;
+
+const QStringList& ObservationHeader() {
+    static const QStringList header = {QStringLiteral("// Name"),
+                                       QStringLiteral("Nominal X"),
+                                       QStringLiteral("Nominal Y"),
+                                       QStringLiteral("Nominal Z"),
+                                       QStringLiteral("Nominal dX"),
+                                       QStringLiteral("Nominal dY"),
+                                       QStringLiteral("Nominal dZ"),
+                                       QStringLiteral("Nominal Thickness"),
+                                       QStringLiteral("Status (0 none, 1 measured)"),
+                                       QStringLiteral("Measured X"),
+                                       QStringLiteral("Measured Y"),
+                                       QStringLiteral("Measured Z"),
+                                       QStringLiteral("Error (along axis)"),
+                                       QStringLiteral("Horiz Meas (deg)"),
+                                       QStringLiteral("Vert Meas (deg)"),
+                                       QStringLiteral("Dist Meas (inches)"),
+                                       QStringLiteral("Inst Serial Number"),
+                                       QStringLiteral("Temperature (deg F)"),
+                                       QStringLiteral("Quality"),
+                                       QStringLiteral("Time")};
+    return header;
+}
+
+bool SaveRows(const QString& path, const QStringList& rows) {
+    if (path.isEmpty())
+        return false;
+    TextFileContainer file;
+    for (const QString& row : rows)
+        file.AddLine(row);
+    return file.SaveToFile(path);
+}
+
+bool ReadVector(const QStringList& items, int start, Vector& v) {
+    Vector read;
+    if (!read.SetFromStrings(items, start) || !read.IsFinite())
+        return false;
+    v = read;
+    return true;
+}
+
+// The point of one drive-file row, or null when the row gives none.
+std::unique_ptr<ScanPoint> DrivePoint(const QStringList& items) {
+    if (items.size() < kDriveCells || StringHelper::NameCompare(items[0], QStringLiteral("name")))
+        return nullptr;
+    double v[kDriveCells - 1];
+    for (int i = 0; i < kDriveCells - 1; ++i)
+        if (!ReadLeadingDouble(items[i + 1], v[i]))
+            return nullptr;
+    auto point = std::make_unique<ScanPoint>();
+    point->name = items[0];
+    point->nominal = Vector(v[0], v[1], v[2]);
+    point->imlNominal = Vector(v[3], v[4], v[5]);
+    point->direction = point->imlNominal - point->nominal;
+    if (!point->direction.Normalize())
+        return nullptr; // coinciding points have no normal to measure along
+    point->nominalThickness = v[6];
+    point->tolerance = Tolerance(v[7], v[8]);
+    return point;
+}
+
+std::unique_ptr<ScanPoint> ObservationPoint(const QStringList& items) {
+    if (items.size() < kObservationShortCells)
+        return nullptr;
+    auto point = std::make_unique<ScanPoint>();
+    point->name = items[0];
+    if (!ReadVector(items, 1, point->nominal) || !ReadVector(items, 4, point->direction) ||
+        !ReadLeadingDouble(items[7], point->nominalThickness))
+        return nullptr;
+    int status = 0;
+    point->status = ReadLeadingInt(items[8], status) && status == 1;
+    if (point->status && (items.size() < kObservationCells || !ReadVector(items, 9, point->measured)))
+        return nullptr;
+    return point;
+}
+
+} // namespace
+
+void ScanPointList::copyFrom(const ScanPointList& other) {
+    if (&other == this)
+        return;
+    points.DeleteAll();
+    for (const ScanPoint* source : other.points) {
+        ScanPoint* copy = source->CreateSameClass();
+        copy->copyFrom(*source);
+        points.Add(copy);
+    }
+}
+
+bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts) {
+    TextFileContainer file;
+    if (path.isEmpty() || !file.LoadFromFile(path, TextFileContainer::LineMode::Physical))
+        return false;
+    points.DeleteAll();
+    ReadCounts seen;
+    QString line;
+    QStringList items;
+    while (file.GetNextLine(line)) {
+        items.clear();
+        StringHelper::GetCSVItems(line, items);
+        if (auto point = DrivePoint(items)) {
+            points.Add(point.release());
+            ++seen.kept;
+        } else {
+            ++seen.skipped;
+        }
+    }
+    if (counts)
+        *counts = seen;
+    return true;
+}
+
+bool ScanPointList::loadObservations(const QString& path, ReadCounts* counts) {
+    points.DeleteAll();
+    TextFileContainer file;
+    if (path.isEmpty() || !file.LoadFromFile(path, TextFileContainer::LineMode::Physical))
+        return false;
+    ReadCounts seen;
+    QString line;
+    QStringList items;
+    while (file.GetNextLine(line)) {
+        items.clear();
+        StringHelper::GetCSVItems(line, items);
+        if (auto point = ObservationPoint(items)) {
+            points.Add(point.release());
+            ++seen.kept;
+        } else {
+            ++seen.skipped;
+        }
+    }
+    if (counts)
+        *counts = seen;
+    return true;
+}
+
+QStringList ScanPointList::observationRows() const {
+    QStringList rows;
+    if (points.IsEmpty())
+        return rows;
+    rows.reserve(points.GetSize() + 1);
+    rows.append(StringHelper::SetCSVItemsIntoRow(ObservationHeader()));
+    QString row;
+    for (const ScanPoint* p : points) {
+        p->toCsvRow(row);
+        rows.append(row);
+    }
+    return rows;
+}
+
+QStringList ScanPointList::measurementRows() const {
+    QStringList rows;
+    rows.reserve(points.GetSize());
+    for (const ScanPoint* p : points) {
+        if (!p->status) {
+            rows.append(QString());
+            continue;
+        }
+        QStringList items{p->name};
+        p->measured.GetAsStrings(items, false);
+        rows.append(StringHelper::SetCSVItemsIntoRow(items));
+    }
+    return rows;
+}
+
+QStringList ScanPointList::surfaceRows() const {
+    QStringList rows;
+    for (const ScanPoint* p : points) {
+        if (!p->status)
+            continue;
+        QStringList items{p->name};
+        p->measured.GetAsStrings(items, false);
+        rows.append(StringHelper::SetCSVItemsIntoRow(items));
+    }
+    return rows;
+}
+
+bool ScanPointList::saveObservations(const QString& path) const { return SaveRows(path, observationRows()); }
+bool ScanPointList::saveMeasurements(const QString& path) const { return SaveRows(path, measurementRows()); }
+
+bool ScanPointList::saveSurfaceMeasurements(const QString& path, LogSink* log) const {
+    const QStringList rows = surfaceRows();
+    if (log) {
+        log->AddLogEntry(QStringLiteral("Writing surface points to: %1").arg(path));
+        log->AddLogEntries(rows);
+    }
+    return SaveRows(path, rows);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Base of every process step. The process window drives a step through its eleven operations;
+// a step reaches the context (and through it the running process window) by reference.
+
+#include "zel/ZelObArray.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+class ActionWrapper;
+class DMain;
+class MainList;
+
+class ProcStep {
+public:
+    struct ListColumn {
+        QString caption;
+        int format = 0; // 0 left, 1 right, 2 centred
+        int width = 100;
+    };
+
+    explicit ProcStep(ActionWrapper& context);
+    virtual ~ProcStep();
+    ProcStep(const ProcStep&) = delete;
+    ProcStep& operator=(const ProcStep&) = delete;
+
+    QString name;
+    int status = 0;          // 0 not done, 1 done
+    bool imlPhase = false;   // IML phase of the thickness plan, or the revaluation plan
+    bool reValueStep = false;
+    ZELObArray<ListColumn> columns;
+
+    void AddColumn(const QString& caption, int format, int width);
+
+    // 1: read input files before the window opens; append a line per problem; false stops the launch.
+    virtual bool LoadData(QStringList& errors);
+    // 2: the step becomes current (after the list columns were rebuilt, before FillList).
+    virtual bool Activate();
+    // 3: the step's automatic work; may finish the step by calling the window's NextStep.
+    //    False is fatal: the process window closes as if Exit was clicked.
+    virtual bool Start();
+    // 4: Action button 1 to 4 clicked. Default: 1 goes to the next step, 2 to 4 do nothing.
+    virtual void OnAction(int action);
+    // 5: (re)fill the window's list. Default: an empty list.
+    virtual void FillList(MainList& list);
+    // 6-9: true shows the button with the caption. Default: "Next Step" for 1, no others.
+    virtual bool GetAction1Caption(QString& caption);
+    virtual bool GetAction2Caption(QString& caption);
+    virtual bool GetAction3Caption(QString& caption);
+    virtual bool GetAction4Caption(QString& caption);
+    // 10: true paints `row` with `background`. Asked when the row is painted.
+    virtual bool GetRowColor(int row, QColor& background);
+    // 11: true keeps action 1 to 3 enabled while the window is busy.
+    virtual bool KeepActionEnabled(int action);
+
+protected:
+    // The running process window, or null when none is open.
+    DMain* Window() const;
+    ActionWrapper& context;
+};

@@ -1,0 +1,3 @@
+set(QUELT_STEPS_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ProcStep.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProcStep.cpp)

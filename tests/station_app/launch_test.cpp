@@ -1,0 +1,111 @@
+#include "StationFixture.h"
+
+#include "app/JobEntry.h"
+#include "app/ProcessPlans.h"
+#include "revalue/ToolReValue.h"
+#include "steps/ProcCheckList.h"
+#include "steps/ProcOpCheck.h"
+
+class Launch : public StationFixture {
+protected:
+    void SetUp() override {
+        StationFixture::SetUp();
+        WriteLines(root + "Part_Templates/PN/Tool Definition/T7_TB.csv", {"B1,0,0,0", "B2,10,0,0", "B3,0,10,0"});
+        WriteLines(root + "Part_Templates/PN/PN_VGLR_R01.csv", {"P1,0,0,0,0,0,1,0.25,-0.01,0.01"});
+        entry.partNumber = "PN";
+        entry.serialNumber = "S1";
+        entry.toolNumber = "T7";
+        entry.userName = "Ann";
+    }
+    int HeaderCount(const QString& path) const {
+        int count = 0;
+        for (const QStringList& row : ReadRows(path))
+            count += row.value(2) == "---------- Starting QUELT process: ----------";
+        return count;
+    }
+    JobEntry entry;
+};
+
+TEST_F(Launch, ThicknessPlanHoldsTheStepsThatExistWithTheirCaptionsAndFlags) {
+    context->BuildPlan(false);
+    ASSERT_EQ(context->steps.GetSize(), 3);
+    auto* opCheck = context->StepAs<ProcOpCheck>(0);
+    ASSERT_NE(opCheck, nullptr);
+    EXPECT_EQ(opCheck->name, "Laser Radar Operational Checks");
+    ASSERT_EQ(opCheck->columns.GetSize(), 2);
+    EXPECT_EQ(opCheck->columns[0]->caption, "Instrument Check");
+    EXPECT_EQ(opCheck->columns[0]->width, 200);
+    EXPECT_EQ(opCheck->columns[1]->caption, "Result");
+    EXPECT_EQ(opCheck->columns[1]->width, 50);
+    auto* preIml = context->StepAs<ProcCheckList>(1);
+    ASSERT_NE(preIml, nullptr);
+    EXPECT_EQ(preIml->name, "Pre-IML Measurement Checklist");
+    EXPECT_TRUE(preIml->imlPhase);
+    EXPECT_EQ(context->toolPhaseStart, 2);
+    auto* preTool = context->StepAs<ProcCheckList>(context->toolPhaseStart);
+    ASSERT_NE(preTool, nullptr);
+    EXPECT_EQ(preTool->name, "Pre-Tool Measurement Checklist");
+    EXPECT_FALSE(preTool->imlPhase);
+    // Lookups by index check range and kind.
+    EXPECT_EQ(context->StepAs<ProcStep>(context->imlLocateStep), nullptr);
+    EXPECT_EQ(context->StepAs<ProcOpCheck>(1), nullptr);
+    EXPECT_EQ(context->StepAs<ProcStep>(3), nullptr);
+
+    context->ResetProcess(true);
+    EXPECT_TRUE(context->toolReValueMode);
+    auto* reValueList = context->StepAs<ProcCheckList>(context->toolReValue->checklistStep);
+    ASSERT_NE(reValueList, nullptr);
+    EXPECT_EQ(reValueList->name, "Pre-Tool ReValue Measurement Checklist");
+    EXPECT_TRUE(reValueList->reValueStep);
+    EXPECT_EQ(context->toolPhaseStart, 2); // left as the thickness plan set it
+}
+
+TEST_F(Launch, HeaderIsWrittenTwiceAndOnlyTheSecondReachesTheRecordLogs) {
+    bool runningInWindow = false;
+    runner.QueueDialog([&](QDialog& window) {
+        runningInWindow = context->processRunning && context->processWindow == &window;
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(LaunchProcess(*context, entry, nullptr));
+    EXPECT_TRUE(runningInWindow);
+    EXPECT_FALSE(context->processRunning);
+    EXPECT_EQ(runner.dialogTitles, QStringList{"Harlund - QUELT"});
+    EXPECT_EQ(HeaderCount(MainLog()), 2);
+    EXPECT_EQ(HeaderCount(root + "Serial_Jobs/PN/S1/QUELT/log.csv"), 1);
+    EXPECT_EQ(HeaderCount(root + "QUELT_Backup/Serial_Jobs/PN/S1/QUELT/log.csv"), 1);
+    EXPECT_TRUE(LogHasEntry(MainLog(), "Type: Pre-Comp"));
+}
+
+TEST_F(Launch, StopsBeforeTheWindowOnBlankFieldsOverrideAnswerAndPendingResume) {
+    // Blank user.
+    entry.userName = "";
+    EXPECT_FALSE(LaunchProcess(*context, entry, nullptr));
+    EXPECT_EQ(runner.messages.value(0), "Username cannot be blank.");
+    EXPECT_EQ(HeaderCount(MainLog()), 0);
+    entry.userName = "Ann";
+
+    // A tool used with an override: "No" stops, "Yes" goes on.
+    WriteLines(root + "Part_Templates/PN/Tool Definition/T7_OC.csv", {" 2,x"});
+    runner.messages.clear();
+    runner.QueueAnswer(QMessageBox::No);
+    EXPECT_FALSE(LaunchProcess(*context, entry, nullptr));
+    ASSERT_EQ(runner.messages.size(), 1);
+    EXPECT_TRUE(runner.messages[0].startsWith("This tool has been used with a Tolerance Override."));
+    EXPECT_TRUE(runner.dialogTitles.isEmpty());
+    runner.QueueAnswer(QMessageBox::Yes);
+    runner.QueueDialog([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_TRUE(LaunchProcess(*context, entry, nullptr));
+    EXPECT_EQ(runner.dialogTitles.size(), 1);
+    QFile::remove(root + "Part_Templates/PN/Tool Definition/T7_OC.csv");
+
+    // A job whose IML phase is done cannot resume without the earlier IML data.
+    WriteLines(root + "Serial_Jobs/PN/S1/PN_S1_P0_01-02-26.csv", {"x"});
+    WriteLines(root + "Serial_Jobs/PN/S1/QUELT/QUELT_PN_S1_IML_DRIFT0_01-02-26.csv", {"x"});
+    runner.messages.clear();
+    runner.dialogTitles.clear();
+    EXPECT_FALSE(LaunchProcess(*context, entry, nullptr));
+    EXPECT_TRUE(runner.dialogTitles.isEmpty());
+    ASSERT_EQ(runner.messages.size(), 1);
+    EXPECT_TRUE(runner.messages[0].startsWith(
+        "Error loading IML measurements - required to start process at Tool step:"));
+}

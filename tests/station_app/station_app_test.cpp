@@ -1,0 +1,161 @@
+#include "StationFixture.h"
+
+#include "app/CHarlundQueltApp.h"
+#include "app/DLogFileView.h"
+#include "app/ServerPath.h"
+#include "zel/ZelProcess.h"
+
+#include <QApplication>
+
+using StationApp = StationFixture;
+
+TEST_F(StationApp, ServerPathTable) {
+    const struct {
+        const char* name;
+        QStringList lines; // empty list: no file
+        bool ok;
+        QString path;
+    } cases[] = {
+        {"no file", {}, false, {}},
+        {"empty first line", {""}, false, {}},
+        {"blank first item", {"  ,/srv/x"}, false, {}},
+        {"relative", {"shared/quelt"}, false, {}},
+        {"windows share", {"\\\\server\\quelt\\"}, false, {}},
+        {"drive letter", {"C:\\QUELT Server\\"}, false, {}},
+        {"absolute without slash", {"/srv/quelt server,ignored", "/other"}, true, "/srv/quelt server/"},
+        {"absolute with slash", {"/srv/q/"}, true, "/srv/q/"},
+    };
+    for (const auto& c : cases) {
+        const QString file = root + "server path " + c.name + ".csv";
+        if (!c.lines.isEmpty())
+            WriteLines(file, c.lines);
+        const ServerPathResult result = ReadServerPath(file);
+        EXPECT_EQ(result.ok, c.ok) << c.name;
+        EXPECT_EQ(result.path, c.path) << c.name;
+    }
+}
+
+TEST_F(StationApp, InitializeBuildsTheServerTreeAndLogsItsChoices) {
+    const QString server = root + "server root";
+    WriteLines(root + "QUELT_Config/server path.csv", {server});
+    WriteLines(root + "QUELT_Config/part number lookup.csv", {"PN-1*,PLAN-1"});
+    ASSERT_TRUE(context->Initialize());
+    EXPECT_EQ(context->serverPath, server + "/");
+    EXPECT_EQ(context->serialJobsFolder, server + "/Serial_Jobs/");
+    EXPECT_EQ(context->backupSerialJobsFolder, root + "QUELT_Backup/Serial_Jobs/");
+    for (const QString& folder : {context->partTemplatesFolder, context->measurementPlansFolder,
+                                  context->serialJobsFolder, context->backupPartTemplatesFolder,
+                                  context->localPlansFolder})
+        EXPECT_TRUE(QDir(folder).exists()) << folder.toStdString();
+
+    const QList<QStringList> rows = ReadRows(MainLog());
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows[0].value(2), "********************************************* Application Started");
+    EXPECT_TRUE(LogHasEntry(MainLog(), "Loaded Server Path: " + server + "/"));
+    EXPECT_TRUE(LogHasEntry(MainLog(), "SUCCESS - loading Part Lookup Data: " + root +
+                                           "QUELT_Config/part number lookup.csv"));
+    // No settings file: defaults, after the message.
+    ASSERT_EQ(runner.messages.size(), 1);
+    EXPECT_TRUE(runner.messages[0].startsWith("Failed to load QUELT settings file:"));
+    EXPECT_TRUE(LogHasEntry(MainLog(), "MSG BOX: " + runner.messages[0]));
+}
+
+TEST_F(StationApp, RefusedServerPathIsLoggedAndTheLocalRootUsed) {
+    WriteLines(root + "QUELT_Config/server path.csv", {"\\\\server\\share"});
+    context->Initialize();
+    EXPECT_EQ(context->serverPath, root);
+    EXPECT_TRUE(LogHasEntry(MainLog(),
+                            "Could not load server directory path from 'server path.csv'.  Using Local Path"));
+    bool valueLogged = false;
+    for (const QStringList& row : ReadRows(MainLog()))
+        valueLogged |= row.value(2).contains("\\\\server\\share");
+    EXPECT_TRUE(valueLogged);
+    EXPECT_TRUE(LogHasEntry(MainLog(), "FAILED - loading Part Lookup Data: " + root +
+                                           "QUELT_Config/part number lookup.csv"));
+}
+
+TEST_F(StationApp, LogEntriesRoundTripAndReachRecordLogsOnlyWhileAProcessRuns) {
+    context->userName = "op, \"one\"";
+    context->partNumber = "PN";
+    context->serialNumber = "S1";
+    const QString awkward = "value, with \"quotes\", commas";
+    context->AddLogEntry(awkward);
+    context->AddLogEntries({"line one", "line, two", "line three"});
+    const QString record = root + "Serial_Jobs/PN/S1/QUELT/log.csv";
+    const QString backupRecord = root + "QUELT_Backup/Serial_Jobs/PN/S1/QUELT/log.csv";
+    EXPECT_FALSE(QFile::exists(record));
+
+    context->processRunning = true;
+    context->AddLogEntry("while running");
+    context->processRunning = false;
+
+    const QList<QStringList> rows = ReadRows(MainLog());
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0].value(1), "op, \"one\"");
+    EXPECT_EQ(rows[0].value(2), awkward);
+    EXPECT_FALSE(rows[1].value(0).isEmpty());
+    EXPECT_EQ(rows[2], QStringList({"", "", "line, two"}));
+    EXPECT_EQ(rows[3], QStringList({"", "", "line three"}));
+    for (const QString& path : {record, backupRecord}) {
+        const QList<QStringList> recordRows = ReadRows(path);
+        ASSERT_EQ(recordRows.size(), 1) << path.toStdString();
+        EXPECT_EQ(recordRows[0].value(2), "while running");
+    }
+}
+
+TEST_F(StationApp, UnwritableMainLogLosesNoRecordLogEntry) {
+    context->partNumber = "PN";
+    context->serialNumber = "S1";
+    ASSERT_TRUE(QDir().mkpath(MainLog())); // a folder where the log file should be: it cannot be opened
+    context->processRunning = true;
+    context->AddLogEntry("single entry");
+    context->AddLogEntries({"multi", "entry"});
+    context->processRunning = false;
+    const QList<QStringList> rows = ReadRows(root + "Serial_Jobs/PN/S1/QUELT/log.csv");
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].value(2), "single entry");
+    EXPECT_EQ(rows[2].value(2), "entry");
+}
+
+TEST_F(StationApp, OneLogViewerShowsLiveRowsAndAClosedOneIsNeverWritten) {
+    context->OpenLogViewer();
+    context->OpenLogViewer();
+    auto* viewer = qobject_cast<DLogFileView*>(context->dialogTracker.Find(DLogFileView::kKind));
+    ASSERT_NE(viewer, nullptr);
+    int viewers = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        viewers += qobject_cast<DLogFileView*>(w) && w->isVisible();
+    EXPECT_EQ(viewers, 1);
+    context->AddLogEntries({"a, b", "c"});
+    ASSERT_EQ(viewer->List()->GetItemCount(), 2);
+    EXPECT_EQ(viewer->List()->GetItemText(0, 2), "a, b");
+    EXPECT_EQ(viewer->List()->GetItemText(1, 0), "");
+
+    viewer->close(); // deletes itself
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(context->dialogTracker.Find(DLogFileView::kKind), nullptr);
+    context->AddLogEntry("after close"); // must not touch the destroyed viewer
+    context->OpenLogViewer();
+    auto* fresh = qobject_cast<DLogFileView*>(context->dialogTracker.Find(DLogFileView::kKind));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->List()->GetItemCount(), 0);
+}
+
+TEST(StationStart, ASecondInstanceEndsWithTheMessage) {
+    QTemporaryDir dir;
+    ScriptedModalRunner runner;
+    CMutexObj first(QString::fromLatin1(CHarlundQueltApp::kMutexName));
+    ASSERT_FALSE(first.AlreadyExisted());
+    CHarlundQueltApp second(dir.path() + "/");
+    EXPECT_EQ(second.InitInstance(), 1);
+    EXPECT_EQ(runner.messages, QStringList{"QUELT is already running!"});
+    EXPECT_TRUE(runner.dialogTitles.isEmpty()); // no job window
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Corvane");
+    QCoreApplication::setApplicationName("QUELT-tests");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
