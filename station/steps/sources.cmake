@@ -1,3 +1,20 @@
 set(QUELT_STEPS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ProcStep.h
-    ${CMAKE_CURRENT_LIST_DIR}/ProcStep.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ProcStep.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MainList.h
+    ${CMAKE_CURRENT_LIST_DIR}/MainList.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlanIcons.h
+    ${CMAKE_CURRENT_LIST_DIR}/PlanIcons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DMain.h
+    ${CMAKE_CURRENT_LIST_DIR}/DMain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/QueltRadar.h
+    ${CMAKE_CURRENT_LIST_DIR}/QueltRadar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RadarConnectionFile.h
+    ${CMAKE_CURRENT_LIST_DIR}/RadarConnectionFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RadarConnection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcOpCheck.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProcOpCheck.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcCheckList.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProcCheckList.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DSignoff.h
+    ${CMAKE_CURRENT_LIST_DIR}/DSignoff.cpp)

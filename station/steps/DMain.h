@@ -1,0 +1,116 @@
+#pragma once
+// The process window: runs one plan step by step. It shows the plan with a status icon per step,
+// the job identity, the instrument's video and aim, the current step's list, up to four action
+// buttons captioned by the step, two status lines and the override banner.
+//
+// Opening starts a one-shot timer (half a second, scaled by TimeScale); when it fires the window
+// connects the instrument, starts the video and starts the current step. Steps drive the window
+// back through NextStep and UpdateActionButtons. The window finishes with done(Accepted) when the
+// plan is finished and done(Rejected) when a step's Start fails or the operator clicks Exit;
+// finishing stops the video and disconnects the instrument. The window never needs a nested event
+// loop of its own: show() it and let events run, or run it modally through the modal runner.
+
+#include <QDialog>
+#include <QPixmap>
+#include <QString>
+#include <array>
+
+class ActionWrapper;
+class MainList;
+class NewColorStatic;
+class ProcStep;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+class DMain : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int planSlots = 10;
+
+    explicit DMain(ActionWrapper& context, QWidget* parent = nullptr);
+    ~DMain() override;
+
+    ActionWrapper& Context() const { return context; }
+
+    // Sets up and starts the step at the context's currentStep; returns what its Start returned.
+    bool StartCurrentStep();
+    // Marks the current step done and starts the next; after the last step the window closes
+    // with Accepted. To jump, a step sets currentStep to the index before the wanted step first.
+    void NextStep();
+    void UpdatePlanDisplay();
+    void UpdateActionButtons();
+    // Buttons for a busy period: actions 1 to 3 (unless the step keeps them), Exit and the list.
+    void EnableActionButtons(bool enable);
+
+    // True while a step's Start runs (its automatic work).
+    bool StartingStep() const { return startRunning > 0; }
+    bool StartTimerFired() const { return startTimerFired; }
+    // True once the window has been finished (done) for good.
+    bool Finished() const { return finished; }
+
+    enum class PlanIcon { None, Pending, Current, Done };
+    PlanIcon PlanRowIcon(int row) const;
+
+    // Controls used by the steps and read by the tests.
+    MainList* mainList = nullptr;
+    NewColorStatic* statusLine1 = nullptr;
+    NewColorStatic* statusLine2 = nullptr;
+    std::array<QPushButton*, 4> actionButtons{};
+    QLabel* overrideBanner = nullptr;
+    QFrame* videoPane = nullptr;
+    QLabel* positionReadout = nullptr;
+    std::array<QLabel*, planSlots> planLabels{};
+    std::array<QLabel*, planSlots> planIcons{};
+    QGroupBox* imlGroup = nullptr;
+    QGroupBox* toolGroup = nullptr;
+    QLabel* partText = nullptr;
+    QLabel* serialText = nullptr;
+    QLabel* toolText = nullptr;
+    QLabel* userText = nullptr;
+    QLabel* typeText = nullptr;
+    QPushButton* logViewButton = nullptr;
+    QPushButton* exitButton = nullptr;
+
+    // The status icons, drawn once per window.
+    QPixmap pendingBitmap, currentBitmap, doneBitmap;
+
+public slots:
+    // Any code of the process may send a text here (QMetaObject::invokeMethod, queued or direct);
+    // a non-empty text becomes a log entry.
+    void LogText(const QString& text);
+    // Action button n (1 to 4) clicked.
+    void OnAction(int action);
+    // The one-shot start: connect the instrument, start the video, start the current step.
+    void OnStartTimer();
+    void done(int result) override;
+    // Escape and the window's close box act as Exit, and only when Exit is enabled.
+    void reject() override;
+
+protected:
+    // First show: job identity, plan, buttons, the process-beginning entry, the start timer.
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void BuildControls();
+    void SetJobIdentity();
+    ProcStep* StepAt(int index) const;
+    // Action 4 is left alone by EnableActionButtons, so a step's Start disables it on its own.
+    void SetStartBusy(bool busy);
+    void ForwardToVideoPane(QMouseEvent* event);
+    void ReleaseInstrument();
+    bool OverrideActive() const;
+
+    ActionWrapper& context;
+    QTimer* startTimer = nullptr;
+    int startRunning = 0;
+    bool opened = false;
+    bool startTimerFired = false;
+    bool finished = false;
+    bool planFinished = false;
+    bool instrumentReleased = false;
+};

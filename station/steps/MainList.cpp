@@ -1,0 +1,17 @@
+#include "steps/MainList.h"
+
+#include "app/ActionWrapper.h"
+#include "steps/DMain.h"
+#include "steps/ProcStep.h"
+
+MainList::MainList(DMain& window, QWidget* parent) : FancyList(parent), window(window) {
+    SetRowColorCallback(
+        [this](int row, QColor& text, QColor& background) { return CurrentStepRowColors(row, text, background); });
+}
+
+bool MainList::CurrentStepRowColors(int row, QColor& text, QColor& background) const {
+    text = Qt::black;
+    background = Qt::white;
+    ProcStep* step = window.Context().CurrentStep();
+    return step && step->GetRowColor(row, background);
+}

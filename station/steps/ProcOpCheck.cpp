@@ -1,0 +1,128 @@
+#include "steps/ProcOpCheck.h"
+
+#include "app/ActionWrapper.h"
+#include "settings/QueltSettings.h"
+#include "steps/DMain.h"
+#include "steps/MainList.h"
+#include "steps/QueltRadar.h"
+#include "zel/ZelRuntime.h"
+#include "zel/ZelText.h"
+
+#include <QApplication>
+
+namespace {
+QString Flag(int value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+
+// Busy cursor until the step returns.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+ProcOpCheck::ProcOpCheck(ActionWrapper& context) : ProcStep(context) {}
+
+void ProcOpCheck::FillList(MainList& list) {
+    list.SetRedraw(false);
+    const int selected = list.GetSelectedRow();
+    list.DeleteAllItems();
+    const QString done = QStringLiteral("DONE"), pending = QStringLiteral("---");
+    list.AddRow({linearizationRow, linearizationPassed ? done : pending});
+    list.AddRow({selfTestRow, selfTestPassed ? done : pending});
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        list.topLevelItem(row)->setData(0, Qt::UserRole, row);
+    list.SelectRow(selected);
+    list.SetRedraw(true);
+}
+
+void ProcOpCheck::SelectRow(int row) {
+    if (DMain* window = Window()) {
+        window->mainList->SelectRow(row);
+        window->mainList->EnsureVisible(row);
+    }
+    ProcessWaitingMessages();
+}
+
+void ProcOpCheck::Refresh() {
+    if (DMain* window = Window())
+        FillList(*window->mainList);
+    ProcessWaitingMessages();
+}
+
+bool ProcOpCheck::Start() {
+    linearizationPassed = false;
+    selfTestPassed = false;
+    SelectRow(0);
+    WaitCursor busy;
+    Delay(3.0, 1);
+    SelectRow(1);
+
+    if (!RunLinearization())
+        return false;
+    ProcessWaitingMessages();
+    Delay(2.0, 0);
+    if (!RunSelfTest())
+        return false;
+
+    Delay(1.0, 1);
+    // A job whose IML phase is finished goes on with its tool phase. Only the thickness plan has
+    // one; a revaluation plan runs all its steps whatever the thickness job's state.
+    if (context.imlCompleteToolPending && !context.toolReValueMode && context.toolPhaseStart > 0) {
+        context.currentStep = context.toolPhaseStart - 1;
+        status = 1;
+    }
+    if (DMain* window = Window())
+        window->NextStep();
+    return true;
+}
+
+bool ProcOpCheck::RunLinearization() {
+    CRadar::OpCheckLinearizationResults results;
+    results.linearity = 0.0;
+    const bool called = context.radar && context.radar->OpCheckLinearization(1, results);
+    const QStringList lines{QStringLiteral("Radar Linearization Performed."),
+                            QString::asprintf("linearity=%f kHz", results.linearity)};
+    context.AddLogEntries(lines);
+    const double tolerance = context.settings->opCheckLinearityTolerance;
+    linearizationPassed = called && results.linearity < tolerance && results.linearity != 0.0;
+    Refresh();
+    if (linearizationPassed)
+        return true;
+    ReportFailure(QStringLiteral("Laser Radar Linearization failed.  Exiting process."), lines);
+    context.AddLogEntry(QStringLiteral("EXITING - failed Linearization."));
+    return false;
+}
+
+bool ProcOpCheck::RunSelfTest() {
+    CRadar::OpCheckSelfTestResults r;
+    const bool called = context.radar && context.radar->OpCheckSelfTest(1, r);
+    const QStringList lines{
+        QStringLiteral("Radar Self-Test Performed."),
+        QString::asprintf("RefArmLength=%f", r.RefArmLength),
+        QString::asprintf("RefArmQuality=%f", r.RefArmQuality),
+        QString::asprintf("MirrorMeasurementCount=%d", r.MirrorMeasurementCount),
+        QString::asprintf("MirrorMeasurementRangeMean=%f", r.MirrorMeasurementRangeMean),
+        QString::asprintf("MirrorMeasurementRangeStdDev=%f", r.MirrorMeasurementRangeStdDev),
+        QString::asprintf("MirrorMeasurementQualityMean=%f", r.MirrorMeasurementQualityMean),
+        QString::asprintf("MirrorMeasurementQualityStdDev=%f", r.MirrorMeasurementQualityStdDev),
+        QStringLiteral("PassedRefArmQuality=") + Flag(r.PassedRefArmQuality),
+        QStringLiteral("PassedMirrorOffsetDelta=") + Flag(r.PassedMirrorOffsetDelta),
+        QStringLiteral("PassedMirrorOffsetStdDev=") + Flag(r.PassedMirrorOffsetStdDev),
+        QStringLiteral("PassedMirrorMeanQuality=") + Flag(r.PassedMirrorMeanQuality),
+        QStringLiteral("PassedOverall=") + Flag(r.PassedOverall)};
+    context.AddLogEntries(lines);
+    selfTestPassed = called && r.PassedOverall != 0;
+    Refresh();
+    if (selfTestPassed)
+        return true;
+    ReportFailure(QStringLiteral("Laser Radar Self-Test FAILED.  Exiting Process."), lines);
+    context.AddLogEntry(QStringLiteral("EXITING - failed Self-Test."));
+    return false;
+}
+
+void ProcOpCheck::ReportFailure(const QString& headline, const QStringList& checkLines) {
+    QStringList message{headline, QStringLiteral("Re-Launch Process."), QString()};
+    message += checkLines;
+    // The context's message helper logs "MSG BOX: %s" before it shows the box.
+    context.ShowMessage(StringHelper::ArrayToMultiLineString(message), QMessageBox::Ok, QMessageBox::Warning);
+}

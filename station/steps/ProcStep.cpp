@@ -1,0 +1,53 @@
+#include "steps/ProcStep.h"
+
+#include "app/ActionWrapper.h"
+#include "steps/DMain.h"
+#include "steps/MainList.h"
+
+ProcStep::ProcStep(ActionWrapper& context) : context(context) {}
+
+ProcStep::~ProcStep() = default;
+
+void ProcStep::AddColumn(const QString& caption, int format, int width) {
+    auto* column = new ListColumn;
+    column->caption = caption;
+    column->format = format;
+    column->width = width;
+    columns.Add(column);
+}
+
+bool ProcStep::LoadData(QStringList&) { return true; }
+
+bool ProcStep::Activate() { return true; }
+
+bool ProcStep::Start() { return true; }
+
+void ProcStep::OnAction(int action) {
+    if (action != 1)
+        return;
+    if (DMain* window = Window())
+        window->NextStep();
+}
+
+void ProcStep::FillList(MainList& list) {
+    list.SetRedraw(false);
+    list.DeleteAllItems();
+    list.SetRedraw(true);
+}
+
+bool ProcStep::GetAction1Caption(QString& caption) {
+    caption = QStringLiteral("Next Step");
+    return true;
+}
+
+bool ProcStep::GetAction2Caption(QString&) { return false; }
+
+bool ProcStep::GetAction3Caption(QString&) { return false; }
+
+bool ProcStep::GetAction4Caption(QString&) { return false; }
+
+bool ProcStep::GetRowColor(int, QColor&) { return false; }
+
+bool ProcStep::KeepActionEnabled(int) { return false; }
+
+DMain* ProcStep::Window() const { return context.processWindow.data(); }

@@ -1,0 +1,124 @@
+#include "OperatorRobot.h"
+
+#include "steps/MainList.h"
+#include "zel/ZelRuntime.h"
+#include "zel/ZelWindows.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+
+void OperatorRobot::Open() {
+    window.show();
+    // The start timer is scaled by the time scale (0 in tests): a few rounds of events fire it.
+    for (int round = 0; round < 50 && !window.StartTimerFired(); ++round)
+        ProcessWaitingMessages();
+    ProcessWaitingMessages();
+}
+
+QString OperatorRobot::ActionCaption(int n) const {
+    if (n < 1 || n > 4 || window.actionButtons[n - 1]->isHidden())
+        return QString();
+    return window.actionButtons[n - 1]->text();
+}
+
+bool OperatorRobot::ActionEnabled(int n) const {
+    return n >= 1 && n <= 4 && !window.actionButtons[n - 1]->isHidden() && window.actionButtons[n - 1]->isEnabled();
+}
+
+QStringList OperatorRobot::VisibleActions() const {
+    QStringList captions;
+    for (int n = 1; n <= 4; ++n)
+        if (!window.actionButtons[n - 1]->isHidden())
+            captions << window.actionButtons[n - 1]->text();
+    return captions;
+}
+
+bool OperatorRobot::Press(int n) {
+    if (!ActionEnabled(n) || window.Finished())
+        return false;
+    window.actionButtons[n - 1]->click();
+    ProcessWaitingMessages();
+    return true;
+}
+
+bool OperatorRobot::Press(const QString& caption) {
+    for (int n = 1; n <= 4; ++n)
+        if (ActionCaption(n) == caption)
+            return Press(n);
+    return false;
+}
+
+bool OperatorRobot::PressExit() {
+    if (window.exitButton->isHidden() || !window.exitButton->isEnabled() || window.Finished())
+        return false;
+    window.exitButton->click();
+    ProcessWaitingMessages();
+    return true;
+}
+
+QStringList OperatorRobot::ListHeaders() const {
+    QStringList headers;
+    if (window.mainList->isHeaderHidden())
+        return headers;
+    for (int c = 0; c < window.mainList->columnCount(); ++c)
+        headers << window.mainList->headerItem()->text(c);
+    return headers;
+}
+
+int OperatorRobot::ListRowCount() const { return window.mainList->GetItemCount(); }
+
+QStringList OperatorRobot::ListRow(int row) const {
+    QStringList cells;
+    for (int c = 0; c < window.mainList->columnCount(); ++c)
+        cells << window.mainList->GetItemText(row, c);
+    return cells;
+}
+
+QStringList OperatorRobot::ListColumn(int column) const {
+    QStringList cells;
+    for (int row = 0; row < ListRowCount(); ++row)
+        cells << window.mainList->GetItemText(row, column);
+    return cells;
+}
+
+int OperatorRobot::SelectedRow() const { return window.mainList->GetSelectedRow(); }
+
+void OperatorRobot::Select(int row) {
+    window.mainList->SelectRow(row);
+    ProcessWaitingMessages();
+}
+
+QString OperatorRobot::StatusLine1() const { return window.statusLine1->text(); }
+
+QString OperatorRobot::StatusLine2() const { return window.statusLine2->text(); }
+
+QString OperatorRobot::PositionReadout() const { return window.positionReadout->text(); }
+
+QStringList OperatorRobot::PlanCaptions() const {
+    QStringList captions;
+    for (QLabel* label : window.planLabels)
+        if (!label->isHidden())
+            captions << label->text();
+    return captions;
+}
+
+DMain::PlanIcon OperatorRobot::PlanIcon(int row) const { return window.PlanRowIcon(row); }
+
+int OperatorRobot::SignChecklist(ScriptedModalRunner& runner) {
+    int signedRows = 0;
+    const QString step = window.Context().currentStep >= 0 ? QString::number(window.Context().currentStep) : "";
+    for (int row = 0; row < ListRowCount() && !window.Finished(); ++row) {
+        if (ListRow(row).value(1) == "DONE")
+            continue;
+        Select(row);
+        runner.QueueDialog([](QDialog&) { return int(QDialog::Accepted); });
+        if (!Press("Check Off"))
+            break;
+        ++signedRows;
+        // The last signature finishes the step and the next one fills the list.
+        if (window.Finished() || QString::number(window.Context().currentStep) != step)
+            break;
+    }
+    return signedRows;
+}
