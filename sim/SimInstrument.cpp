@@ -557,7 +557,7 @@ SimOutcome SimInstrument::OpCheckLOSeparation(const QJsonObject& p) {
         return o;
     };
     QJsonObject good{{"PrimaryLO", region}, {"SecondaryLO", region + 1}};
-    for (const QJsonObject& part : {side("Primary", 393.7 * region), side("Secondary", 393.7 * region + 0.02)})
+    for (const QJsonObject& part : {side("PrimaryLO", 393.7 * region), side("SecondaryLO", 393.7 * region + 0.02)})
         for (auto it = part.begin(); it != part.end(); ++it)
             good[it.key()] = it.value();
     QJsonObject bad = good;
