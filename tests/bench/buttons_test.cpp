@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTcpServer>
 
 using D = CRadbenchDlg;
@@ -40,6 +41,12 @@ Vector BallReading(BenchFixture& f, int index) { return f.ReadingOf(f.scene.ball
 // Puts the beam on the first tooling ball.
 void AimAtBall(BenchFixture& f) {
     SetReading(f, D::IDC_POS_AZ, D::IDC_POS_EL, D::IDC_POS_RANGE, BallReading(f, 0));
+    ASSERT_EQ(f.Click(D::IDC_SET_POSITION), QStringList{"Position Set"});
+}
+
+// Puts the beam where nothing is: straight up, away from the tool below the instrument.
+void AimAtNothing(BenchFixture& f) {
+    SetReading(f, D::IDC_POS_AZ, D::IDC_POS_EL, D::IDC_POS_RANGE, Vector(100.0, 0.0, 90.0));
     ASSERT_EQ(f.Click(D::IDC_SET_POSITION), QStringList{"Position Set"});
 }
 
@@ -181,8 +188,7 @@ std::vector<ButtonCase> Cases() {
         {"ManualLinearizationFails", D::IDC_MAN_LINEARIZATION, {"ERROR: linearization failed"},
          "OpCheckLinearization", OpCheckFails("OpCheckLinearization"), {}},
         {"ManualFlipTest", D::IDC_MAN_FLIP, {"flip test succeeded"}, "OpCheckFlipTest", {}, AimAtBall},
-        {"ManualFlipTestFails", D::IDC_MAN_FLIP, {"ERROR: flip test failed"}, "OpCheckFlipTest",
-         OpCheckFails("OpCheckFlipTest"), AimAtBall},
+        {"ManualFlipTestFails", D::IDC_MAN_FLIP, {"ERROR: flip test failed"}, "OpCheckFlipTest", {}, AimAtNothing},
         {"ManualSelfTest", D::IDC_MAN_SELF_TEST, {"self test succeeded"}, "OpCheckSelfTest", {}, {}},
         {"ManualSelfTestFails", D::IDC_MAN_SELF_TEST, {"ERROR: self test failed"}, "OpCheckSelfTest",
          OpCheckFails("OpCheckSelfTest"), {}},
@@ -203,8 +209,7 @@ std::vector<ButtonCase> Cases() {
         {"AutoSelfTestFails", D::IDC_AUTO_SELF_TEST, {"ERROR: self-test failed"}, "OpCheckSelfTest",
          OpCheckFails("OpCheckSelfTest"), {}},
         {"AutoFlipTest", D::IDC_AUTO_FLIP, flip, "OpCheckFlipTest", {}, AimAtBall},
-        {"AutoFlipTestFails", D::IDC_AUTO_FLIP, {"ERROR: flip test failed"}, "OpCheckFlipTest",
-         OpCheckFails("OpCheckFlipTest"), AimAtBall},
+        {"AutoFlipTestFails", D::IDC_AUTO_FLIP, {"ERROR: flip test failed"}, "OpCheckFlipTest", {}, AimAtNothing},
         {"AutoLOSeparation", D::IDC_AUTO_LOSEP, loSep, "OpCheckLOSeparation", {}, {}},
         {"AutoLOSeparationFails", D::IDC_AUTO_LOSEP, {"ERROR: LO Sep failed"}, "OpCheckLOSeparation",
          OpCheckFails("OpCheckLOSeparation"), {}},
@@ -226,9 +231,10 @@ TEST_P(ButtonTest, WritesItsLogLines) {
 
     const QStringList lines = Click(c.button);
 
-    EXPECT_TRUE(LinesMatch(lines, c.expected));
-    if (!c.op.isEmpty())
+    EXPECT_TRUE(LinesMatch(lines, c.expected)) << "driver: " << dialog->Radar().LastError().toStdString();
+    if (!c.op.isEmpty()) {
         EXPECT_EQ(tap->Requests(c.op).size(), sentBefore + 1) << c.op.toStdString() << " sent once";
+    }
     EXPECT_TRUE(dialog->Button(D::IDC_CONNECT)->isEnabled()) << "controls enabled again after the call";
 }
 
