@@ -28,6 +28,8 @@ int CRadbenchApp::Run(int argc, char** argv) {
         return 1;
     }
     InstallProgressWindows();
+    // STOP! beside a tight loop must stay clickable while the loop's progress window is up.
+    SetProgressWindowsModal(false);
 
     CRadbenchDlg dialog;
     new PersistentWnd(&dialog, QStringLiteral("RadbenchDlg"));
