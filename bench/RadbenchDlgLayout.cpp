@@ -96,9 +96,11 @@ void CRadbenchDlg::BuildControls() {
     auto* spawn = AddButton(IDC_SPAWN, QStringLiteral("Spawn new Dialog"), &CRadbenchDlg::OnSpawn);
     auto* right = new QVBoxLayout;
     right->addWidget(BuildVideoGroup());
-    right->addStretch(1);
-    right->addWidget(spawn);
+    right->addSpacing(12);
     right->addWidget(stop);
+    right->addSpacing(12);
+    right->addWidget(spawn);
+    right->addStretch(1);
     columns->addLayout(right);
 
     auto* main = new QVBoxLayout(this);
