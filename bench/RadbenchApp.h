@@ -1,13 +1,14 @@
 #pragma once
-// The bench program: checks that sockets can be used, sets the profile key, then runs one bench
-// dialog modally and ends when it closes.
+// The bench program's start-up: checks that sockets can be used, then runs one bench dialog
+// modally (its rectangle remembered in the profile) and ends when it closes. The caller has made
+// the QApplication with the organisation "Corvane".
 
 class CRadbenchApp {
 public:
     // Runs the program; the exit code.
-    int Run(int argc, char** argv);
+    int InitInstance();
 
 private:
-    // Sockets are usable when a listening socket can be opened on the loopback interface.
+    // The network stack must hand out a socket before an instrument can be reached.
     static bool InitSockets();
 };
