@@ -1,12 +1,15 @@
 # Administration: the password store and the CSV cleanup without widgets (`quelt_admin_core`,
 # for command-line tools), the login, administration, settings and checklist dialogs on top
-# (`quelt_admin`), and the `queltctl` tool. None of it needs the driver library.
+# (`quelt_admin`), and the administration commands of `queltctl` (AdminCtl). None of it needs the
+# driver library.
 
 add_library(quelt_admin_core STATIC
     ${CMAKE_CURRENT_LIST_DIR}/AdminPassword.h
     ${CMAKE_CURRENT_LIST_DIR}/AdminPassword.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CsvCleanup.h
-    ${CMAKE_CURRENT_LIST_DIR}/CsvCleanup.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/CsvCleanup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AdminCtl.h
+    ${CMAKE_CURRENT_LIST_DIR}/AdminCtl.cpp)
 add_library(quelt::admin_core ALIAS quelt_admin_core)
 target_link_libraries(quelt_admin_core PUBLIC quelt_core PRIVATE PkgConfig::SODIUM)
 quelt_warnings(quelt_admin_core)
@@ -30,6 +33,10 @@ add_library(quelt::admin ALIAS quelt_admin)
 target_link_libraries(quelt_admin PUBLIC quelt_admin_core quelt_core zeldll_ui Qt6::Widgets)
 quelt_warnings(quelt_admin)
 
-add_executable(queltctl ${CMAKE_CURRENT_LIST_DIR}/queltctl_main.cpp)
-target_link_libraries(queltctl PRIVATE quelt_admin_core quelt_core)
-quelt_warnings(queltctl)
+# queltctl proper is the station's data tool (tools/); it hands "admin" to AdminCtl::Run. Where
+# that tool is not part of the build, queltctl carries the administration commands alone.
+if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/../tools/QueltCtl.cpp)
+    add_executable(queltctl ${CMAKE_CURRENT_LIST_DIR}/queltctl_main.cpp)
+    target_link_libraries(queltctl PRIVATE quelt_admin_core)
+    quelt_warnings(queltctl)
+endif()
