@@ -244,6 +244,25 @@ QString JobPaths::thicknessReportName(const QString& date) const {
            QStringLiteral(".csv");
 }
 
+QString JobPaths::PreReValueBackupFile(const QString& ballFile, const QString& stamp) {
+    QString folder, file;
+    if (!StringHelper::ExtractDirectoryAndFilenameFromPath(ballFile, folder, file))
+        return {};
+    return folder + StringHelper::ExtractBasenameFromPath(ballFile) + QStringLiteral("_pre ") + stamp +
+           QStringLiteral(".csv");
+}
+
+QString JobPaths::registrationFileName(const QString& stamp) const {
+    return fields.partNumber + QLatin1Char('_') + fields.toolNumber + QStringLiteral("_Registration_") +
+           stamp + QStringLiteral(".tyjob");
+}
+
+QString JobPaths::reValueBackupFolder(const QString& stamp) const {
+    if (fields.toolNumber.isEmpty())
+        return {};
+    return Child(backupPartFolder(), fields.toolNumber + QStringLiteral(" - Reval ") + stamp);
+}
+
 JobPaths::DualWriteResult JobPaths::WriteBothCopies(const QString& backupFolder, const QString& serverFolder,
                                                     const QString& fileName,
                                                     const std::function<bool(const QString& path)>& write) {

@@ -98,6 +98,14 @@ public:
     QString driftMeasurementName(JobPhase phase, const QString& date) const; // QUELT_P_S_PH_DRIFTn_D.csv
     QString thicknessReportName(const QString& date) const;                  // QUELT_P_S_THICKNESSn_D.csv
 
+    // Revaluation names; `stamp` is StringHelper::GetFilenameCompatibleDateAndTime, taken once.
+    // The pre-revaluation copy of a tooling ball file, beside it: "<folder><base>_pre <stamp>.csv".
+    static QString PreReValueBackupFile(const QString& ballFile, const QString& stamp);
+    // "PART_TOOLNO_Registration_<stamp>.tyjob".
+    QString registrationFileName(const QString& stamp) const;
+    // backupPartFolder + "TOOLNO - Reval <stamp>/" (empty without part or tool number).
+    QString reValueBackupFolder(const QString& stamp) const;
+
     static QString PhaseText(JobPhase phase); // "IML", "TOOL", "ReVal"
 
     // `folder` + `fileName` with the file's existing spelling; empty when either is empty.
