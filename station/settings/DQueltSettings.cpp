@@ -26,7 +26,10 @@ struct NumberField {
     double& (*field)(QueltSettings&);
 };
 
-#define QUELT_FIELD(id, name, member) {id, name, [](QueltSettings& s) -> double& { return s.member; }}
+#define QUELT_FIELD(id, name, member)                                                                        \
+    {                                                                                                        \
+        id, name, [](QueltSettings& s) -> double& { return s.member; }                                       \
+    }
 
 const std::array<NumberField, 37> kNumberFields{{
     QUELT_FIELD(1005, "locateBallToleranceSmall", locateBallToleranceSmall),
@@ -101,7 +104,8 @@ void DQueltSettings::BuildControls() {
     addEdit(kOverrideCountLimitId, QStringLiteral("overrideCountLimit"));
     EditById(kSettingsNameId)->setMaximumWidth(QWIDGETSIZE_MAX);
 
-    auto group = [](QWidget* parent, const QString& title, std::initializer_list<std::pair<const char*, QLineEdit*>> rows) {
+    auto group = [](QWidget* parent, const QString& title,
+                    std::initializer_list<std::pair<const char*, QLineEdit*>> rows) {
         auto* box = new QGroupBox(title, parent);
         auto* form = new QFormLayout(box);
         for (const auto& [label, edit] : rows)
@@ -168,7 +172,8 @@ void DQueltSettings::BuildControls() {
     overrideForm->addRow(QStringLiteral("Tolerance Override Limit:"), EditById(kOverrideCountLimitId));
 
     okButton = Button(this, QStringLiteral("OK"), QStringLiteral("okButton"));
-    restoreDefaultsButton = Button(this, QStringLiteral("Restore Defaults"), QStringLiteral("restoreDefaultsButton"));
+    restoreDefaultsButton =
+        Button(this, QStringLiteral("Restore Defaults"), QStringLiteral("restoreDefaultsButton"));
     cancelButton = Button(this, QStringLiteral("Cancel"), QStringLiteral("cancelButton"));
     defaultButton = Button(this, QStringLiteral("Def But"), QStringLiteral("defaultButton"));
     for (QPushButton* b : {okButton, restoreDefaultsButton, checklistsButton, cancelButton})

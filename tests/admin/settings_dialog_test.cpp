@@ -148,8 +148,14 @@ TEST_F(SettingsDialogTest, ControlsSitInTheirGroups) {
         std::set<QString> titles;
         for (auto* box : d.findChildren<QGroupBox*>())
             titles.insert(box->title());
-        const std::set<QString> expected{"Locate", "Individual Tooling Ball Tolerance", "Fit RMS Tolerance",
-                                         "Scan Settings", "Adaptive Scan Settings", "Op-Check", "Drift", "Thickness",
+        const std::set<QString> expected{"Locate",
+                                         "Individual Tooling Ball Tolerance",
+                                         "Fit RMS Tolerance",
+                                         "Scan Settings",
+                                         "Adaptive Scan Settings",
+                                         "Op-Check",
+                                         "Drift",
+                                         "Thickness",
                                          "Tool Size (based on farthest distance between TB)"};
         EXPECT_EQ(titles, expected);
         auto inGroup = [&](const QString& control, const QString& group) {
@@ -199,7 +205,8 @@ TEST_F(SettingsDialogTest, EnterInAFieldNeitherConfirmsNorCloses) {
     EditSettings([](QDialog& d) {
         d.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-        for (const char* field : {"settingsName", "locateQualityThreshold", "scanNumPoints2", "driftMissLimit"}) {
+        for (const char* field :
+             {"settingsName", "locateQualityThreshold", "scanNumPoints2", "driftMissLimit"}) {
             auto* edit = d.findChild<QLineEdit*>(field);
             edit->setFocus();
             edit->setText("12");
@@ -264,8 +271,10 @@ TEST_F(SettingsDialogTest, CancelDiscardsEveryChangeToTheCopy) {
 TEST_F(SettingsDialogTest, ChecklistsOkThenSettingsOkStoresTheLines) {
     EditSettings([this](QDialog& d) {
         runner.QueueDialog([](QDialog& lists) {
-            EXPECT_EQ(lists.findChild<QPlainTextEdit*>("preImlEdit")->toPlainText(), "Power on\nTarget clean");
-            lists.findChild<QPlainTextEdit*>("preToolEdit")->setPlainText("Tool wiped\n\nBalls seated, checked\n");
+            EXPECT_EQ(lists.findChild<QPlainTextEdit*>("preImlEdit")->toPlainText(),
+                      "Power on\nTarget clean");
+            lists.findChild<QPlainTextEdit*>("preToolEdit")
+                ->setPlainText("Tool wiped\n\nBalls seated, checked\n");
             lists.findChild<QPlainTextEdit*>("postToolEdit")->setPlainText("");
             return Press(lists, "okButton");
         });
