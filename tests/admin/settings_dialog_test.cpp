@@ -90,6 +90,7 @@ QueltSettings Edited() {
     s.driftMissLimit = 3;
     s.checklistPreIml = {"Power on", "Target clean"};
     s.checklistPostTool = {"Sign off"};
+    s.demoMode = 1; // no control: only the file sets it, and an edit must keep it
     return s;
 }
 
@@ -140,7 +141,7 @@ TEST_F(SettingsDialogTest, EveryEditChangesItsOwnFieldAndTheFileReadsBackEqual) 
     const QueltSettings reread = ReadBack();
     EXPECT_TRUE(Same(reread, settings));
     EXPECT_EQ(reread.checklistPreIml, Edited().checklistPreIml) << "untouched lists are kept";
-    EXPECT_EQ(reread.demoMode, 0);
+    EXPECT_EQ(reread.demoMode, 1);
 }
 
 TEST_F(SettingsDialogTest, ControlsSitInTheirGroups) {
@@ -172,6 +173,21 @@ TEST_F(SettingsDialogTest, ControlsSitInTheirGroups) {
         EXPECT_FALSE(d.findChild<QPushButton*>("okButton")->isDefault());
         return Press(d, "cancelButton");
     });
+}
+
+TEST_F(SettingsDialogTest, AnyNumberTheExchangeTakesIsStored) {
+    EditSettings([](QDialog& d) {
+        Type(d, "scanStacking2", "2.5");
+        Type(d, "scanNumPoints1", "-3");
+        Type(d, "driftMissLimit", " 7 ");
+        Type(d, "filmThickness", "1e-3");
+        return Press(d, "okButton");
+    });
+    EXPECT_EQ(settings.scanStacking[1], 2.5);
+    EXPECT_EQ(settings.scanNumPoints[0], -3.0);
+    EXPECT_EQ(settings.driftMissLimit, 7);
+    EXPECT_EQ(settings.filmThickness, 0.001);
+    EXPECT_TRUE(Same(ReadBack(), settings));
 }
 
 TEST_F(SettingsDialogTest, RejectedValueKeepsTheDialogOpen) {
