@@ -94,7 +94,7 @@ void DQueltSettings::BuildControls() {
     auto addEdit = [this](int id, const QString& name) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
-        edit->setMaximumWidth(110);
+        edit->setFixedWidth(90);
         edits[id] = edit;
     };
     addEdit(kSettingsNameId, QStringLiteral("settingsName"));
@@ -102,6 +102,7 @@ void DQueltSettings::BuildControls() {
         addEdit(f.id, QLatin1String(f.name));
     addEdit(kDriftMissLimitId, QStringLiteral("driftMissLimit"));
     addEdit(kOverrideCountLimitId, QStringLiteral("overrideCountLimit"));
+    EditById(kSettingsNameId)->setMinimumWidth(90);
     EditById(kSettingsNameId)->setMaximumWidth(QWIDGETSIZE_MAX);
 
     auto group = [](QWidget* parent, const QString& title,
