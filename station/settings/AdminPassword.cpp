@@ -88,8 +88,8 @@ bool AdminPassword::Change(const QString& newPassword, QString* reason) const {
             *reason = why;
         return false;
     };
-    if (!CheckNewPassword(newPassword, newPassword).isEmpty())
-        return fail(CheckNewPassword(newPassword, newPassword));
+    if (const QString problem = CheckNewPassword(newPassword, newPassword); !problem.isEmpty())
+        return fail(problem);
     if (!SodiumReady())
         return fail(QStringLiteral("the hashing library could not be initialised"));
     char hash[crypto_pwhash_STRBYTES];
