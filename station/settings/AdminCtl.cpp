@@ -16,9 +16,10 @@
 namespace AdminCtl {
 namespace {
 
-const char* kUsageText = "usage: queltctl admin set-password [--data-root DIR]\n"
-                         "  Reads the new administrator password twice from standard input.\n"
-                         "  --data-root DIR  station data root (default: $QUELT_DATA_ROOT, else ~/QUELT Data/)\n";
+const char* kUsageText =
+    "usage: queltctl admin set-password [--data-root DIR]\n"
+    "  Reads the new administrator password twice from standard input.\n"
+    "  --data-root DIR  station data root (default: $QUELT_DATA_ROOT, else ~/QUELT Data/)\n";
 
 // The station's own rule for the local data root when none is given.
 QString StationDataRoot() {
@@ -89,7 +90,8 @@ int SetPassword(const QString& dataRoot, QTextStream& out, QTextStream& err, con
         !readSecret("Repeat the new password: ", repeated)) {
         AdminPassword::Wipe(password);
         AdminPassword::Wipe(repeated);
-        err << "queltctl: expected the new password twice on standard input, one line each. Nothing was changed."
+        err << "queltctl: expected the new password twice on standard input, one line each. Nothing was "
+               "changed."
             << Qt::endl;
         return kRefused;
     }
