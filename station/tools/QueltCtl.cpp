@@ -3,6 +3,7 @@
 #include "data/LocPointList.h"
 #include "data/NumberText.h"
 #include "data/ScanPointList.h"
+#include "settings/AdminCtl.h"
 #include "settings/ArchiveCryptic.h"
 #include "settings/BinaryArchive.h"
 #include "settings/QueltSettings.h"
@@ -21,7 +22,8 @@ const char* kUsageText = "usage:\n"
                          "  queltctl settings scramble IN OUT\n"
                          "  queltctl drive check FILE\n"
                          "  queltctl tb check FILE\n"
-                         "  queltctl observations check FILE\n";
+                         "  queltctl observations check FILE\n"
+                         "  queltctl admin set-password [--data-root DIR]\n";
 
 int Fail(QTextStream& err, const QString& reason) {
     err << "queltctl: " << reason << Qt::endl;
@@ -173,7 +175,9 @@ int ToolingBallCheck(const QString& path, QTextStream& out, QTextStream& err) {
 
 int Run(const QStringList& a, QTextStream& out, QTextStream& err) {
     int code = kUsage;
-    if (a.size() >= 2 && a[0] == QLatin1String("settings"))
+    if (a.value(0) == QLatin1String("admin"))
+        code = AdminCtl::Run(a, out, err);
+    else if (a.size() >= 2 && a[0] == QLatin1String("settings"))
         code = Settings(a, out, err);
     else if (a.size() == 3 && a[1] == QLatin1String("check") && a[0] == QLatin1String("drive"))
         code = DriveCheck(a[2], out, err);
