@@ -53,21 +53,13 @@ double prec(double value, int decimals) {
     if (!std::isfinite(value))
         return value;
     decimals = std::clamp(decimals, 0, 17);
-    // Round the shortest decimal text of the value, so a value written as 2.675 rounds as 2.675
-    // does on paper even though its binary neighbour is 2.67499999...
-    char text[64];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value)
-            break;
-    }
-    const double exact = std::strtod(text, nullptr);
     const double scale = std::pow(10.0, decimals);
-    const double scaled = exact * scale;
+    const double scaled = value * scale;
     if (!std::isfinite(scaled))
         return value;
-    // Multiplying can land just under a half again (1.005 * 100 = 100.49999...): decide on the
-    // decimal text of the scaled value as well.
+    // Scaling can land just under a half (2.675 * 100 = 267.49999...): round the decimal text of
+    // the scaled value, so a value rounds as its written form does on paper.
+    char text[64];
     std::snprintf(text, sizeof text, "%.15g", scaled);
     const double rounded = std::round(std::strtod(text, nullptr));
     return rounded / scale;
