@@ -40,6 +40,14 @@ QString PurifyJobIdentifier(const QString& typed) {
     return name;
 }
 
+QString JobPaths::DefaultDataRoot() {
+    QString root = qEnvironmentVariable("QUELT_DATA_ROOT");
+    if (root.isEmpty())
+        root = QDir::home().filePath(QStringLiteral("QUELT Data"));
+    StringHelper::EnsureTrailingBS(root);
+    return root;
+}
+
 JobPaths::JobPaths(const JobFields& f) : fields(f) {
     fields.dataRoot = WithSlash(f.dataRoot);
     fields.serverPath = f.serverPath.isEmpty() ? fields.dataRoot : WithSlash(f.serverPath);

@@ -41,6 +41,9 @@ public:
 
     explicit JobPaths(const JobFields& fields);
 
+    // The station's local data root when none is given: $QUELT_DATA_ROOT, else "~/QUELT Data/".
+    static QString DefaultDataRoot();
+
     const JobFields& Fields() const { return fields; }
     bool HasJob() const; // part and serial number both non-empty after cleaning
 

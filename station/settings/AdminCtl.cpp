@@ -21,14 +21,6 @@ const char* kUsageText =
     "  Reads the new administrator password twice from standard input.\n"
     "  --data-root DIR  station data root (default: $QUELT_DATA_ROOT, else ~/QUELT Data/)\n";
 
-// The station's own rule for the local data root when none is given.
-QString StationDataRoot() {
-    QString root = qEnvironmentVariable("QUELT_DATA_ROOT");
-    if (root.isEmpty())
-        root = QDir::home().filePath(QStringLiteral("QUELT Data"));
-    return root;
-}
-
 // Terminal echo is off only while a password is typed, and comes back when the user interrupts.
 struct termios savedTerminal;
 volatile std::sig_atomic_t echoOff = 0;
@@ -146,7 +138,7 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err, const 
         return kUsage;
     }
     if (dataRoot.isEmpty())
-        dataRoot = StationDataRoot();
+        dataRoot = JobPaths::DefaultDataRoot();
     StringHelper::EnsureTrailingBS(dataRoot);
     return SetPassword(dataRoot, out, err, readSecret);
 }

@@ -19,6 +19,7 @@ TEST_F(StationFixture, ALaunchRunsTheChecksAndBothChecklistsToTheEnd) {
     ASSERT_TRUE(sim.Listen(QHostAddress::LocalHost, 0, error)) << error.toStdString();
     ASSERT_TRUE(SimDemo::Write(dir.filePath("demo"), error, root, sim.Port())) << error.toStdString();
     ASSERT_TRUE(context->Initialize());
+    runner.messages.clear(); // no settings file: the defaults, after their message
     context->settings->checklistPreIml = QStringList{"Clean the tool.", "Check the part, \"twice\"."};
     context->settings->checklistPreTool = QStringList{"Remove the part."};
 
