@@ -27,7 +27,7 @@ class CRadarMeasurement {
 public:
     QDateTime time;              // local time of the measurement
     Vector reading;              // range, azimuth, elevation
-    double quality = 0.0;        // 0 (nothing) to 1 (perfect return)
+    double quality = 0.0;        // 0 (no return) to 100 (perfect return)
     int temperatureValid = 0;    // non-zero when `temperature` holds a reading
     double temperature = 0.0;    // instrument temperature, degrees Celsius
     QString serialNumber;        // instrument serial number

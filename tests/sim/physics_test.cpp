@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Flat tool at z = 0 over 40 x 40 in, part 0.25 thick over its middle, instrument 50 in above the
+// Flat tool at z = 0 over 40 x 40 in, a part of 0.25 in over its middle, instrument 50 in above the
 // origin looking down (its +X axis is the tool's -Z), one ball.
 SimScene FlatScene() {
     SimScene s;
