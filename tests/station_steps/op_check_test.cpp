@@ -65,10 +65,12 @@ TEST_P(OpCheckFailure, EndsTheProcessWithTheCheckLinesInTheMessage) {
     const QString selfTest = EntryStartingWith(entries, "Radar Self-Test Performed.");
     ASSERT_FALSE(linearization.isEmpty());
     EXPECT_EQ(!selfTest.isEmpty(), c.selfTestRuns);
-    if (c.linearity)
+    if (c.linearity) {
         EXPECT_EQ(linearization.split("\n").value(1), QString::asprintf("linearity=%f kHz", *c.linearity));
-    if (c.selfTestRuns)
+    }
+    if (c.selfTestRuns) {
         EXPECT_EQ(selfTest.split("\n").size(), 13);
+    }
 
     const QStringList checkLines = (c.selfTestRuns ? selfTest : linearization).split("\n");
     const QString expected = (QStringList{c.headline, "Re-Launch Process.", ""} + checkLines).join("\r\n");
