@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-
 class QTcpSocket;
 
 // Passes the instrument protocol through unchanged, except replies that a test rewrites (a value

@@ -54,9 +54,10 @@ TEST_F(Checklist, SigningMovesTheSelectionAndTheLastSignatureFinishesTheStep) {
     ASSERT_TRUE(robot->Press("Check Off"));
     EXPECT_EQ(runner.dialogTitles.last(), "Signature");
     EXPECT_EQ(instruction, "three");
-    EXPECT_TRUE(QRegularExpression("^Completed by 'Ann' and signed at \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
-                    .match(signOff)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^Completed by 'Ann' and signed at \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+            .match(signOff)
+            .hasMatch())
         << signOff.toStdString();
     EXPECT_EQ(robot->SelectedRow(), 3);
     EXPECT_EQ(robot->ListColumn(1), QStringList({" ? ", " ? ", "DONE", " ? ", " ? "}));
@@ -64,8 +65,8 @@ TEST_F(Checklist, SigningMovesTheSelectionAndTheLastSignatureFinishesTheStep) {
 
     const struct {
         const char* name;
-        int select;     // -1: no selection
-        bool sign;      // the dialog's answer
+        int select; // -1: no selection
+        bool sign;  // the dialog's answer
         int selectedAfter;
         QStringList status;
     } presses[] = {
@@ -80,7 +81,8 @@ TEST_F(Checklist, SigningMovesTheSelectionAndTheLastSignatureFinishesTheStep) {
         SCOPED_TRACE(p.name);
         const int dialogsBefore = runner.dialogTitles.size();
         if (p.select >= 0)
-            runner.QueueDialog([answer = p.sign](QDialog&) { return int(answer ? QDialog::Accepted : QDialog::Rejected); });
+            runner.QueueDialog(
+                [answer = p.sign](QDialog&) { return int(answer ? QDialog::Accepted : QDialog::Rejected); });
         robot->Select(p.select);
         ASSERT_TRUE(robot->Press("Check Off"));
         EXPECT_EQ(runner.dialogTitles.size(), dialogsBefore + (p.select >= 0 ? 1 : 0));
@@ -128,9 +130,9 @@ TEST_F(Checklist, InstructionsFollowJobTypeAndPhaseAndTheRevaluationListIsFixed)
         bool postComp, imlPhase, reValueStep;
         QStringList expected;
     } cases[] = {
-        {false, true, false, {"pre iml"}},          {false, false, false, {"pre tool 1", "pre tool 2"}},
-        {true, true, false, {"post iml"}},          {true, false, false, {"post tool"}},
-        {false, true, true, reValue},               {true, false, true, reValue},
+        {false, true, false, {"pre iml"}}, {false, false, false, {"pre tool 1", "pre tool 2"}},
+        {true, true, false, {"post iml"}}, {true, false, false, {"post tool"}},
+        {false, true, true, reValue},      {true, false, true, reValue},
     };
     for (const auto& c : cases) {
         context->postComp = c.postComp;

@@ -104,17 +104,17 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksAndTheSignedChecklistsToTheEndOfThePlan
     EXPECT_EQ(runner.pendingDialogs(), 0);
 
     const QStringList entries = LogEntries();
-    const QStringList expectedInOrder{
-        "Process Beginning.  Software Version: " + GetExeVersionString(),
-        "**** Connected to Scanner at IP: 127.0.0.1  Port: " + QString::number(InstrumentPort()),
-        "Starting Step 0: Laser Radar Operational Checks",
-        "Starting Step 1: Pre-IML Measurement Checklist",
-        "Checked Off: Clean the tool.",
-        "Checked Off: Install the part.",
-        "**Checklist completed",
-        "Starting Step 2: Pre-Tool Measurement Checklist",
-        "Checked Off: Remove the part.",
-        "**Checklist completed"};
+    const QStringList expectedInOrder{"Process Beginning.  Software Version: " + GetExeVersionString(),
+                                      "**** Connected to Scanner at IP: 127.0.0.1  Port: " +
+                                          QString::number(InstrumentPort()),
+                                      "Starting Step 0: Laser Radar Operational Checks",
+                                      "Starting Step 1: Pre-IML Measurement Checklist",
+                                      "Checked Off: Clean the tool.",
+                                      "Checked Off: Install the part.",
+                                      "**Checklist completed",
+                                      "Starting Step 2: Pre-Tool Measurement Checklist",
+                                      "Checked Off: Remove the part.",
+                                      "**Checklist completed"};
     qsizetype at = 0;
     for (const QString& expected : expectedInOrder) {
         const qsizetype found = entries.indexOf(expected, at);
@@ -290,7 +290,10 @@ TEST_F(ProcessWindow, PlanRowsAndPhaseGroupsFollowThePlan) {
         QStringList captions;
         bool groupsShown;
     } cases[] = {
-        {false, {"Laser Radar Operational Checks", "Pre-IML Measurement Checklist", "Pre-Tool Measurement Checklist"}, true},
+        {false,
+         {"Laser Radar Operational Checks", "Pre-IML Measurement Checklist",
+          "Pre-Tool Measurement Checklist"},
+         true},
         {true, {"Laser Radar Operational Checks", "Pre-Tool ReValue Measurement Checklist"}, false},
     };
     for (const auto& c : cases) {
@@ -305,9 +308,9 @@ TEST_F(ProcessWindow, PlanRowsAndPhaseGroupsFollowThePlan) {
         EXPECT_EQ(!dialog.toolGroup->isHidden(), c.groupsShown);
         for (int row = 0; row < DMain::planSlots; ++row) {
             const DMain::PlanIcon expected = row >= c.captions.size() ? DMain::PlanIcon::None
-                                             : row == 0              ? DMain::PlanIcon::Done
-                                             : row == 1              ? DMain::PlanIcon::Current
-                                                                     : DMain::PlanIcon::Pending;
+                                             : row == 0               ? DMain::PlanIcon::Done
+                                             : row == 1               ? DMain::PlanIcon::Current
+                                                                      : DMain::PlanIcon::Pending;
             EXPECT_EQ(robot.PlanIcon(row), expected) << row;
             if (row < c.captions.size()) {
                 EXPECT_EQ(dialog.planLabels[row]->isEnabled(), row <= 1) << row; // pending rows greyed
@@ -319,7 +322,8 @@ TEST_F(ProcessWindow, PlanRowsAndPhaseGroupsFollowThePlan) {
 TEST_F(ProcessWindow, TextsSentToTheWindowAreLogged) {
     BuildPlan();
     OpenWindow();
-    QMetaObject::invokeMethod(window.get(), "LogText", Qt::QueuedConnection, Q_ARG(QString, "from elsewhere, \"quoted\""));
+    QMetaObject::invokeMethod(window.get(), "LogText", Qt::QueuedConnection,
+                              Q_ARG(QString, "from elsewhere, \"quoted\""));
     QMetaObject::invokeMethod(window.get(), "LogText", Qt::QueuedConnection, Q_ARG(QString, ""));
     const int before = LogEntries().size();
     ProcessWaitingMessages();
@@ -360,7 +364,8 @@ TEST_F(ProcessWindow, ClicksOnTheVideoPaneArePassedOnRelativeToThePane) {
         {QEvent::MouseButtonPress, Qt::LeftButton, pane + QPoint(10, 20), true},
         {QEvent::MouseButtonRelease, Qt::LeftButton, pane + QPoint(10, 20), true},
         {QEvent::MouseButtonPress, Qt::RightButton, pane + QPoint(0, 0), true},
-        {QEvent::MouseButtonRelease, Qt::MiddleButton, pane + QPoint(window->videoPane->width() - 1, 5), true},
+        {QEvent::MouseButtonRelease, Qt::MiddleButton, pane + QPoint(window->videoPane->width() - 1, 5),
+         true},
         {QEvent::MouseButtonPress, Qt::LeftButton, pane - QPoint(1, 0), false},
         {QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 5), false},
     };

@@ -41,9 +41,17 @@ TEST_F(RadarConnection, ConnectionFileRules) {
         {"no file, dialog cancelled: nothing written", {}, DialogCancelled, false, {}},
         {"stored address: line 2 kept", {stored, "17"}, NoDialog, true, {stored, "17"}},
         {"stored address without line 2: 200 added", {stored}, NoDialog, true, {stored, "200"}},
-        {"line 1 without a port: dialog, line 2 kept", {"127.0.0.1", "17"}, DialogConnects, true, {stored, "17"}},
+        {"line 1 without a port: dialog, line 2 kept",
+         {"127.0.0.1", "17"},
+         DialogConnects,
+         true,
+         {stored, "17"}},
         {"stored address refused: file deleted", {"127.0.0.1," + dead, "17"}, NoDialog, false, {}},
-        {"stored address with a port that is no number: file deleted", {"127.0.0.1,eighty", "5"}, NoDialog, false, {}},
+        {"stored address with a port that is no number: file deleted",
+         {"127.0.0.1,eighty", "5"},
+         NoDialog,
+         false,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
