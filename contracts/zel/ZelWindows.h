@@ -21,6 +21,10 @@ class QLineEdit;
 
 // Makes every ZELProgress show a window; programs with widgets call it once at start-up.
 void InstallProgressWindows();
+// Progress windows block every other window by default. A program whose own window must stay
+// usable during the work (a STOP! button beside a measuring loop) turns that off; its windows then
+// disable their own inputs while they work.
+void SetProgressWindowsModal(bool modal);
 
 // A list view whose row colours are asked for when each row is painted, so colours follow the
 // data after every refill.

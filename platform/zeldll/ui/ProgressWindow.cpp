@@ -5,11 +5,13 @@
 #include <QProgressDialog>
 
 namespace {
+bool progressModal = true;
+
 // The busy or progress window shown for a ZELProgress while it is in scope.
 class ProgressDialogPresenter : public ProgressPresenter {
 public:
     ProgressDialogPresenter() {
-        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.setWindowModality(progressModal ? Qt::ApplicationModal : Qt::NonModal);
         dialog.setMinimumDuration(0);
         dialog.setAutoClose(false);
         dialog.setAutoReset(false);
@@ -49,3 +51,5 @@ std::unique_ptr<ProgressPresenter> MakePresenter() {
 } // namespace
 
 void InstallProgressWindows() { ZELProgress::SetPresenterFactory(&MakePresenter); }
+
+void SetProgressWindowsModal(bool modal) { progressModal = modal; }

@@ -1,0 +1,14 @@
+#pragma once
+// The bench program's start-up: checks that sockets can be used, then runs one bench dialog
+// modally (its rectangle remembered in the profile) and ends when it closes. The caller has made
+// the QApplication with the organisation "Corvane".
+
+class CRadbenchApp {
+public:
+    // Runs the program; the exit code.
+    int InitInstance();
+
+private:
+    // The network stack must hand out a socket before an instrument can be reached.
+    static bool InitSockets();
+};
