@@ -386,3 +386,49 @@ TEST_F(ProcessWindow, ClicksOnTheVideoPaneArePassedOnRelativeToThePane) {
     }
     window->videoPane->removeEventFilter(&filter);
 }
+
+namespace {
+// A step that jumps to a plan index by the window's own rule (index before the target).
+class JumpStep : public ProcStep {
+public:
+    JumpStep(ActionWrapper& context, int target) : ProcStep(context), target(target) {}
+    bool Start() override {
+        context.currentStep = target - 1;
+        Window()->NextStep();
+        return true;
+    }
+    int target;
+};
+} // namespace
+
+TEST_F(ProcessWindow, AJumpToAStepThatDoesNotExistEndsTheProcessWithAMessage) {
+    const struct {
+        int target;
+        int expectedStep; // -1: the process ends
+    } cases[] = {{2, 2}, {1, 1}, {4, -1}, {0, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        BuildPlan();
+        context->steps.DeleteAll();
+        context->steps.Add(new JumpStep(*context, c.target));
+        for (const char* name : {"B", "C"}) {
+            auto* step = new ProcStep(*context);
+            step->name = name;
+            context->steps.Add(step);
+        }
+        runner.messages.clear();
+        OpenWindow();
+        if (c.expectedStep >= 0) {
+            EXPECT_FALSE(robot->Closed());
+            EXPECT_EQ(context->currentStep, c.expectedStep);
+            EXPECT_TRUE(runner.messages.isEmpty());
+        } else {
+            EXPECT_TRUE(robot->Closed());
+            EXPECT_EQ(robot->Result(), QDialog::Rejected);
+            EXPECT_EQ(
+                runner.messages,
+                QStringList{QString("The process has no step %1.  Exiting process.").arg(c.target - 1)});
+        }
+        CloseWindow();
+    }
+}
