@@ -304,6 +304,7 @@ TEST_F(ProcessWindow, PlanRowsAndPhaseGroupsFollowThePlan) {
         dialog.UpdatePlanDisplay();
         OperatorRobot robot(dialog);
         EXPECT_EQ(robot.PlanCaptions(), c.captions);
+        EXPECT_EQ(dialog.windowTitle(), "Harlund - QUELT");
         EXPECT_EQ(!dialog.imlGroup->isHidden(), c.groupsShown);
         EXPECT_EQ(!dialog.toolGroup->isHidden(), c.groupsShown);
         for (int row = 0; row < DMain::planSlots; ++row) {
@@ -430,5 +431,32 @@ TEST_F(ProcessWindow, AJumpToAStepThatDoesNotExistEndsTheProcessWithAMessage) {
                 QStringList{QString("The process has no step %1.  Exiting process.").arg(c.target - 1)});
         }
         CloseWindow();
+    }
+}
+
+TEST_F(ProcessWindow, OpeningShowsTheJobAndLogsTheBeginning) {
+    const struct {
+        int demoMode;
+        bool postComp;
+        QString title, type;
+    } cases[] = {
+        {0, false, "Harlund - QUELT", "Pre-Comp"},
+        {1, true, "Automated Laser Radar Thickness Measurement Process", "Post-Comp"},
+    };
+    for (const auto& c : cases) {
+        BuildPlan();
+        context->settings->demoMode = c.demoMode;
+        context->postComp = c.postComp;
+        QFile::remove(root + "log.csv");
+        DMain dialog(*context);
+        dialog.show(); // events are not let run: the start timer does not fire
+        EXPECT_EQ(dialog.windowTitle(), c.title);
+        EXPECT_EQ(QStringList({dialog.partText->text(), dialog.serialText->text(), dialog.toolText->text(),
+                               dialog.userText->text(), dialog.typeText->text()}),
+                  QStringList({"PN", "S1", "T7", "Ann", c.type}));
+        EXPECT_EQ(LogEntries(),
+                  QStringList{"Process Beginning.  Software Version: " + GetExeVersionString()});
+        EXPECT_EQ(OperatorRobot(dialog).PositionReadout(), "");
+        EXPECT_FALSE(dialog.StartTimerFired());
     }
 }
