@@ -85,7 +85,9 @@ DMain::DMain(ActionWrapper& context, QWidget* parent) : QDialog(parent), context
     connect(startTimer, &QTimer::timeout, this, &DMain::OnStartTimer);
 }
 
-DMain::~DMain() { ReleaseInstrument(); }
+DMain::~DMain() {
+    ReleaseInstrument();
+}
 
 void DMain::BuildControls() {
     setFixedSize(Units(0, 0, 768, 324).size());
@@ -104,10 +106,11 @@ void DMain::BuildControls() {
 
     for (int i = 0; i < planSlots; ++i) {
         planIcons[i] = new QLabel(this);
-        planIcons[i]->setGeometry(QRect(Units(17, kPlanIconY[i], 0, 0).topLeft(),
-                                        QSize(PlanIcons::kSize, PlanIcons::kSize)));
+        planIcons[i]->setGeometry(
+            QRect(Units(17, kPlanIconY[i], 0, 0).topLeft(), QSize(PlanIcons::kSize, PlanIcons::kSize)));
         planIcons[i]->setPixmap(pendingBitmap);
-        planLabels[i] = Text(this, Units(45, kPlanLabelY[i], 150, 8), QStringLiteral("Operational Checks on Instrument"));
+        planLabels[i] =
+            Text(this, Units(45, kPlanLabelY[i], 150, 8), QStringLiteral("Operational Checks on Instrument"));
     }
 
     mainList = new MainList(*this, this);
@@ -163,7 +166,8 @@ void DMain::showEvent(QShowEvent* event) {
     UpdatePlanDisplay();
     UpdateActionButtons();
     positionReadout->clear();
-    context.AddLogEntry(QStringLiteral("Process Beginning.  Software Version: %1").arg(GetExeVersionString()));
+    context.AddLogEntry(
+        QStringLiteral("Process Beginning.  Software Version: %1").arg(GetExeVersionString()));
     if (context.settings && context.settings->demoMode == 1)
         setWindowTitle(QStringLiteral("Automated Laser Radar Thickness Measurement Process"));
     startTimer->start(TimeScale::ScaledMs(0.5));
@@ -207,7 +211,8 @@ bool DMain::StartCurrentStep() {
     ProcStep* step = StepAt(context.currentStep);
     if (!step) {
         // A plan index that names no step is a fault of the plan, not something to run past.
-        context.ShowMessage(QStringLiteral("The process has no step %1.  Exiting process.").arg(context.currentStep));
+        context.ShowMessage(
+            QStringLiteral("The process has no step %1.  Exiting process.").arg(context.currentStep));
         done(QDialog::Rejected);
         return false;
     }
@@ -414,6 +419,7 @@ void DMain::ForwardToVideoPane(QMouseEvent* event) {
     if (!target)
         target = videoPane;
     const QPointF targetLocal = local - QPointF(target->mapTo(videoPane, QPoint(0, 0)));
-    QCoreApplication::postEvent(target, new QMouseEvent(event->type(), targetLocal, event->globalPosition(),
-                                                        event->button(), event->buttons(), event->modifiers()));
+    QCoreApplication::postEvent(target,
+                                new QMouseEvent(event->type(), targetLocal, event->globalPosition(),
+                                                event->button(), event->buttons(), event->modifiers()));
 }

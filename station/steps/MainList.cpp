@@ -5,8 +5,9 @@
 #include "steps/ProcStep.h"
 
 MainList::MainList(DMain& window, QWidget* parent) : FancyList(parent), window(window) {
-    SetRowColorCallback(
-        [this](int row, QColor& text, QColor& background) { return CurrentStepRowColors(row, text, background); });
+    SetRowColorCallback([this](int row, QColor& text, QColor& background) {
+        return CurrentStepRowColors(row, text, background);
+    });
 }
 
 bool MainList::CurrentStepRowColors(int row, QColor& text, QColor& background) const {

@@ -20,7 +20,8 @@ bool ProcCheckList::LoadData(QStringList&) {
     items.DeleteAll();
     QStringList lines;
     if (reValueStep) {
-        lines = {QStringLiteral("Verify part is removed."), QStringLiteral("Install T1 bracket and tooling balls."),
+        lines = {QStringLiteral("Verify part is removed."),
+                 QStringLiteral("Install T1 bracket and tooling balls."),
                  QStringLiteral("Install T2 bracket and tooling balls."),
                  QStringLiteral("Install reference tooling balls.")};
     } else {
@@ -95,8 +96,9 @@ void ProcCheckList::OnAction(int action) {
 void ProcCheckList::SignOff(int row) {
     DMain* window = Window();
     CheckItem* item = items.GetAt(row);
-    const QString signOff = QStringLiteral("Completed by '%1' and signed at %2")
-                                .arg(context.userName, StringHelper::GetStringFromCTime(QDateTime::currentDateTime()));
+    const QString signOff =
+        QStringLiteral("Completed by '%1' and signed at %2")
+            .arg(context.userName, StringHelper::GetStringFromCTime(QDateTime::currentDateTime()));
     DSignoff dialog(item->text, signOff, window);
     if (ModalRunner::Instance().RunModal(dialog) == QDialog::Accepted) {
         item->checked = true;

@@ -11,7 +11,9 @@
 #include <QApplication>
 
 namespace {
-QString Flag(int value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+QString Flag(int value) {
+    return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
 
 // Busy cursor until the step returns.
 struct WaitCursor {

@@ -16,11 +16,17 @@ void ProcStep::AddColumn(const QString& caption, int format, int width) {
     columns.Add(column);
 }
 
-bool ProcStep::LoadData(QStringList&) { return true; }
+bool ProcStep::LoadData(QStringList&) {
+    return true;
+}
 
-bool ProcStep::Activate() { return true; }
+bool ProcStep::Activate() {
+    return true;
+}
 
-bool ProcStep::Start() { return true; }
+bool ProcStep::Start() {
+    return true;
+}
 
 void ProcStep::OnAction(int action) {
     if (action != 1)
@@ -40,14 +46,26 @@ bool ProcStep::GetAction1Caption(QString& caption) {
     return true;
 }
 
-bool ProcStep::GetAction2Caption(QString&) { return false; }
+bool ProcStep::GetAction2Caption(QString&) {
+    return false;
+}
 
-bool ProcStep::GetAction3Caption(QString&) { return false; }
+bool ProcStep::GetAction3Caption(QString&) {
+    return false;
+}
 
-bool ProcStep::GetAction4Caption(QString&) { return false; }
+bool ProcStep::GetAction4Caption(QString&) {
+    return false;
+}
 
-bool ProcStep::GetRowColor(int, QColor&) { return false; }
+bool ProcStep::GetRowColor(int, QColor&) {
+    return false;
+}
 
-bool ProcStep::KeepActionEnabled(int) { return false; }
+bool ProcStep::KeepActionEnabled(int) {
+    return false;
+}
 
-DMain* ProcStep::Window() const { return context.processWindow.data(); }
+DMain* ProcStep::Window() const {
+    return context.processWindow.data();
+}

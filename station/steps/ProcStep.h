@@ -26,8 +26,8 @@ public:
     ProcStep& operator=(const ProcStep&) = delete;
 
     QString name;
-    int status = 0;          // 0 not done, 1 done
-    bool imlPhase = false;   // IML phase of the thickness plan, or the revaluation plan
+    int status = 0;        // 0 not done, 1 done
+    bool imlPhase = false; // IML phase of the thickness plan, or the revaluation plan
     bool reValueStep = false;
     ZELObArray<ListColumn> columns;
 

@@ -24,7 +24,8 @@ QString OperatorRobot::ActionCaption(int n) const {
 }
 
 bool OperatorRobot::ActionEnabled(int n) const {
-    return n >= 1 && n <= 4 && !window.actionButtons[n - 1]->isHidden() && window.actionButtons[n - 1]->isEnabled();
+    return n >= 1 && n <= 4 && !window.actionButtons[n - 1]->isHidden() &&
+           window.actionButtons[n - 1]->isEnabled();
 }
 
 QStringList OperatorRobot::VisibleActions() const {
@@ -67,7 +68,9 @@ QStringList OperatorRobot::ListHeaders() const {
     return headers;
 }
 
-int OperatorRobot::ListRowCount() const { return window.mainList->GetItemCount(); }
+int OperatorRobot::ListRowCount() const {
+    return window.mainList->GetItemCount();
+}
 
 QStringList OperatorRobot::ListRow(int row) const {
     QStringList cells;
@@ -83,18 +86,26 @@ QStringList OperatorRobot::ListColumn(int column) const {
     return cells;
 }
 
-int OperatorRobot::SelectedRow() const { return window.mainList->GetSelectedRow(); }
+int OperatorRobot::SelectedRow() const {
+    return window.mainList->GetSelectedRow();
+}
 
 void OperatorRobot::Select(int row) {
     window.mainList->SelectRow(row);
     ProcessWaitingMessages();
 }
 
-QString OperatorRobot::StatusLine1() const { return window.statusLine1->text(); }
+QString OperatorRobot::StatusLine1() const {
+    return window.statusLine1->text();
+}
 
-QString OperatorRobot::StatusLine2() const { return window.statusLine2->text(); }
+QString OperatorRobot::StatusLine2() const {
+    return window.statusLine2->text();
+}
 
-QString OperatorRobot::PositionReadout() const { return window.positionReadout->text(); }
+QString OperatorRobot::PositionReadout() const {
+    return window.positionReadout->text();
+}
 
 QStringList OperatorRobot::PlanCaptions() const {
     QStringList captions;
@@ -104,11 +115,14 @@ QStringList OperatorRobot::PlanCaptions() const {
     return captions;
 }
 
-DMain::PlanIcon OperatorRobot::PlanIcon(int row) const { return window.PlanRowIcon(row); }
+DMain::PlanIcon OperatorRobot::PlanIcon(int row) const {
+    return window.PlanRowIcon(row);
+}
 
 int OperatorRobot::SignChecklist(ScriptedModalRunner& runner) {
     int signedRows = 0;
-    const QString step = window.Context().currentStep >= 0 ? QString::number(window.Context().currentStep) : "";
+    const QString step =
+        window.Context().currentStep >= 0 ? QString::number(window.Context().currentStep) : "";
     for (int row = 0; row < ListRowCount() && !window.Finished(); ++row) {
         if (ListRow(row).value(1) == "DONE")
             continue;

@@ -2,6 +2,7 @@
 
 #include "SimDemo.h"
 #include "SimServer.h"
+#include "steps/ProcStep.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 
@@ -18,7 +19,8 @@ void ReplyRewriter::Accept() {
     while (QTcpSocket* client = server.nextPendingConnection()) {
         auto* upstream = new QTcpSocket(client);
         upstream->connectToHost(QHostAddress::LocalHost, instrumentPort);
-        connect(client, &QTcpSocket::readyRead, upstream, [client, upstream] { upstream->write(client->readAll()); });
+        connect(client, &QTcpSocket::readyRead, upstream,
+                [client, upstream] { upstream->write(client->readAll()); });
         auto buffer = std::make_shared<QByteArray>();
         connect(upstream, &QTcpSocket::readyRead, client, [this, client, upstream, buffer] {
             buffer->append(upstream->readAll());
@@ -68,7 +70,9 @@ void StepsFixture::InjectFault(const QJsonObject& fault) {
     ASSERT_TRUE(outcome.ok) << outcome.reason.toStdString();
 }
 
-quint16 StepsFixture::InstrumentPort() const { return sim ? sim->Port() : 0; }
+quint16 StepsFixture::InstrumentPort() const {
+    return sim ? sim->Port() : 0;
+}
 
 void StepsFixture::WriteConnectionFile(const QStringList& lines) {
     TextFileContainer file;

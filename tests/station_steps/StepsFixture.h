@@ -8,6 +8,8 @@
 #include "steps/DMain.h"
 #include "zel/ZelWindows.h"
 
+#include "SimServer.h"
+
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -15,7 +17,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-class SimServer;
 class QTcpSocket;
 
 // Passes the instrument protocol through unchanged, except replies that a test rewrites (a value

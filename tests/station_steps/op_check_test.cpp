@@ -20,15 +20,19 @@ QString EntryStartingWith(const QStringList& entries, const QString& first) {
 
 struct OpCheckFailureCase {
     const char* name;
-    const char* faultOp;              // simulator op check fault, or null
-    const char* faultMode;            // "error" or "values"
-    std::optional<double> linearity;  // the linearity the instrument reports, when a case needs it exactly
-    bool instrumentAnswers;           // false: the stored address is dead
+    const char* faultOp;             // simulator op check fault, or null
+    const char* faultMode;           // "error" or "values"
+    std::optional<double> linearity; // the linearity the instrument reports, when a case needs it exactly
+    bool instrumentAnswers;          // false: the stored address is dead
     QString headline;
     QString exitEntry;
-    QStringList listResults;          // the "Result" column afterwards
+    QStringList listResults; // the "Result" column afterwards
     bool selfTestRuns;
 };
+
+void PrintTo(const OpCheckFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OpCheckFailure : public StepsFixture, public ::testing::WithParamInterface<OpCheckFailureCase> {};
 
@@ -65,10 +69,12 @@ TEST_P(OpCheckFailure, EndsTheProcessWithTheCheckLinesInTheMessage) {
     const QString selfTest = EntryStartingWith(entries, "Radar Self-Test Performed.");
     ASSERT_FALSE(linearization.isEmpty());
     EXPECT_EQ(!selfTest.isEmpty(), c.selfTestRuns);
-    if (c.linearity)
+    if (c.linearity) {
         EXPECT_EQ(linearization.split("\n").value(1), QString::asprintf("linearity=%f kHz", *c.linearity));
-    if (c.selfTestRuns)
+    }
+    if (c.selfTestRuns) {
         EXPECT_EQ(selfTest.split("\n").size(), 13);
+    }
 
     const QStringList checkLines = (c.selfTestRuns ? selfTest : linearization).split("\n");
     const QString expected = (QStringList{c.headline, "Re-Launch Process.", ""} + checkLines).join("\r\n");
@@ -81,24 +87,73 @@ TEST_P(OpCheckFailure, EndsTheProcessWithTheCheckLinesInTheMessage) {
     EXPECT_EQ(entries.last(), c.exitEntry);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OpCheckFailure,
-    ::testing::Values(
-        OpCheckFailureCase{"LinearizationCallFails", "OpCheckLinearization", "error", std::nullopt, true,
-                           kLinearizationFailed, "EXITING - failed Linearization.", {"---", "---"}, false},
-        OpCheckFailureCase{"LinearityEqualToTolerance", nullptr, "", 10.0, true, kLinearizationFailed,
-                           "EXITING - failed Linearization.", {"---", "---"}, false},
-        OpCheckFailureCase{"LinearityZero", nullptr, "", 0.0, true, kLinearizationFailed,
-                           "EXITING - failed Linearization.", {"---", "---"}, false},
-        OpCheckFailureCase{"LinearityOutOfLimits", "OpCheckLinearization", "values", std::nullopt, true,
-                           kLinearizationFailed, "EXITING - failed Linearization.", {"---", "---"}, false},
-        OpCheckFailureCase{"SelfTestNotPassedOverall", "OpCheckSelfTest", "values", std::nullopt, true,
-                           kSelfTestFailed, "EXITING - failed Self-Test.", {"DONE", "---"}, true},
-        OpCheckFailureCase{"SelfTestCallFails", "OpCheckSelfTest", "error", std::nullopt, true, kSelfTestFailed,
-                           "EXITING - failed Self-Test.", {"DONE", "---"}, true},
-        OpCheckFailureCase{"NoInstrument", nullptr, "", std::nullopt, false, kLinearizationFailed,
-                           "EXITING - failed Linearization.", {"---", "---"}, false}),
-    [](const ::testing::TestParamInfo<OpCheckFailureCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OpCheckFailure,
+                         ::testing::Values(OpCheckFailureCase{"LinearizationCallFails",
+                                                              "OpCheckLinearization",
+                                                              "error",
+                                                              std::nullopt,
+                                                              true,
+                                                              kLinearizationFailed,
+                                                              "EXITING - failed Linearization.",
+                                                              {"---", "---"},
+                                                              false},
+                                           OpCheckFailureCase{"LinearityEqualToTolerance",
+                                                              nullptr,
+                                                              "",
+                                                              10.0,
+                                                              true,
+                                                              kLinearizationFailed,
+                                                              "EXITING - failed Linearization.",
+                                                              {"---", "---"},
+                                                              false},
+                                           OpCheckFailureCase{"LinearityZero",
+                                                              nullptr,
+                                                              "",
+                                                              0.0,
+                                                              true,
+                                                              kLinearizationFailed,
+                                                              "EXITING - failed Linearization.",
+                                                              {"---", "---"},
+                                                              false},
+                                           OpCheckFailureCase{"LinearityOutOfLimits",
+                                                              "OpCheckLinearization",
+                                                              "values",
+                                                              std::nullopt,
+                                                              true,
+                                                              kLinearizationFailed,
+                                                              "EXITING - failed Linearization.",
+                                                              {"---", "---"},
+                                                              false},
+                                           OpCheckFailureCase{"SelfTestNotPassedOverall",
+                                                              "OpCheckSelfTest",
+                                                              "values",
+                                                              std::nullopt,
+                                                              true,
+                                                              kSelfTestFailed,
+                                                              "EXITING - failed Self-Test.",
+                                                              {"DONE", "---"},
+                                                              true},
+                                           OpCheckFailureCase{"SelfTestCallFails",
+                                                              "OpCheckSelfTest",
+                                                              "error",
+                                                              std::nullopt,
+                                                              true,
+                                                              kSelfTestFailed,
+                                                              "EXITING - failed Self-Test.",
+                                                              {"DONE", "---"},
+                                                              true},
+                                           OpCheckFailureCase{"NoInstrument",
+                                                              nullptr,
+                                                              "",
+                                                              std::nullopt,
+                                                              false,
+                                                              kLinearizationFailed,
+                                                              "EXITING - failed Linearization.",
+                                                              {"---", "---"},
+                                                              false}),
+                         [](const ::testing::TestParamInfo<OpCheckFailureCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 class OpCheck : public StepsFixture {};
 
@@ -136,13 +191,14 @@ TEST_F(OpCheck, PassingChecksMoveOnOrJumpToTheToolPhaseOnlyInTheThicknessPlan) {
         EXPECT_TRUE(opCheck->selfTestPassed);
         EXPECT_EQ(context->currentStep, c.expectedStep);
         for (int i = 0; i < context->steps.GetSize(); ++i)
-            EXPECT_EQ(robot->PlanIcon(i), i == c.expectedStep ? DMain::PlanIcon::Current
-                                          : i < c.expectedStep   ? DMain::PlanIcon::Done
-                                                                 : DMain::PlanIcon::Pending)
+            EXPECT_EQ(robot->PlanIcon(i), i == c.expectedStep  ? DMain::PlanIcon::Current
+                                          : i < c.expectedStep ? DMain::PlanIcon::Done
+                                                               : DMain::PlanIcon::Pending)
                 << "row " << i;
         EXPECT_EQ(robot->VisibleActions(), QStringList{"Check Off"});
         EXPECT_TRUE(Logged("Starting Step 0: Laser Radar Operational Checks"));
-        EXPECT_TRUE(Logged(QString("Starting Step %1: %2").arg(c.expectedStep).arg(context->steps[c.expectedStep]->name)));
+        EXPECT_TRUE(Logged(
+            QString("Starting Step %1: %2").arg(c.expectedStep).arg(context->steps[c.expectedStep]->name)));
         CloseWindow();
     }
 }
