@@ -2,7 +2,7 @@
 // address, the operational checks pass, and the operator signs both checklists to the end of the plan.
 #include "StationFixture.h"
 
-#include "../station_steps/OperatorRobot.h"
+#include "OperatorRobot.h"
 #include "SimDemo.h"
 #include "SimServer.h"
 #include "app/JobEntry.h"
