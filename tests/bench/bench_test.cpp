@@ -6,7 +6,9 @@
 
 #include "zel/ZelRuntime.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QListWidget>
@@ -297,5 +299,50 @@ TEST_F(BenchFixture, InputLockersNestAndSpareStopLogAndOtherWindows) {
     for (QWidget* w : inputs)
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_FALSE(dialog->Edit(D::IDC_HOST)->isEnabled()) << "left as it was before the lock";
+}
+} // namespace
+
+namespace {
+TEST_F(BenchFixture, ClosingTheOwnerWaitsForASpawnedDialogsCall) {
+    ASSERT_EQ(Click(D::IDC_SPAWN), QStringList{"spawning new dialog"});
+    QPointer<CRadbenchDlg> child = dialog->SpawnedDialogs().first();
+    ConnectBench(*child);
+    const Vector ball = ReadingOf(scene.balls.at(0).centre);
+    SetText(*child, D::IDC_THERE_AZ, QString::number(ball.y, 'f', 6));
+    SetText(*child, D::IDC_THERE_EL, QString::number(ball.z, 'f', 6));
+    SetText(*child, D::IDC_THERE_RANGE, QString::number(ball.x, 'f', 6));
+    InjectFault({{"kind", "stall"}, {"op", "MeasureToolingBallThere"}, {"times", 1}});
+    bool ownerVisibleAfterClose = false, childVisibleAfterClose = false;
+    tap->onRequest = [&](const QJsonObject& request) {
+        if (request.value("op") == "MeasureToolingBallThere")
+            QTimer::singleShot(0, dialog.get(), [&] {
+                dialog->close();
+                ownerVisibleAfterClose = dialog->isVisible();
+                childVisibleAfterClose = child && child->isVisible();
+            });
+    };
+
+    const QStringList lines = Click(*child, D::IDC_MEASURE_THERE);
+
+    EXPECT_TRUE(ownerVisibleAfterClose && childVisibleAfterClose) << "both stay while the child's call waits";
+    EXPECT_EQ(lines, (QStringList{"issuing STOP command", "STOP command completed successfully",
+                                  "ERROR: failed to measure"}));
+    EXPECT_TRUE(WaitFor([&] { return child.isNull() && !dialog->isVisible(); }))
+        << "the child goes once its call returned, then its owner";
+}
+
+TEST_F(BenchFixture, AboutBoxFromTheDialogsMenu) {
+    QAction* about = nullptr;
+    for (QAction* a : dialog->actions())
+        if (a->text() == "&About RadbenchApp...")
+            about = a;
+    ASSERT_NE(about, nullptr);
+    runner->QueueDialog([](QDialog& box) {
+        const QLabel* text = box.findChild<QLabel*>("aboutText");
+        return text && text->text() == "RadbenchApp Version 1.0" ? int(QDialog::Accepted) : -1;
+    });
+    about->trigger();
+    EXPECT_EQ(runner->dialogTitles, QStringList{"About RadbenchApp"});
+    EXPECT_EQ(runner->pendingDialogs(), 0);
 }
 } // namespace
