@@ -102,8 +102,10 @@ bool BenchFixture::WaitFor(const std::function<bool()>& done) {
 }
 
 QString LinePattern(const QString& expected) {
-    static const std::map<QChar, QString> tokens{{'N', R"(-?\d+\.\d{4})"}, {'F', R"(-?\d+\.\d{6})"},
-                                                 {'D', R"(-?\d+)"},        {'B', "(TRUE|FALSE)"},
+    static const std::map<QChar, QString> tokens{{'N', R"(-?\d+\.\d{4})"},
+                                                 {'F', R"(-?\d+\.\d{6})"},
+                                                 {'D', R"(-?\d+)"},
+                                                 {'B', "(TRUE|FALSE)"},
                                                  {'S', ".*"}};
     QString pattern = "^";
     for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -119,11 +121,12 @@ QString LinePattern(const QString& expected) {
 ::testing::AssertionResult LinesMatch(const QStringList& lines, const QStringList& expected) {
     auto all = [&] { return "\n  got: [" + lines.join(" | ").toStdString() + "]"; };
     if (lines.size() != expected.size())
-        return ::testing::AssertionFailure() << lines.size() << " lines, expected " << expected.size() << all();
+        return ::testing::AssertionFailure()
+               << lines.size() << " lines, expected " << expected.size() << all();
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (!QRegularExpression(LinePattern(expected[i])).match(lines[i]).hasMatch())
             return ::testing::AssertionFailure()
-                   << "line " << i << " \"" << lines[i].toStdString() << "\" is not \"" << expected[i].toStdString()
-                   << "\"" << all();
+                   << "line " << i << " \"" << lines[i].toStdString() << "\" is not \""
+                   << expected[i].toStdString() << "\"" << all();
     return ::testing::AssertionSuccess();
 }
