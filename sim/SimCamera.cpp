@@ -47,14 +47,16 @@ QImage SimInstrument::RenderFrame(int width, int height) const {
     const int cell = 8;
     for (int y = 0; y < height; y += cell)
         for (int x = 0; x < width; x += cell) {
-            const SimHit h = world.CastRay(cam.eye, cam.Ray(x + cell / 2.0, y + cell / 2.0), 0.0, 5000.0, false);
+            const SimHit h =
+                world.CastRay(cam.eye, cam.Ray(x + cell / 2.0, y + cell / 2.0), 0.0, 5000.0, false);
             if (!h.hit)
                 continue;
             const double shade = std::fabs(h.normal.Dot(cam.forward));
             const QColor base = h.onPart ? QColor(170, 135, 90) : QColor(105, 115, 128);
-            painter.fillRect(x, y, cell, cell, QColor::fromRgbF(base.redF() * (0.5 + 0.5 * shade),
-                                                                base.greenF() * (0.5 + 0.5 * shade),
-                                                                base.blueF() * (0.5 + 0.5 * shade)));
+            painter.fillRect(x, y, cell, cell,
+                             QColor::fromRgbF(base.redF() * (0.5 + 0.5 * shade),
+                                              base.greenF() * (0.5 + 0.5 * shade),
+                                              base.blueF() * (0.5 + 0.5 * shade)));
         }
     // Surface edges.
     auto drawOutline = [&](const SimRect& r, bool part, const QColor& colour) {

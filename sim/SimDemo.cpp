@@ -41,7 +41,9 @@ DrivePoint MakePoint(const SimScene& scene, const QString& name, double x, doubl
     return p;
 }
 
-QString Num(double v) { return QString::asprintf("%.6f", AdjustDoubleForRounding(v, 6)); }
+QString Num(double v) {
+    return QString::asprintf("%.6f", AdjustDoubleForRounding(v, 6));
+}
 
 bool WriteLines(const QString& path, const QStringList& lines, QString& error) {
     TextFileContainer file;
@@ -75,9 +77,9 @@ SimScene BuildScene() {
     // Within-tolerance waviness, then the planted out-of-tolerance spots (see DrivePoints).
     s.thickness.spots = {{-12.0, 4.0, 0.004, 9.0}, {10.0, -8.0, -0.003, 7.0}};
     s.balls = {{"TB1", {-38.0, -18.0, 2.0}, 0.25, 1.0, 0.0}, {"TB2", {0.0, -18.5, 2.0}, 0.25, 1.0, 0.0},
-               {"TB3", {38.0, -18.0, 2.0}, 0.25, 1.0, 0.0}, {"TB4", {38.5, 0.0, 2.0}, 0.25, 1.0, 0.0},
-               {"TB5", {38.0, 18.0, 2.0}, 0.25, 3.0, 14.0}, {"TB6", {0.0, 18.5, 2.0}, 0.25, 1.0, 0.0},
-               {"TB7", {-38.0, 18.0, 2.0}, 0.25, 1.0, 0.0}, {"TB8", {-38.5, 0.0, 2.0}, 0.25, 1.0, 0.0}};
+               {"TB3", {38.0, -18.0, 2.0}, 0.25, 1.0, 0.0},  {"TB4", {38.5, 0.0, 2.0}, 0.25, 1.0, 0.0},
+               {"TB5", {38.0, 18.0, 2.0}, 0.25, 3.0, 14.0},  {"TB6", {0.0, 18.5, 2.0}, 0.25, 1.0, 0.0},
+               {"TB7", {-38.0, 18.0, 2.0}, 0.25, 1.0, 0.0},  {"TB8", {-38.5, 0.0, 2.0}, 0.25, 1.0, 0.0}};
     for (SimBall& b : s.balls)
         b.centre.z += s.tool.Height(b.centre.x, b.centre.y);
     // Plant the out-of-tolerance spots on three drive points.
@@ -99,8 +101,10 @@ std::vector<DrivePoint> DrivePoints(const SimScene& scene) {
     const char columns[] = "ABCDEF";
     for (int c = 0; c < 6; ++c)
         for (int r = 0; r < 3; ++r) {
-            const double x = scene.partRect.x0 + 6.0 + c * (scene.partRect.x1 - scene.partRect.x0 - 12.0) / 5.0;
-            const double y = scene.partRect.y0 + 5.0 + r * (scene.partRect.y1 - scene.partRect.y0 - 10.0) / 2.0;
+            const double x =
+                scene.partRect.x0 + 6.0 + c * (scene.partRect.x1 - scene.partRect.x0 - 12.0) / 5.0;
+            const double y =
+                scene.partRect.y0 + 5.0 + r * (scene.partRect.y1 - scene.partRect.y0 - 10.0) / 2.0;
             for (int i = 0; i < 3; ++i)
                 points.push_back(MakePoint(scene, QString("%1%2%3").arg(columns[c]).arg(r + 1).arg(i + 1),
                                            x + (i - 1) * 1.5, y));
@@ -125,13 +129,14 @@ double PlannedIncidence(const SimScene& scene, const DrivePoint& p) {
 
 bool Write(const QString& folder, QString& error, const QString& dataRootIn, quint16 port) {
     const SimScene scene = BuildScene();
-    const QString root = QDir(dataRootIn.isEmpty() ? QDir(folder).filePath(kDataRootName) : dataRootIn).absolutePath();
+    const QString root =
+        QDir(dataRootIn.isEmpty() ? QDir(folder).filePath(kDataRootName) : dataRootIn).absolutePath();
     const QString config = root + "/QUELT_Config";
     const QString partFolder = root + "/Part_Templates/" + kPart;
     const QString toolFolder = partFolder + "/Tool Definition";
-    for (const QString& dir : {folder, config, toolFolder, root + "/Serial_Jobs", root + "/TY Measurement Plans",
-                               root + "/QUELT_Backup/Serial_Jobs", root + "/QUELT_Backup/Part_Templates",
-                               root + "/QUELT_TY_MP"})
+    for (const QString& dir :
+         {folder, config, toolFolder, root + "/Serial_Jobs", root + "/TY Measurement Plans",
+          root + "/QUELT_Backup/Serial_Jobs", root + "/QUELT_Backup/Part_Templates", root + "/QUELT_TY_MP"})
         if (!EnsureDirectoryExists(dir)) {
             error = QString("cannot create folder %1").arg(dir);
             return false;
@@ -150,19 +155,21 @@ bool Write(const QString& folder, QString& error, const QString& dataRootIn, qui
         return false;
 
     // A starting transform as good as a tape measure: half an inch and a third of a degree off.
-    const Transform guess = Transform::FromEulerXYZ(0.0, 0.0, 0.3, Vector(0.4, -0.5, 0.3)) * scene.instrumentToTool;
+    const Transform guess =
+        Transform::FromEulerXYZ(0.0, 0.0, 0.3, Vector(0.4, -0.5, 0.3)) * scene.instrumentToTool;
     const QString guessPath = toolFolder + "/instrument to part transform guess.csv";
     if (!guess.SaveToCSVFile(guessPath)) {
         error = QString("cannot write %1").arg(guessPath);
         return false;
     }
 
-    QStringList drive{StringHelper::SetCSVItemsIntoRow({"Name", "Tool X", "Tool Y", "Tool Z", "IML X", "IML Y", "IML Z",
-                                                         "Nominal Thickness", "Tolerance Lower", "Tolerance Upper"})};
+    QStringList drive{
+        StringHelper::SetCSVItemsIntoRow({"Name", "Tool X", "Tool Y", "Tool Z", "IML X", "IML Y", "IML Z",
+                                          "Nominal Thickness", "Tolerance Lower", "Tolerance Upper"})};
     for (const DrivePoint& p : DrivePoints(scene))
-        drive << StringHelper::SetCSVItemsIntoRow({p.name, Num(p.tool.x), Num(p.tool.y), Num(p.tool.z), Num(p.iml.x),
-                                                    Num(p.iml.y), Num(p.iml.z), Num(p.thickness), Num(p.lower),
-                                                    Num(p.upper)});
+        drive << StringHelper::SetCSVItemsIntoRow({p.name, Num(p.tool.x), Num(p.tool.y), Num(p.tool.z),
+                                                   Num(p.iml.x), Num(p.iml.y), Num(p.iml.z), Num(p.thickness),
+                                                   Num(p.lower), Num(p.upper)});
     if (!WriteLines(partFolder + "/" + kPart + "_VGLR_R01.csv", drive, error))
         return false;
 

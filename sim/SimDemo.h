@@ -10,7 +10,7 @@
 #include <QString>
 
 namespace SimDemo {
-inline const QString kPart = "QD-100";           // planning part number (measurement template)
+inline const QString kPart = "QD-100";             // planning part number (measurement template)
 inline const QString kTypedPattern = "DEMO-1001*"; // typed part numbers that map to it
 inline const QString kTool = "T100";
 inline const QString kSceneFileName = "demo-scene.json";

@@ -9,10 +9,14 @@ namespace {
 const struct {
     const char* name;
     SimFault::Kind kind;
-} kKinds[] = {{"opCheckFail", SimFault::Kind::OpCheckFail}, {"flipOutOfTolerance", SimFault::Kind::FlipOutOfTolerance},
-              {"measureFail", SimFault::Kind::MeasureFail}, {"lowQuality", SimFault::Kind::LowQuality},
-              {"drift", SimFault::Kind::Drift},             {"dropConnection", SimFault::Kind::DropConnection},
-              {"stall", SimFault::Kind::Stall},             {"slow", SimFault::Kind::Slow}};
+} kKinds[] = {{"opCheckFail", SimFault::Kind::OpCheckFail},
+              {"flipOutOfTolerance", SimFault::Kind::FlipOutOfTolerance},
+              {"measureFail", SimFault::Kind::MeasureFail},
+              {"lowQuality", SimFault::Kind::LowQuality},
+              {"drift", SimFault::Kind::Drift},
+              {"dropConnection", SimFault::Kind::DropConnection},
+              {"stall", SimFault::Kind::Stall},
+              {"slow", SimFault::Kind::Slow}};
 
 bool ReadInt(const QJsonObject& o, const QString& key, int& value, QString& error) {
     if (!o.contains(key))
@@ -73,7 +77,8 @@ bool SimFault::FromJson(const QJsonObject& o, SimFault& fault, QString& error) {
         error = "an op check fault needs \"op\" naming an OpCheck operation";
         return false;
     }
-    if ((f.kind == Kind::MeasureFail || f.kind == Kind::LowQuality) && f.balls.isEmpty() && f.points.empty()) {
+    if ((f.kind == Kind::MeasureFail || f.kind == Kind::LowQuality) && f.balls.isEmpty() &&
+        f.points.empty()) {
         error = "a measurement fault needs \"balls\" or \"points\"";
         return false;
     }

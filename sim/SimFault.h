@@ -10,7 +10,7 @@
 
 struct SimFault {
     enum class Kind {
-        OpCheckFail,        // an op check fails ("op"; "mode" "error" fails the call, "values" passes bad values)
+        OpCheckFail, // an op check fails ("op"; "mode" "error" fails the call, "values" passes bad values)
         FlipOutOfTolerance, // the flip test's front and back disagree ("times": 1 once, -1 always)
         MeasureFail,        // measurements fail at chosen balls or near chosen tool-frame points
         LowQuality,         // measurements at chosen balls or points come back with "quality"
@@ -21,16 +21,16 @@ struct SimFault {
     };
 
     Kind kind = Kind::OpCheckFail;
-    QString op;               // OpCheckFail, Stall, Slow
-    bool valuesOnly = false;  // OpCheckFail with "mode":"values"
-    int times = -1;           // remaining triggers; -1 for always
-    QStringList balls;        // MeasureFail, LowQuality
+    QString op;                 // OpCheckFail, Stall, Slow
+    bool valuesOnly = false;    // OpCheckFail with "mode":"values"
+    int times = -1;             // remaining triggers; -1 for always
+    QStringList balls;          // MeasureFail, LowQuality
     std::vector<Vector> points; // MeasureFail, LowQuality: tool-frame points
-    double pointRadius = 0.5; // distance from a point within which a measurement is affected
-    double quality = 30.0;    // LowQuality
-    int after = 0;            // Drift, DropConnection
-    Transform transform;      // Drift: applied to the instrument's pose in the tool frame
-    double seconds = 0.0;     // Slow
+    double pointRadius = 0.5;   // distance from a point within which a measurement is affected
+    double quality = 30.0;      // LowQuality
+    int after = 0;              // Drift, DropConnection
+    Transform transform;        // Drift: applied to the instrument's pose in the tool frame
+    double seconds = 0.0;       // Slow
 
     static bool FromJson(const QJsonObject& o, SimFault& fault, QString& error);
     QJsonObject ToJson() const;

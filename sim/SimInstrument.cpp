@@ -56,7 +56,9 @@ bool ParamReading(const QJsonObject& p, const char* key, Vector& r, QString& err
         }
     r = Vector(a[0].toDouble(), a[1].toDouble(), a[2].toDouble());
     if (r.x < 0 || r.x > 1e5 || r.z < -90 || r.z > 90) {
-        error = QString("parameter \"%1\" needs a range of 0 to 100000 in and an elevation of -90 to 90 degrees").arg(key);
+        error =
+            QString("parameter \"%1\" needs a range of 0 to 100000 in and an elevation of -90 to 90 degrees")
+                .arg(key);
         return false;
     }
     r.y = std::remainder(r.y, 360.0);
@@ -65,12 +67,14 @@ bool ParamReading(const QJsonObject& p, const char* key, Vector& r, QString& err
     return true;
 }
 
-QJsonArray ReadingJson(const Vector& r) { return QJsonArray{r.x, r.y, r.z}; }
+QJsonArray ReadingJson(const Vector& r) {
+    return QJsonArray{r.x, r.y, r.z};
+}
 
-#define REQUIRE(cond)                                                                                             \
-    do {                                                                                                          \
-        if (!(cond))                                                                                              \
-            return SimOutcome::Fail(error);                                                                       \
+#define REQUIRE(cond)                                                                                        \
+    do {                                                                                                     \
+        if (!(cond))                                                                                         \
+            return SimOutcome::Fail(error);                                                                  \
     } while (0)
 } // namespace
 
@@ -82,9 +86,10 @@ SimInstrument::SimInstrument(const SimScene& s) : scene(s), world(scene), rng(s.
     for (const SimFault& f : scene.faults)
         if (f.kind == SimFault::Kind::Drift && f.after == 0)
             ApplyDrift(f.transform);
-    scene.faults.erase(std::remove_if(scene.faults.begin(), scene.faults.end(),
-                                      [](const SimFault& f) { return f.kind == SimFault::Kind::Drift && f.after == 0; }),
-                       scene.faults.end());
+    scene.faults.erase(
+        std::remove_if(scene.faults.begin(), scene.faults.end(),
+                       [](const SimFault& f) { return f.kind == SimFault::Kind::Drift && f.after == 0; }),
+        scene.faults.end());
 }
 
 const std::map<QString, SimInstrument::Handler>& SimInstrument::Handlers() {
@@ -120,7 +125,9 @@ const std::map<QString, SimInstrument::Handler>& SimInstrument::Handlers() {
     return handlers;
 }
 
-bool SimInstrument::IsKnownOperation(const QString& op) { return Handlers().count(op) > 0; }
+bool SimInstrument::IsKnownOperation(const QString& op) {
+    return Handlers().count(op) > 0;
+}
 
 SimOutcome SimInstrument::Execute(const QString& op, const QJsonObject& params) {
     const auto it = Handlers().find(op);
@@ -143,7 +150,8 @@ SimOutcome SimInstrument::Execute(const QString& op, const QJsonObject& params) 
     if (!control) {
         if (TakeFault(SimFault::Kind::Stall, [&](const SimFault& f) { return f.MatchesOp(op); }))
             outcome.stall = true;
-        if (const SimFault* slow = TakeFault(SimFault::Kind::Slow, [&](const SimFault& f) { return f.MatchesOp(op); })) {
+        if (const SimFault* slow =
+                TakeFault(SimFault::Kind::Slow, [&](const SimFault& f) { return f.MatchesOp(op); })) {
             outcome.timed = true;
             outcome.realTime = true;
             outcome.seconds = slow->seconds;
@@ -167,7 +175,8 @@ void SimInstrument::Delivered(SimOutcome& outcome) {
         }
 }
 
-const SimFault* SimInstrument::TakeFault(SimFault::Kind kind, const std::function<bool(const SimFault&)>& applies) {
+const SimFault* SimInstrument::TakeFault(SimFault::Kind kind,
+                                         const std::function<bool(const SimFault&)>& applies) {
     for (auto f = scene.faults.begin(); f != scene.faults.end(); ++f) {
         if (f->kind != kind || !applies(*f))
             continue;
@@ -179,7 +188,9 @@ const SimFault* SimInstrument::TakeFault(SimFault::Kind kind, const std::functio
     return nullptr;
 }
 
-double SimInstrument::Gauss(double sigma) { return sigma * normal(rng); }
+double SimInstrument::Gauss(double sigma) {
+    return sigma * normal(rng);
+}
 
 Vector SimInstrument::BeamDirection(const Vector& reading) const {
     Vector d = scene.instrumentToTool.RotateDirection(SimReading::ToXYZ(Vector(1.0, reading.y, reading.z)));
@@ -194,7 +205,8 @@ double SimInstrument::SlewSeconds(const Vector& from, const Vector& to) const {
 
 QJsonObject SimInstrument::MeasurementJson(const Vector& reading, double quality) {
     const double temperature = scene.temperatureC + Gauss(0.02);
-    return QJsonObject{{"time", QDateTime::currentDateTime().toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
+    return QJsonObject{{"time", QDateTime::currentDateTime()
+                                    .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
                                     .toString(Qt::ISODateWithMs)},
                        {"reading", ReadingJson(reading)},
                        {"quality", std::clamp(quality, 0.0, 100.0)},
@@ -275,10 +287,11 @@ SimOutcome SimInstrument::MeasureBall(int index, double radius, const QString& o
     // The centre comes from a sphere fit with the radius given: a wrong radius moves it along the beam.
     reading.x += radius - ball.radius;
     const double nf = ball.noiseFactor;
-    reading += Vector(Gauss(scene.rangeSigma * nf), Gauss(scene.angleSigmaDeg * nf), Gauss(scene.angleSigmaDeg * nf));
+    reading += Vector(Gauss(scene.rangeSigma * nf), Gauss(scene.angleSigmaDeg * nf),
+                      Gauss(scene.angleSigmaDeg * nf));
     double quality = scene.qualityMax - ball.qualityDrop + Gauss(scene.qualitySigma);
-    if (const SimFault* low =
-            TakeFault(SimFault::Kind::LowQuality, [&](const SimFault& f) { return f.MatchesBall(ball.name); }))
+    if (const SimFault* low = TakeFault(SimFault::Kind::LowQuality,
+                                        [&](const SimFault& f) { return f.MatchesBall(ball.name); }))
         quality = low->quality;
     SimOutcome o;
     o.timed = true;
@@ -350,7 +363,8 @@ SimOutcome SimInstrument::MeasureSVI(const QJsonObject& p) {
         n.Reverse();
     const double incidence = SimWorld::IncidenceDeg(eye, crossing, n);
     if (incidence > scene.maxIncidenceDeg)
-        return SimOutcome::Fail(QString("no usable return: incidence angle %1 degrees").arg(incidence, 0, 'f', 1));
+        return SimOutcome::Fail(
+            QString("no usable return: incidence angle %1 degrees").arg(incidence, 0, 'f', 1));
 
     // Shots over a square of side boxDim across the beam; each point averages `stacking` shots.
     Vector e1 = w.Cross(Vector(0, 0, 1));
@@ -390,7 +404,8 @@ SimOutcome SimInstrument::MeasureSVI(const QJsonObject& p) {
     double quality = scene.qualityMax * std::pow(std::cos(incidence * kDeg), scene.qualityExponent) *
                          (0.7 + 0.3 * fraction) +
                      Gauss(scene.qualitySigma);
-    if (const SimFault* low = TakeFault(SimFault::Kind::LowQuality, [&](const SimFault& f) { return f.MatchesPoint(result); }))
+    if (const SimFault* low =
+            TakeFault(SimFault::Kind::LowQuality, [&](const SimFault& f) { return f.MatchesPoint(result); }))
         quality = low->quality;
     const Vector reading = SimReading::FromXYZ(ToInstrument(result));
     SimOutcome o;
@@ -465,12 +480,14 @@ double SimInstrument::Snr() const {
 
 // ---- operational checks ----
 
-SimOutcome SimInstrument::OpCheckOutcome(const QString& op, double seconds, QJsonObject good, QJsonObject bad) {
+SimOutcome SimInstrument::OpCheckOutcome(const QString& op, double seconds, QJsonObject good,
+                                         QJsonObject bad) {
     SimOutcome o;
     o.timed = true;
     o.seconds = seconds;
     o.fields = good;
-    if (const SimFault* f = TakeFault(SimFault::Kind::OpCheckFail, [&](const SimFault& x) { return x.MatchesOp(op); })) {
+    if (const SimFault* f =
+            TakeFault(SimFault::Kind::OpCheckFail, [&](const SimFault& x) { return x.MatchesOp(op); })) {
         o.fields = bad;
         if (!f->valuesOnly) {
             o.ok = false;
@@ -512,13 +529,14 @@ SimOutcome SimInstrument::OpCheckFlipTest(const QJsonObject&) {
     if (!h.hit)
         return SimOutcome::Fail("no target in the beam for the flip test");
     const Vector truth = SimReading::FromXYZ(ToInstrument(h.point));
-    const double quality = scene.qualityMax *
-                           std::pow(std::cos(SimWorld::IncidenceDeg(BeamOrigin(), h.point, h.normal) * kDeg),
+    const double quality =
+        scene.qualityMax * std::pow(std::cos(SimWorld::IncidenceDeg(BeamOrigin(), h.point, h.normal) * kDeg),
                                     scene.qualityExponent);
     // Front and back sights of a healthy instrument agree within a few tenths of a thousandth.
     const Vector front = truth + Vector(Gauss(0.00012), Gauss(0.00015), Gauss(0.00015));
     Vector back = truth + Vector(Gauss(0.00012), Gauss(0.00015), Gauss(0.00015));
-    const bool bad = TakeFault(SimFault::Kind::FlipOutOfTolerance, [](const SimFault&) { return true; }) != nullptr;
+    const bool bad =
+        TakeFault(SimFault::Kind::FlipOutOfTolerance, [](const SimFault&) { return true; }) != nullptr;
     if (bad)
         back += Vector(0.0042, -0.0031, 0.0024);
     const Vector diff = front - back;
@@ -557,7 +575,8 @@ SimOutcome SimInstrument::OpCheckLOSeparation(const QJsonObject& p) {
         return o;
     };
     QJsonObject good{{"PrimaryLO", region}, {"SecondaryLO", region + 1}};
-    for (const QJsonObject& part : {side("PrimaryLO", 393.7 * region), side("SecondaryLO", 393.7 * region + 0.02)})
+    for (const QJsonObject& part :
+         {side("PrimaryLO", 393.7 * region), side("SecondaryLO", 393.7 * region + 0.02)})
         for (auto it = part.begin(); it != part.end(); ++it)
             good[it.key()] = it.value();
     QJsonObject bad = good;

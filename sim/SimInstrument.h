@@ -14,13 +14,13 @@
 
 struct SimOutcome {
     bool ok = true;
-    QString reason;      // why it failed
-    QJsonObject fields;  // reply fields besides id and ok
-    bool timed = false;  // the instrument is busy for `seconds` (instrument time, before the time scale)
+    QString reason;     // why it failed
+    QJsonObject fields; // reply fields besides id and ok
+    bool timed = false; // the instrument is busy for `seconds` (instrument time, before the time scale)
     double seconds = 0;
-    bool realTime = false;   // `seconds` are wall-clock seconds whatever the time scale (slow fault)
-    bool stall = false;      // never answered until Stop or disconnect
-    bool drop = false;       // the connection is dropped instead of answering
+    bool realTime = false;    // `seconds` are wall-clock seconds whatever the time scale (slow fault)
+    bool stall = false;       // never answered until Stop or disconnect
+    bool drop = false;        // the connection is dropped instead of answering
     bool measurement = false; // counts toward a drift fault when delivered
     std::function<void()> onDelivered; // state change made when the reply goes out (aim moves, ...)
 
@@ -96,7 +96,8 @@ private:
     double SlewSeconds(const Vector& from, const Vector& to) const;
     // Finds the first fault of `kind` that applies and uses up one of its triggers.
     const SimFault* TakeFault(SimFault::Kind kind, const std::function<bool(const SimFault&)>& applies);
-    SimOutcome OpCheckOutcome(const QString& op, double seconds, QJsonObject goodFields, QJsonObject badFields);
+    SimOutcome OpCheckOutcome(const QString& op, double seconds, QJsonObject goodFields,
+                              QJsonObject badFields);
     void ApplyDrift(const Transform& t) { scene.instrumentToTool = t * scene.instrumentToTool; }
 
     SimScene scene;

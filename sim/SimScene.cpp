@@ -12,7 +12,8 @@ bool SimScene::FromJson(const QJsonObject& o, SimScene& scene, QString& error) {
     s.serial = o.value("serial").toString(s.serial);
     s.model = o.value("model").toString(s.model);
     double seed = 1, celsius = s.temperatureC;
-    if (!SimJson::ReadNumber(o, "seed", seed, error, false) || !SimJson::ReadNumber(o, "timeScale", s.timeScale, error, false))
+    if (!SimJson::ReadNumber(o, "seed", seed, error, false) ||
+        !SimJson::ReadNumber(o, "timeScale", s.timeScale, error, false))
         return false;
     if (seed < 0 || seed != std::floor(seed) || !(s.timeScale >= 0)) {
         error = "\"seed\" must be a whole number and \"timeScale\" not negative";
@@ -46,8 +47,9 @@ bool SimScene::FromJson(const QJsonObject& o, SimScene& scene, QString& error) {
         !SimJson::ReadNumber(o, "ballCapture", s.ballCapture, error, false) ||
         !SimJson::ReadNumber(o, "ballSearch", s.ballSearch, error, false))
         return false;
-    if (s.rangeSigma < 0 || s.angleSigmaDeg < 0 || s.qualitySigma < 0 || s.qualityMax < 0 || s.qualityMax > 100 ||
-        s.ballCapture <= 0 || s.ballSearch <= 0 || s.maxIncidenceDeg <= 0 || s.maxIncidenceDeg > 90) {
+    if (s.rangeSigma < 0 || s.angleSigmaDeg < 0 || s.qualitySigma < 0 || s.qualityMax < 0 ||
+        s.qualityMax > 100 || s.ballCapture <= 0 || s.ballSearch <= 0 || s.maxIncidenceDeg <= 0 ||
+        s.maxIncidenceDeg > 90) {
         error = "noise, quality and ball search values are out of range";
         return false;
     }
@@ -82,7 +84,8 @@ bool SimScene::FromJson(const QJsonObject& o, SimScene& scene, QString& error) {
             error = "every ball needs a name";
             return false;
         }
-        if (!SimJson::ReadVector(bo, "centre", b.centre, error) || !SimJson::ReadNumber(bo, "radius", b.radius, error) ||
+        if (!SimJson::ReadVector(bo, "centre", b.centre, error) ||
+            !SimJson::ReadNumber(bo, "radius", b.radius, error) ||
             !SimJson::ReadNumber(bo, "noiseFactor", b.noiseFactor, error, false) ||
             !SimJson::ReadNumber(bo, "qualityDrop", b.qualityDrop, error, false)) {
             error = QString("ball %1: %2").arg(b.name, error);
@@ -142,8 +145,10 @@ QJsonObject SimScene::ToJson() const {
     o["instrument"] = SimTransformJson::Write(instrumentToTool);
     o["temperature"] = QJsonObject{{"celsius", temperatureC}, {"valid", temperatureValid}};
     o["noise"] = QJsonObject{{"rangeSigma", rangeSigma}, {"angleSigmaDeg", angleSigmaDeg}};
-    o["quality"] = QJsonObject{
-        {"max", qualityMax}, {"exponent", qualityExponent}, {"sigma", qualitySigma}, {"maxIncidenceDeg", maxIncidenceDeg}};
+    o["quality"] = QJsonObject{{"max", qualityMax},
+                               {"exponent", qualityExponent},
+                               {"sigma", qualitySigma},
+                               {"maxIncidenceDeg", maxIncidenceDeg}};
     o["ballCapture"] = ballCapture;
     o["ballSearch"] = ballSearch;
     o["tool"] = tool.ToJson();

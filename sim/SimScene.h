@@ -11,7 +11,8 @@
 //    "tool":{"x":[x0,x1], "y":[y0,y1], "z0":0, "slope":[sx,sy], "curvature":[kxx,kxy,kyy],
 //            "bumps":[{"centre":[x,y], "height":h, "sigma":s}]},
 //    "part":{"present":true, "x":[x0,x1], "y":[y0,y1],
-//            "thickness":{"nominal":0.25, "gradient":[gx,gy], "spots":[{"centre":[x,y], "delta":d, "sigma":s}]}},
+//            "thickness":{"nominal":0.25, "gradient":[gx,gy], "spots":[{"centre":[x,y], "delta":d,
+//            "sigma":s}]}},
 //    "balls":[{"name":"TB1", "centre":[x,y,z], "radius":0.25, "noiseFactor":1, "qualityDrop":0}],
 //    "faults":[ see SimFault ]}
 

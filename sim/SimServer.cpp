@@ -35,7 +35,8 @@ SimServer::~SimServer() {
 
 bool SimServer::Listen(const QHostAddress& address, quint16 port, QString& error) {
     if (!server.listen(address, port)) {
-        error = QString("cannot listen on %1:%2: %3").arg(address.toString()).arg(port).arg(server.errorString());
+        error =
+            QString("cannot listen on %1:%2: %3").arg(address.toString()).arg(port).arg(server.errorString());
         return false;
     }
     return true;
@@ -45,10 +46,15 @@ void SimServer::OnNewConnection() {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
         Session& s = sessions[socket];
         s.socket = socket;
+        // Small messages in quick succession (event, then reply) must not wait for delayed acks.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { RemoveSession(socket); });
         const SimScene& scene = instrument.Scene();
-        Send(socket, {{"event", "hello"}, {"protocol", kProtocolVersion}, {"serial", scene.serial}, {"model", scene.model}});
+        Send(socket, {{"event", "hello"},
+                      {"protocol", kProtocolVersion},
+                      {"serial", scene.serial},
+                      {"model", scene.model}});
     }
 }
 
@@ -60,7 +66,8 @@ void SimServer::RemoveSession(QTcpSocket* socket) {
     // An operation of a dropped connection ends with it: nobody is left to hear its reply.
     if (running && running->socket == socket)
         Finish(true);
-    std::erase_if(waiters, [socket](const std::unique_ptr<Waiter>& w) { return w->socket == socket || !w->socket; });
+    std::erase_if(waiters,
+                  [socket](const std::unique_ptr<Waiter>& w) { return w->socket == socket || !w->socket; });
     socket->disconnect(this);
     socket->deleteLater();
 }
@@ -111,14 +118,16 @@ void SimServer::HandleLine(Session& session, const QByteArray& line) {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(line, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
-        const QString why = parseError.error != QJsonParseError::NoError ? parseError.errorString() : "not an object";
+        const QString why =
+            parseError.error != QJsonParseError::NoError ? parseError.errorString() : "not an object";
         Send(session.socket, {{"id", QJsonValue()}, {"ok", false}, {"reason", "malformed request: " + why}});
         return;
     }
     QJsonObject request = doc.object();
     const QJsonValue id = request.value("id");
     if (!id.isDouble() || id.toDouble() != std::floor(id.toDouble()) || std::fabs(id.toDouble()) > 9e15) {
-        Send(session.socket, {{"id", QJsonValue()}, {"ok", false}, {"reason", "request needs a whole-number \"id\""}});
+        Send(session.socket,
+             {{"id", QJsonValue()}, {"ok", false}, {"reason", "request needs a whole-number \"id\""}});
         return;
     }
     if (!request.value("op").isString()) {
@@ -131,7 +140,8 @@ void SimServer::HandleLine(Session& session, const QByteArray& line) {
     HandleRequest(session, id, op, request);
 }
 
-void SimServer::HandleRequest(Session& session, const QJsonValue& id, const QString& op, const QJsonObject& params) {
+void SimServer::HandleRequest(Session& session, const QJsonValue& id, const QString& op,
+                              const QJsonObject& params) {
     QTcpSocket* socket = session.socket;
     if (op == "Stop") {
         HandleStop(session, id);
@@ -143,7 +153,10 @@ void SimServer::HandleRequest(Session& session, const QJsonValue& id, const QStr
         return;
     }
     if (op == "GetRadarConnectionInfo") {
-        Send(socket, {{"id", id}, {"ok", true}, {"host", socket->localAddress().toString()}, {"port", socket->localPort()}});
+        Send(socket, {{"id", id},
+                      {"ok", true},
+                      {"host", socket->localAddress().toString()},
+                      {"port", socket->localPort()}});
         return;
     }
     if (!SimInstrument::IsKnownOperation(op)) {
@@ -151,7 +164,8 @@ void SimServer::HandleRequest(Session& session, const QJsonValue& id, const QStr
         return;
     }
     if (running && !AllowedWhileBusy(op)) {
-        Send(socket, {{"id", id}, {"ok", false}, {"reason", QString("instrument busy with %1").arg(running->op)}});
+        Send(socket,
+             {{"id", id}, {"ok", false}, {"reason", QString("instrument busy with %1").arg(running->op)}});
         return;
     }
     SimOutcome outcome = instrument.Execute(op, params);
@@ -170,12 +184,14 @@ void SimServer::HandleRequest(Session& session, const QJsonValue& id, const QStr
         const double seconds = params.value("seconds").toDouble();
         const QString busyOp = running->op;
         connect(w->timer.get(), &QTimer::timeout, this, [this, raw, busyOp, seconds] {
-            Send(raw->socket, {{"id", raw->id},
-                               {"ok", false},
-                               {"reason", QString("still busy with %1 after %2 s").arg(busyOp).arg(seconds)}});
+            Send(raw->socket,
+                 {{"id", raw->id},
+                  {"ok", false},
+                  {"reason", QString("still busy with %1 after %2 s").arg(busyOp).arg(seconds)}});
             std::erase_if(waiters, [raw](const std::unique_ptr<Waiter>& x) { return x.get() == raw; });
         });
-        w->timer->start(static_cast<int>(std::min(seconds * instrument.TimeScale() * 1000.0, 2e9)));
+        // A limit on waiting, not a measuring time: real seconds whatever the time scale.
+        w->timer->start(static_cast<int>(std::min(seconds * 1000.0, 2e9)));
         waiters.push_back(std::move(w));
         return;
     }
@@ -183,7 +199,8 @@ void SimServer::HandleRequest(Session& session, const QJsonValue& id, const QStr
         Reply(socket, id, outcome);
         instrument.Delivered(outcome);
         if (op == "SetFocusLimits" && outcome.ok)
-            Broadcast({{"event", "focusLimits"}, {"min", instrument.FocusMin()}, {"max", instrument.FocusMax()}});
+            Broadcast(
+                {{"event", "focusLimits"}, {"min", instrument.FocusMin()}, {"max", instrument.FocusMax()}});
         return;
     }
     running.emplace();
@@ -205,7 +222,8 @@ void SimServer::HandleStop(Session& session, const QJsonValue& id) {
     const QString stopped = running ? running->op : QString();
     if (running)
         Finish(true, "stopped");
-    Send(session.socket, {{"id", id}, {"ok", true}, {"stopped", stopped.isEmpty() ? QJsonValue() : QJsonValue(stopped)}});
+    Send(session.socket,
+         {{"id", id}, {"ok", true}, {"stopped", stopped.isEmpty() ? QJsonValue() : QJsonValue(stopped)}});
 }
 
 void SimServer::Finish(bool stopped, const QString& reason) {

@@ -51,7 +51,8 @@ bool SimToolSurface::FromJson(const QJsonObject& o, QString& error) {
     for (const QJsonValue& v : o.value("bumps").toArray()) {
         SimBump b;
         const QJsonObject bo = v.toObject();
-        if (!SimJson::ReadPair(bo, "centre", b.cx, b.cy, error) || !SimJson::ReadNumber(bo, "height", b.height, error) ||
+        if (!SimJson::ReadPair(bo, "centre", b.cx, b.cy, error) ||
+            !SimJson::ReadNumber(bo, "height", b.height, error) ||
             !SimJson::ReadNumber(bo, "sigma", b.sigma, error))
             return false;
         if (!(b.sigma > 0)) {
@@ -71,13 +72,11 @@ bool SimToolSurface::FromJson(const QJsonObject& o, QString& error) {
 QJsonObject SimToolSurface::ToJson() const {
     QJsonArray bumpArray;
     for (const SimBump& b : bumps)
-        bumpArray.append(QJsonObject{{"centre", QJsonArray{b.cx, b.cy}}, {"height", b.height}, {"sigma", b.sigma}});
-    return QJsonObject{{"x", QJsonArray{rect.x0, rect.x1}},
-                       {"y", QJsonArray{rect.y0, rect.y1}},
-                       {"z0", z0},
-                       {"slope", QJsonArray{sx, sy}},
-                       {"curvature", QJsonArray{kxx, kxy, kyy}},
-                       {"bumps", bumpArray}};
+        bumpArray.append(
+            QJsonObject{{"centre", QJsonArray{b.cx, b.cy}}, {"height", b.height}, {"sigma", b.sigma}});
+    return QJsonObject{
+        {"x", QJsonArray{rect.x0, rect.x1}}, {"y", QJsonArray{rect.y0, rect.y1}},      {"z0", z0},
+        {"slope", QJsonArray{sx, sy}},       {"curvature", QJsonArray{kxx, kxy, kyy}}, {"bumps", bumpArray}};
 }
 
 double SimThicknessMap::True(double x, double y) const {
@@ -97,7 +96,8 @@ bool SimThicknessMap::FromJson(const QJsonObject& o, QString& error) {
     for (const QJsonValue& v : o.value("spots").toArray()) {
         SimSpot s;
         const QJsonObject so = v.toObject();
-        if (!SimJson::ReadPair(so, "centre", s.cx, s.cy, error) || !SimJson::ReadNumber(so, "delta", s.delta, error) ||
+        if (!SimJson::ReadPair(so, "centre", s.cx, s.cy, error) ||
+            !SimJson::ReadNumber(so, "delta", s.delta, error) ||
             !SimJson::ReadNumber(so, "sigma", s.sigma, error))
             return false;
         if (!(s.sigma > 0)) {
@@ -117,7 +117,8 @@ bool SimThicknessMap::FromJson(const QJsonObject& o, QString& error) {
 QJsonObject SimThicknessMap::ToJson() const {
     QJsonArray spotArray;
     for (const SimSpot& s : spots)
-        spotArray.append(QJsonObject{{"centre", QJsonArray{s.cx, s.cy}}, {"delta", s.delta}, {"sigma", s.sigma}});
+        spotArray.append(
+            QJsonObject{{"centre", QJsonArray{s.cx, s.cy}}, {"delta", s.delta}, {"sigma", s.sigma}});
     return QJsonObject{{"nominal", nominal}, {"gradient", QJsonArray{gx, gy}}, {"spots", spotArray}};
 }
 
@@ -139,7 +140,8 @@ bool ReadNumber(const QJsonObject& o, const QString& key, double& value, QString
 }
 
 namespace {
-bool ReadNumbers(const QJsonObject& o, const QString& key, int count, double* out, QString& error, bool required) {
+bool ReadNumbers(const QJsonObject& o, const QString& key, int count, double* out, QString& error,
+                 bool required) {
     if (!o.contains(key)) {
         if (required)
             error = QString("\"%1\" is missing").arg(key);
@@ -177,6 +179,8 @@ bool ReadPair(const QJsonObject& o, const QString& key, double& a, double& b, QS
     return true;
 }
 
-QJsonArray VectorToJson(const Vector& v) { return QJsonArray{v.x, v.y, v.z}; }
+QJsonArray VectorToJson(const Vector& v) {
+    return QJsonArray{v.x, v.y, v.z};
+}
 
 } // namespace SimJson

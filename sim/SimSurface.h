@@ -61,8 +61,10 @@ public:
 
 // Helpers reading scene values with a clear message for what is wrong.
 namespace SimJson {
-bool ReadNumber(const QJsonObject& o, const QString& key, double& value, QString& error, bool required = true);
+bool ReadNumber(const QJsonObject& o, const QString& key, double& value, QString& error,
+                bool required = true);
 bool ReadVector(const QJsonObject& o, const QString& key, Vector& v, QString& error, bool required = true);
-bool ReadPair(const QJsonObject& o, const QString& key, double& a, double& b, QString& error, bool required = true);
+bool ReadPair(const QJsonObject& o, const QString& key, double& a, double& b, QString& error,
+              bool required = true);
 QJsonArray VectorToJson(const Vector& v);
 } // namespace SimJson

@@ -15,8 +15,8 @@ struct SimHit {
     bool hit = false;
     double distance = 0; // along the ray
     Vector point;
-    Vector normal;  // unit, facing the side the ray came from for surfaces
-    int ball = -1;  // index of the ball hit, -1 for a surface
+    Vector normal; // unit, facing the side the ray came from for surfaces
+    int ball = -1; // index of the ball hit, -1 for a surface
     bool onPart = false;
 };
 

@@ -1,7 +1,8 @@
 // radar-sim-ctl: sends one request to a running simulator and prints the reply.
 //   radar-sim-ctl [--host H] [--port P] OP [JSON-PARAMETERS]
 //   radar-sim-ctl part off | part on | truth | clear | fault '{"kind":"measureFail","balls":["TB3"]}'
-//   radar-sim-ctl move '{"translation":[0.01,0,0]}' | scale 0.2 | GetPosition | SetPosition '{"reading":[100,0,-30]}'
+//   radar-sim-ctl move '{"translation":[0.01,0,0]}' | scale 0.2 | GetPosition | SetPosition
+//   '{"reading":[100,0,-30]}'
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,8 +16,9 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName("radar-sim-ctl");
     QTextStream err(stderr), out(stdout);
     QCommandLineParser parser;
-    parser.setApplicationDescription("Control client of radar-sim: part on|off, fault JSON, clear, move JSON, truth, "
-                                     "scale S, or any operation name followed by its JSON parameters.");
+    parser.setApplicationDescription(
+        "Control client of radar-sim: part on|off, fault JSON, clear, move JSON, truth, "
+        "scale S, or any operation name followed by its JSON parameters.");
     parser.addHelpOption();
     const QCommandLineOption hostOption("host", "Simulator address.", "host", "127.0.0.1");
     const QCommandLineOption portOption("port", "Simulator port.", "port", "8000");

@@ -18,10 +18,12 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption sceneOption("scene", "Scene file (JSON, inches and degrees).", "file");
     const QCommandLineOption listenOption("listen", "Address and port to listen on (default 127.0.0.1:8000).",
                                           "addr:port", "127.0.0.1:8000");
-    const QCommandLineOption scaleOption("time-scale", "Scale of measuring times (0 answers at once).", "scale");
-    const QCommandLineOption demoOption("write-demo", "Write the demo scene and its data root into the folder, then exit.",
-                                       "folder");
-    const QCommandLineOption dataRootOption("data-root", "With --write-demo: the data root to fill.", "folder");
+    const QCommandLineOption scaleOption("time-scale", "Scale of measuring times (0 answers at once).",
+                                         "scale");
+    const QCommandLineOption demoOption(
+        "write-demo", "Write the demo scene and its data root into the folder, then exit.", "folder");
+    const QCommandLineOption dataRootOption("data-root", "With --write-demo: the data root to fill.",
+                                            "folder");
     parser.addOptions({sceneOption, listenOption, scaleOption, demoOption, dataRootOption});
     parser.process(app);
 
@@ -72,8 +74,8 @@ int main(int argc, char* argv[]) {
         err << "radar-sim: " << error << "\n";
         return 1;
     }
-    out << "radar-sim " << scene.serial << " listening on " << server.Address().toString() << ":" << server.Port()
-        << "\n";
+    out << "radar-sim " << scene.serial << " listening on " << server.Address().toString() << ":"
+        << server.Port() << "\n";
     out.flush();
     return app.exec();
 }

@@ -23,7 +23,9 @@ int& LastDialogPort() {
     return port;
 }
 
-QString Flag(int v) { return v ? "TRUE" : "FALSE"; }
+QString Flag(int v) {
+    return v ? "TRUE" : "FALSE";
+}
 } // namespace
 
 CRadar::CRadar() : impl(std::make_unique<Impl>(*this)) {}
@@ -36,11 +38,15 @@ int CRadar::Initialize(QWidget* owner, int hardwareClass) {
     if (!impl->BusyCheck())
         return 0;
     impl->ownerWindow = owner;
-    impl->hardwareClass = hardwareClass;
-    if (!impl->connected)
+    if (!impl->connected) {
+        impl->hardwareClass = hardwareClass; // the instrument checks it when the connection opens
         return 1;
+    }
     QJsonObject reply;
-    return impl->Call("Initialize", {{"hardwareClass", hardwareClass}}, reply, false) ? 1 : 0;
+    if (!impl->Call("Initialize", {{"hardwareClass", hardwareClass}}, reply, false))
+        return 0;
+    impl->hardwareClass = hardwareClass;
+    return 1;
 }
 
 int CRadar::Connect(const QString& host, int port) {
@@ -66,7 +72,8 @@ int CRadar::ConnectWithDialog() {
     // A scripted runner may close the dialog without its own check: check again.
     QString message;
     if (!RadarConnectDialog::Validate(dialog.Host(), dialog.PortText(), message)) {
-        ModalRunner::Instance().MessageBox(message, QMessageBox::Ok, QMessageBox::Warning, dialog.windowTitle());
+        ModalRunner::Instance().MessageBox(message, QMessageBox::Ok, QMessageBox::Warning,
+                                           dialog.windowTitle());
         impl->Fail(message);
         return 0;
     }
@@ -90,9 +97,13 @@ int CRadar::Disconnect() {
     return 1;
 }
 
-bool CRadar::IsConnected() const { return impl->connected; }
+bool CRadar::IsConnected() const {
+    return impl->connected;
+}
 
-QString CRadar::GetSerialNumber() const { return impl->serial; }
+QString CRadar::GetSerialNumber() const {
+    return impl->serial;
+}
 
 int CRadar::StatusWindowSetVisible(int visible) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -105,7 +116,9 @@ int CRadar::StatusWindowSetVisible(int visible) {
 
 // ---- video ----
 
-int CRadar::StartVideo(QWidget* pane) { return impl->StartVideo(pane) ? 1 : 0; }
+int CRadar::StartVideo(QWidget* pane) {
+    return impl->StartVideo(pane) ? 1 : 0;
+}
 
 int CRadar::StopVideo() {
     impl->StopVideo();
@@ -178,18 +191,22 @@ int CRadar::MeasureToolingBallHere(double radius, CRadarMeasurement& measurement
 
 int CRadar::MeasureToolingBallThere(const Vector& reading, double radius, CRadarMeasurement& measurement) {
     return impl->Measure("MeasureToolingBallThere",
-                       {{"reading", RadarJson::ReadingToJson(reading)}, {"radius", radius}}, measurement) ? 1 : 0;
+                         {{"reading", RadarJson::ReadingToJson(reading)}, {"radius", radius}}, measurement)
+               ? 1
+               : 0;
 }
 
 int CRadar::MeasureSVI(const Vector& point1, const Vector& point2, double boxDim, int stacking, int numPts,
                        CRadarMeasurement& measurement) {
     return impl->Measure("MeasureSVI",
-                       {{"p1", RadarJson::ReadingToJson(point1)},
-                        {"p2", RadarJson::ReadingToJson(point2)},
-                        {"boxDim", boxDim},
-                        {"stacking", stacking},
-                        {"numPts", numPts}},
-                       measurement) ? 1 : 0;
+                         {{"p1", RadarJson::ReadingToJson(point1)},
+                          {"p2", RadarJson::ReadingToJson(point2)},
+                          {"boxDim", boxDim},
+                          {"stacking", stacking},
+                          {"numPts", numPts}},
+                         measurement)
+               ? 1
+               : 0;
 }
 
 // ---- focus and camera ----
@@ -272,7 +289,8 @@ int CRadar::OpCheckSelfTest(int wantResults, OpCheckSelfTestResults& results) {
         RadarJson::ReadNumber(reply, "MirrorMeasurementRangeMean", r.MirrorMeasurementRangeMean, error) &&
         RadarJson::ReadNumber(reply, "MirrorMeasurementRangeStdDev", r.MirrorMeasurementRangeStdDev, error) &&
         RadarJson::ReadNumber(reply, "MirrorMeasurementQualityMean", r.MirrorMeasurementQualityMean, error) &&
-        RadarJson::ReadNumber(reply, "MirrorMeasurementQualityStdDev", r.MirrorMeasurementQualityStdDev, error) &&
+        RadarJson::ReadNumber(reply, "MirrorMeasurementQualityStdDev", r.MirrorMeasurementQualityStdDev,
+                              error) &&
         RadarJson::ReadInt(reply, "PassedRefArmQuality", r.PassedRefArmQuality, error) &&
         RadarJson::ReadInt(reply, "PassedMirrorOffsetDelta", r.PassedMirrorOffsetDelta, error) &&
         RadarJson::ReadInt(reply, "PassedMirrorOffsetStdDev", r.PassedMirrorOffsetStdDev, error) &&
@@ -301,7 +319,8 @@ int CRadar::OpCheckFlipTest(int wantResults, OpCheckFlipTestResults& results) {
     if (!RadarJson::ReadMeasurement(reply.value("front"), r.front, error) ||
         !RadarJson::ReadMeasurement(reply.value("back"), r.back, error) ||
         !RadarJson::ReadReading(reply.value("difference"), r.difference)) {
-        impl->Fail("malformed reply to OpCheckFlipTest: " + (error.isEmpty() ? QString("no difference") : error));
+        impl->Fail("malformed reply to OpCheckFlipTest: " +
+                   (error.isEmpty() ? QString("no difference") : error));
         return 0;
     }
     r.text = reply.value("text").toString().left(2000);
@@ -340,16 +359,23 @@ int CRadar::OpCheckLOSeparation(int region, int wantResults, OpCheckLOSeparation
         RadarJson::ReadInt(reply, "PrimaryLO", r.PrimaryLO, error) &&
         RadarJson::ReadInt(reply, "SecondaryLO", r.SecondaryLO, error) &&
         RadarJson::ReadInt(reply, "PrimaryLOMeasurementCount", r.PrimaryLOMeasurementCount, error) &&
-        RadarJson::ReadNumber(reply, "PrimaryLOMeasurementRangeMean", r.PrimaryLOMeasurementRangeMean, error) &&
-        RadarJson::ReadNumber(reply, "PrimaryLOMeasurementRangeStdDev", r.PrimaryLOMeasurementRangeStdDev, error) &&
-        RadarJson::ReadNumber(reply, "PrimaryLOMeasurementQualityMean", r.PrimaryLOMeasurementQualityMean, error) &&
-        RadarJson::ReadNumber(reply, "PrimaryLOMeasurementQualityStdDev", r.PrimaryLOMeasurementQualityStdDev, error) &&
+        RadarJson::ReadNumber(reply, "PrimaryLOMeasurementRangeMean", r.PrimaryLOMeasurementRangeMean,
+                              error) &&
+        RadarJson::ReadNumber(reply, "PrimaryLOMeasurementRangeStdDev", r.PrimaryLOMeasurementRangeStdDev,
+                              error) &&
+        RadarJson::ReadNumber(reply, "PrimaryLOMeasurementQualityMean", r.PrimaryLOMeasurementQualityMean,
+                              error) &&
+        RadarJson::ReadNumber(reply, "PrimaryLOMeasurementQualityStdDev", r.PrimaryLOMeasurementQualityStdDev,
+                              error) &&
         RadarJson::ReadInt(reply, "SecondaryLOMeasurementCount", r.SecondaryLOMeasurementCount, error) &&
-        RadarJson::ReadNumber(reply, "SecondaryLOMeasurementRangeMean", r.SecondaryLOMeasurementRangeMean, error) &&
-        RadarJson::ReadNumber(reply, "SecondaryLOMeasurementRangeStdDev", r.SecondaryLOMeasurementRangeStdDev, error) &&
-        RadarJson::ReadNumber(reply, "SecondaryLOMeasurementQualityMean", r.SecondaryLOMeasurementQualityMean, error) &&
-        RadarJson::ReadNumber(reply, "SecondaryLOMeasurementQualityStdDev", r.SecondaryLOMeasurementQualityStdDev,
-                              error);
+        RadarJson::ReadNumber(reply, "SecondaryLOMeasurementRangeMean", r.SecondaryLOMeasurementRangeMean,
+                              error) &&
+        RadarJson::ReadNumber(reply, "SecondaryLOMeasurementRangeStdDev", r.SecondaryLOMeasurementRangeStdDev,
+                              error) &&
+        RadarJson::ReadNumber(reply, "SecondaryLOMeasurementQualityMean", r.SecondaryLOMeasurementQualityMean,
+                              error) &&
+        RadarJson::ReadNumber(reply, "SecondaryLOMeasurementQualityStdDev",
+                              r.SecondaryLOMeasurementQualityStdDev, error);
     if (!parsed) {
         impl->Fail("malformed reply to OpCheckLOSeparation: " + error);
         return 0;
@@ -359,9 +385,13 @@ int CRadar::OpCheckLOSeparation(int region, int wantResults, OpCheckLOSeparation
     return ok ? 1 : 0;
 }
 
-int CRadar::Stop() { return impl->Stop() ? 1 : 0; }
+int CRadar::Stop() {
+    return impl->Stop() ? 1 : 0;
+}
 
-QString CRadar::LastError() const { return impl->lastError; }
+QString CRadar::LastError() const {
+    return impl->lastError;
+}
 
 void CRadar::SetTimeLimits(double aimSeconds, double measureSeconds) {
     if (std::isfinite(aimSeconds) && aimSeconds > 0)
@@ -411,8 +441,8 @@ QStringList CRadar::OpCheckSelfTestResults::ToLines() const {
 QStringList CRadar::OpCheckFlipTestResults::ToLines() const {
     return {QString::asprintf("front measurement: r=%f, theta=%f, phi=%f, quality=%f", front.reading.x,
                               front.reading.y, front.reading.z, front.quality),
-            QString::asprintf("back measurement: r=%f, theta=%f, phi=%f, quality=%f", back.reading.x, back.reading.y,
-                              back.reading.z, back.quality),
+            QString::asprintf("back measurement: r=%f, theta=%f, phi=%f, quality=%f", back.reading.x,
+                              back.reading.y, back.reading.z, back.quality),
             QString::asprintf("front/back difference: r=%f, theta=%f, phi=%f", difference.x, difference.y,
                               difference.z)};
 }

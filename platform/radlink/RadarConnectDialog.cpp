@@ -7,7 +7,8 @@
 #include <QLineEdit>
 
 RadarConnectDialog::RadarConnectDialog(QWidget* owner, const QString& host, int port)
-    : QDialog(owner), hostEdit(new QLineEdit(host, this)), portEdit(new QLineEdit(QString::number(port), this)) {
+    : QDialog(owner), hostEdit(new QLineEdit(host, this)),
+      portEdit(new QLineEdit(QString::number(port), this)) {
     setWindowTitle("Connect to Laser Radar");
     hostEdit->setObjectName("host");
     portEdit->setObjectName("port");
@@ -20,8 +21,12 @@ RadarConnectDialog::RadarConnectDialog(QWidget* owner, const QString& host, int 
     connect(buttons, &QDialogButtonBox::rejected, this, &RadarConnectDialog::reject);
 }
 
-QString RadarConnectDialog::Host() const { return hostEdit->text().trimmed(); }
-QString RadarConnectDialog::PortText() const { return portEdit->text().trimmed(); }
+QString RadarConnectDialog::Host() const {
+    return hostEdit->text().trimmed();
+}
+QString RadarConnectDialog::PortText() const {
+    return portEdit->text().trimmed();
+}
 
 int RadarConnectDialog::Port() const {
     bool ok = false;

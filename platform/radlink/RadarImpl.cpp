@@ -155,11 +155,13 @@ bool CRadar::Impl::Connect(const QString& hostIn, int portIn) {
     QTimer timer;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, [&] {
-        Resolve(p, false, QString("no greeting from %1:%2 within %3 s").arg(hostIn).arg(portIn).arg(aimLimit));
+        Resolve(p, false,
+                QString("no greeting from %1:%2 within %3 s").arg(hostIn).arg(portIn).arg(aimLimit));
     });
     p.loop = &loop;
     pending = &p;
     timer.start(static_cast<int>(aimLimit * 1000));
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); // requests are small and each is awaited
     socket->connectToHost(hostIn.trimmed(), static_cast<quint16>(portIn));
     if (!p.done)
         loop.exec();
@@ -217,7 +219,8 @@ void CRadar::Impl::OnSocketLost(const QString& why) {
     connected = false;
     busyOp.clear();
     if (pending)
-        Resolve(*pending, false, wasConnected ? QString("connection to the instrument lost: %1").arg(why) : why);
+        Resolve(*pending, false,
+                wasConnected ? QString("connection to the instrument lost: %1").arg(why) : why);
     qCWarning(lcRadlink) << "connection to the instrument ended:" << why;
     if (video)
         video->ClearFrame();
@@ -255,8 +258,9 @@ void CRadar::Impl::OnReadyRead() {
                     qCWarning(lcRadlink) << "dropped a message longer than" << kMaxLineBytes << "bytes";
                     if (pending && pending->op != "Connect") {
                         abandoned.insert(pending->id);
-                        Resolve(*pending, false,
-                                QString("the instrument sent a message longer than %1 bytes").arg(kMaxLineBytes));
+                        Resolve(
+                            *pending, false,
+                            QString("the instrument sent a message longer than %1 bytes").arg(kMaxLineBytes));
                     }
                 }
                 skipping = true;
@@ -286,7 +290,8 @@ void CRadar::Impl::HandleLine(const QByteArray& line) {
         if (pending) {
             if (pending->op != "Connect")
                 abandoned.insert(pending->id);
-            Resolve(*pending, false, QString("the instrument sent a malformed message during %1").arg(pending->op));
+            Resolve(*pending, false,
+                    QString("the instrument sent a malformed message during %1").arg(pending->op));
         }
         return;
     }
@@ -343,9 +348,10 @@ void CRadar::Impl::HandleEvent(const QJsonObject& e) {
         if (!pending || pending->op != "Connect")
             return;
         if (e.value("protocol").toInt(-1) != kProtocolVersion || !e.value("protocol").isDouble()) {
-            Resolve(*pending, false, QString("the instrument speaks protocol %1, this driver %2")
-                                         .arg(e.value("protocol").toVariant().toString())
-                                         .arg(kProtocolVersion));
+            Resolve(*pending, false,
+                    QString("the instrument speaks protocol %1, this driver %2")
+                        .arg(e.value("protocol").toVariant().toString())
+                        .arg(kProtocolVersion));
             return;
         }
         if (!e.value("serial").isString()) {
@@ -394,10 +400,11 @@ void CRadar::Impl::HandleEvent(const QJsonObject& e) {
         if (!video)
             return;
         int width = 0, height = 0;
-        double fov = 0;
-        if (!RadarJson::ReadInt(e, "width", width, error) || !RadarJson::ReadInt(e, "height", height, error) ||
-            !RadarJson::ReadNumber(e, "fov", fov, error) || width < 1 || height < 1 || width > 4096 ||
-            height > 4096 || !(fov > 0 && fov < 180) || !e.value("png").isString()) {
+        double fov = 4.0; // the camera's usual field when the instrument does not say
+        if (!RadarJson::ReadInt(e, "width", width, error) ||
+            !RadarJson::ReadInt(e, "height", height, error) ||
+            (e.contains("fov") && !RadarJson::ReadNumber(e, "fov", fov, error)) || width < 1 || height < 1 ||
+            width > 4096 || height > 4096 || !(fov > 0 && fov < 180) || !e.value("png").isString()) {
             qCWarning(lcRadlink) << "dropped a malformed video frame";
             return;
         }
@@ -434,7 +441,11 @@ bool CRadar::Impl::StartVideo(QWidget* pane) {
 void CRadar::Impl::StopVideo() {
     SendForget("StopVideo");
     if (video) {
+        // Off the pane at once; deleted later because this may run inside one of its own events.
+        if (QWidget* pane = video->parentWidget())
+            pane->removeEventFilter(video);
         video->hide();
+        video->setParent(nullptr);
         video->deleteLater();
         video = nullptr;
     }
@@ -484,7 +495,8 @@ void CRadar::Impl::UpdateStatus() {
     if (!status)
         return;
     const QString connection =
-        connected ? QString("Connected to %1:%2 (%3 %4)").arg(host).arg(port).arg(model, serial) : QString("Not connected");
+        connected ? QString("Connected to %1:%2 (%3 %4)").arg(host).arg(port).arg(model, serial)
+                  : QString("Not connected");
     const QString aimText = connected ? QString("Range = %1, Az = %2, El = %3")
                                             .arg(aim.x, 0, 'f', 3)
                                             .arg(aim.y, 0, 'f', 4)

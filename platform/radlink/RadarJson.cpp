@@ -52,7 +52,8 @@ bool ReadMeasurement(const QJsonValue& value, CRadarMeasurement& m, QString& err
         error = "the measurement's reading is not three numbers";
         return false;
     }
-    if (!ReadNumber(o, "quality", out.quality, error) || !ReadInt(o, "temperatureValid", out.temperatureValid, error))
+    if (!ReadNumber(o, "quality", out.quality, error) ||
+        !ReadInt(o, "temperatureValid", out.temperatureValid, error))
         return false;
     if (out.quality < 0 || out.quality > 100) {
         error = "the measurement's quality is outside 0 to 100";
@@ -75,6 +76,8 @@ bool ReadMeasurement(const QJsonValue& value, CRadarMeasurement& m, QString& err
     return true;
 }
 
-QJsonArray ReadingToJson(const Vector& r) { return QJsonArray{r.x, r.y, r.z}; }
+QJsonArray ReadingToJson(const Vector& r) {
+    return QJsonArray{r.x, r.y, r.z};
+}
 
 } // namespace RadarJson

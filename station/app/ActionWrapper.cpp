@@ -2,6 +2,7 @@
 
 #include "app/DLogFileView.h"
 #include "app/ProcessPlans.h"
+#include "app/ServerPath.h"
 #include "data/PartNumberLookup.h"
 #include "revalue/ToolReValue.h"
 #include "settings/QueltSettings.h"

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 CHarlundQueltDlg::AdminHandler adminHandler;
@@ -38,6 +40,8 @@ QString SystemUserName() {
         if (!value.isEmpty())
             return value.left(256);
     }
+    if (const passwd* entry = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(entry->pw_name).left(256);
     return QString();
 }
 } // namespace

@@ -16,7 +16,8 @@ bool IsDeviceName(const QString& name) {
                                       QStringLiteral("NUL")};
     if (fixed.contains(base))
         return true;
-    return base.size() == 4 && (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))) &&
+    return base.size() == 4 &&
+           (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))) &&
            base[3] >= QLatin1Char('1') && base[3] <= QLatin1Char('9');
 }
 
@@ -47,7 +48,9 @@ JobPaths::JobPaths(const JobFields& f) : fields(f) {
     fields.toolNumber = PurifyJobIdentifier(f.toolNumber);
 }
 
-bool JobPaths::HasJob() const { return !fields.partNumber.isEmpty() && !fields.serialNumber.isEmpty(); }
+bool JobPaths::HasJob() const {
+    return !fields.partNumber.isEmpty() && !fields.serialNumber.isEmpty();
+}
 
 QString JobPaths::DateText(const QDate& date) {
     return date.isValid() ? date.toString(QStringLiteral("MM-dd-yy")) : QString();
@@ -56,8 +59,8 @@ QString JobPaths::DateText(const QDate& date) {
 QString JobPaths::ResolveExistingCase(const QString& folder, const QString& name) {
     if (folder.isEmpty() || name.isEmpty() || QFileInfo::exists(folder + name))
         return name;
-    const QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList entries = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& entry : entries)
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return entry;
@@ -76,9 +79,15 @@ QString JobPaths::FileIn(const QString& folder, const QString& fileName) {
     return folder + ResolveExistingCase(folder, fileName);
 }
 
-QString JobPaths::configFolder() const { return Child(fields.dataRoot, QStringLiteral("QUELT_Config")); }
-QString JobPaths::partTemplatesFolder() const { return Child(fields.serverPath, QStringLiteral("Part_Templates")); }
-QString JobPaths::serialJobsFolder() const { return Child(fields.serverPath, QStringLiteral("Serial_Jobs")); }
+QString JobPaths::configFolder() const {
+    return Child(fields.dataRoot, QStringLiteral("QUELT_Config"));
+}
+QString JobPaths::partTemplatesFolder() const {
+    return Child(fields.serverPath, QStringLiteral("Part_Templates"));
+}
+QString JobPaths::serialJobsFolder() const {
+    return Child(fields.serverPath, QStringLiteral("Serial_Jobs"));
+}
 QString JobPaths::measurementPlansFolder() const {
     return Child(fields.serverPath, QStringLiteral("TY Measurement Plans"));
 }
@@ -88,52 +97,71 @@ QString JobPaths::backupSerialJobsFolder() const {
 QString JobPaths::backupPartTemplatesFolder() const {
     return Child(Child(fields.dataRoot, QStringLiteral("QUELT_Backup")), QStringLiteral("Part_Templates"));
 }
-QString JobPaths::localPlansFolder() const { return Child(fields.dataRoot, QStringLiteral("QUELT_TY_MP")); }
+QString JobPaths::localPlansFolder() const {
+    return Child(fields.dataRoot, QStringLiteral("QUELT_TY_MP"));
+}
 
 QStringList JobPaths::fixedFolders() const {
     return {partTemplatesFolder(),    measurementPlansFolder(),    serialJobsFolder(),
             backupSerialJobsFolder(), backupPartTemplatesFolder(), localPlansFolder()};
 }
 
-QString JobPaths::partTemplateFolder() const { return Child(partTemplatesFolder(), fields.partNumber); }
+QString JobPaths::partTemplateFolder() const {
+    return Child(partTemplatesFolder(), fields.partNumber);
+}
 QString JobPaths::toolDefinitionFolder() const {
     return Child(partTemplateFolder(), QStringLiteral("Tool Definition"));
 }
 QString JobPaths::jobFolder() const {
     return Child(Child(serialJobsFolder(), fields.partNumber), fields.serialNumber);
 }
-QString JobPaths::jobRecordFolder() const { return Child(jobFolder(), QStringLiteral("QUELT")); }
+QString JobPaths::jobRecordFolder() const {
+    return Child(jobFolder(), QStringLiteral("QUELT"));
+}
 QString JobPaths::backupJobFolder() const {
     return Child(Child(backupSerialJobsFolder(), fields.partNumber), fields.serialNumber);
 }
-QString JobPaths::backupRecordFolder() const { return Child(backupJobFolder(), QStringLiteral("QUELT")); }
-QString JobPaths::backupPartFolder() const { return Child(backupPartTemplatesFolder(), fields.partNumber); }
+QString JobPaths::backupRecordFolder() const {
+    return Child(backupJobFolder(), QStringLiteral("QUELT"));
+}
+QString JobPaths::backupPartFolder() const {
+    return Child(backupPartTemplatesFolder(), fields.partNumber);
+}
 bool JobPaths::MakeBackupPartFolder() const {
     const QString folder = backupPartFolder();
     return !folder.isEmpty() && EnsureDirectoryExists(folder);
 }
 
-QString JobPaths::mainLogFile() const { return FileIn(fields.dataRoot, QLatin1String(AppLog::kFileName)); }
+QString JobPaths::mainLogFile() const {
+    return FileIn(fields.dataRoot, QLatin1String(AppLog::kFileName));
+}
 QString JobPaths::radarConnectionFile() const {
     return FileIn(fields.dataRoot, QStringLiteral("radar connection.csv"));
 }
-QString JobPaths::serverPathFile() const { return FileIn(configFolder(), QStringLiteral("server path.csv")); }
+QString JobPaths::serverPathFile() const {
+    return FileIn(configFolder(), QStringLiteral("server path.csv"));
+}
 QString JobPaths::partNumberLookupFile() const {
     return FileIn(configFolder(), QStringLiteral("part number lookup.csv"));
 }
-QString JobPaths::settingsFile() const { return FileIn(configFolder(), QStringLiteral("QUELT Settings.queltbin")); }
+QString JobPaths::settingsFile() const {
+    return FileIn(configFolder(), QStringLiteral("QUELT Settings.queltbin"));
+}
 
 QString JobPaths::toolingBallDefinitionFile() const {
-    return fields.toolNumber.isEmpty() ? QString()
-                                       : FileIn(toolDefinitionFolder(), fields.toolNumber + QStringLiteral("_TB.csv"));
+    return fields.toolNumber.isEmpty()
+               ? QString()
+               : FileIn(toolDefinitionFolder(), fields.toolNumber + QStringLiteral("_TB.csv"));
 }
 QString JobPaths::overrideCountFile() const {
-    return fields.toolNumber.isEmpty() ? QString()
-                                       : FileIn(toolDefinitionFolder(), fields.toolNumber + QStringLiteral("_OC.csv"));
+    return fields.toolNumber.isEmpty()
+               ? QString()
+               : FileIn(toolDefinitionFolder(), fields.toolNumber + QStringLiteral("_OC.csv"));
 }
 QString JobPaths::overrideNominalsFile() const {
-    return fields.toolNumber.isEmpty() ? QString()
-                                       : FileIn(toolDefinitionFolder(), fields.toolNumber + QStringLiteral("_OB.csv"));
+    return fields.toolNumber.isEmpty()
+               ? QString()
+               : FileIn(toolDefinitionFolder(), fields.toolNumber + QStringLiteral("_OB.csv"));
 }
 
 QString JobPaths::FindDriveFile() const {
@@ -141,7 +169,8 @@ QString JobPaths::FindDriveFile() const {
     if (folder.isEmpty())
         return {};
     const QString marker = QStringLiteral("_VGLR_R");
-    const QStringList names = GetFilesInDirectory(folder + fields.partNumber + marker + QStringLiteral("??.csv"));
+    const QStringList names =
+        GetFilesInDirectory(folder + fields.partNumber + marker + QStringLiteral("??.csv"));
     QString best;
     int bestRevision = 0;
     for (const QString& name : names) {

@@ -19,9 +19,9 @@
 
 // The job fields and roots of the station context that names are made of.
 struct JobFields {
-    QString dataRoot;     // local data root
-    QString serverPath;   // server data root (the local root when none is configured)
-    QString partNumber;   // planning part number (after the lookup)
+    QString dataRoot;   // local data root
+    QString serverPath; // server data root (the local root when none is configured)
+    QString partNumber; // planning part number (after the lookup)
     QString serialNumber;
     QString toolNumber;
     bool postComp = false; // job type: post-comp writes digit 1, pre-comp 0
@@ -74,14 +74,14 @@ public:
     QStringList recordFolders() const { return {backupRecordFolder(), jobRecordFolder()}; }
 
     // Files of the configuration and the tool definition.
-    QString mainLogFile() const;              // dataRoot + "log.csv"
-    QString radarConnectionFile() const;      // dataRoot + "radar connection.csv"
-    QString serverPathFile() const;           // config + "server path.csv"
-    QString partNumberLookupFile() const;     // config + "part number lookup.csv"
-    QString settingsFile() const;             // config + "QUELT Settings.queltbin"
+    QString mainLogFile() const;               // dataRoot + "log.csv"
+    QString radarConnectionFile() const;       // dataRoot + "radar connection.csv"
+    QString serverPathFile() const;            // config + "server path.csv"
+    QString partNumberLookupFile() const;      // config + "part number lookup.csv"
+    QString settingsFile() const;              // config + "QUELT Settings.queltbin"
     QString toolingBallDefinitionFile() const; // D + TOOLNO + "_TB.csv"
-    QString overrideCountFile() const;        // D + TOOLNO + "_OC.csv"
-    QString overrideNominalsFile() const;     // D + TOOLNO + "_OB.csv"
+    QString overrideCountFile() const;         // D + TOOLNO + "_OC.csv"
+    QString overrideNominalsFile() const;      // D + TOOLNO + "_OB.csv"
     static QString transformGuessName() { return QStringLiteral("instrument to part transform guess.csv"); }
 
     // The drive file of the highest revision in T ("PART_VGLR_R??.csv"): the two revision
@@ -95,8 +95,8 @@ public:
     QString toolingBallMeasurementName(JobPhase phase, const QString& date) const; // QUELT_P_S_PH_TBn_D.csv
     QString scanMeasurementName(bool imlPhase, const QString& date) const;         // P_S_{P|T}n_D.csv
     QString scanObservationName(bool imlPhase, const QString& date) const;         // QUELT_P_S_{P|T}n_D.csv
-    QString driftMeasurementName(JobPhase phase, const QString& date) const;       // QUELT_P_S_PH_DRIFTn_D.csv
-    QString thicknessReportName(const QString& date) const;                        // QUELT_P_S_THICKNESSn_D.csv
+    QString driftMeasurementName(JobPhase phase, const QString& date) const; // QUELT_P_S_PH_DRIFTn_D.csv
+    QString thicknessReportName(const QString& date) const;                  // QUELT_P_S_THICKNESSn_D.csv
 
     static QString PhaseText(JobPhase phase); // "IML", "TOOL", "ReVal"
 

@@ -26,9 +26,9 @@ public:
     void copyFrom(const LocPoint& other);
 
     QString name;
-    Vector nominal;          // tool frame, inches
-    int status = kNone;      // Status
-    Vector measured;         // instrument frame, inches
+    Vector nominal;     // tool frame, inches
+    int status = kNone; // Status
+    Vector measured;    // instrument frame, inches
     bool ignoreInFit = false;
     Vector delta;            // nominal - fitted image of measured, tool frame
     Vector previousMeasured; // measured, as it was when a drift check started

@@ -12,26 +12,25 @@ constexpr int kShortFields = 5;
 constexpr int kMeasuredFields = 19;
 
 const QStringList& Header() {
-    static const QStringList header = {
-        QStringLiteral("// Name"),
-        QStringLiteral("Nominal X"),
-        QStringLiteral("Nominal Y"),
-        QStringLiteral("Nominal Z"),
-        QStringLiteral("Status (0 none, 1 measured, 2 failed)"),
-        QStringLiteral("Measured X (inst coord)"),
-        QStringLiteral("Measured Y (inst coord)"),
-        QStringLiteral("Measured Z (inst coord)"),
-        QStringLiteral("Ignore In Fit"),
-        QStringLiteral("Delta X (inst coord)"),
-        QStringLiteral("Delta Y (inst coord)"),
-        QStringLiteral("Delta Z (inst coord)"),
-        QStringLiteral("Horiz Meas (deg)"),
-        QStringLiteral("Vert Meas (deg)"),
-        QStringLiteral("Dist Meas (inches)"),
-        QStringLiteral("Inst Serial Number"),
-        QStringLiteral("Temperature (deg F)"),
-        QStringLiteral("Quality"),
-        QStringLiteral("Time")};
+    static const QStringList header = {QStringLiteral("// Name"),
+                                       QStringLiteral("Nominal X"),
+                                       QStringLiteral("Nominal Y"),
+                                       QStringLiteral("Nominal Z"),
+                                       QStringLiteral("Status (0 none, 1 measured, 2 failed)"),
+                                       QStringLiteral("Measured X (inst coord)"),
+                                       QStringLiteral("Measured Y (inst coord)"),
+                                       QStringLiteral("Measured Z (inst coord)"),
+                                       QStringLiteral("Ignore In Fit"),
+                                       QStringLiteral("Delta X (inst coord)"),
+                                       QStringLiteral("Delta Y (inst coord)"),
+                                       QStringLiteral("Delta Z (inst coord)"),
+                                       QStringLiteral("Horiz Meas (deg)"),
+                                       QStringLiteral("Vert Meas (deg)"),
+                                       QStringLiteral("Dist Meas (inches)"),
+                                       QStringLiteral("Inst Serial Number"),
+                                       QStringLiteral("Temperature (deg F)"),
+                                       QStringLiteral("Quality"),
+                                       QStringLiteral("Time")};
     return header;
 }
 
@@ -108,7 +107,9 @@ QStringList LocPointList::measurementRows() const {
     return rows;
 }
 
-bool LocPointList::save(const QString& path) const { return SaveRows(path, measurementRows()); }
+bool LocPointList::save(const QString& path) const {
+    return SaveRows(path, measurementRows());
+}
 
 bool LocPointList::load(const QString& path) {
     points.DeleteAll();

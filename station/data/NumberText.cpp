@@ -1,5 +1,6 @@
 #include "data/NumberText.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -12,7 +13,9 @@ int SkipBlanks(const QString& s) {
     return i;
 }
 
-bool IsDigit(const QString& s, int i) { return i < s.size() && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'); }
+bool IsDigit(const QString& s, int i) {
+    return i < s.size() && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9');
+}
 
 int SkipDigits(const QString& s, int i) {
     while (IsDigit(s, i))
@@ -45,10 +48,18 @@ bool ReadLeadingDouble(const QString& cell, double& value) {
         if (IsDigit(cell, j))
             i = SkipDigits(cell, j); // an exponent without digits is not part of the number
     }
-    // QString::toDouble reads in the C locale whatever the process locale is (strtod would not).
-    bool ok = false;
-    const double v = cell.mid(start, i - start).toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    // The scanned number is plain ASCII; from_chars reads it without the process locale (strtod
+    // would take a decimal comma under some locales) and without allocating.
+    char text[64];
+    const int length = i - start;
+    if (length >= static_cast<int>(sizeof text))
+        return false; // no number a file holds needs this many characters
+    for (int k = 0; k < length; ++k)
+        text[k] = static_cast<char>(cell[start + k].unicode());
+    const char* begin = text[0] == '+' ? text + 1 : text; // from_chars takes no '+'
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(begin, text + length, v);
+    if (ec != std::errc() || end != text + length || !std::isfinite(v))
         return false;
     value = v;
     return true;
@@ -70,4 +81,6 @@ bool ReadLeadingInt(const QString& cell, int& value) {
     return true;
 }
 
-QString FormatF(double value) { return QString::asprintf("%f", value); }
+QString FormatF(double value) {
+    return QString::asprintf("%f", value);
+}

@@ -17,4 +17,6 @@ bool ReadLeadingInt(const QString& cell, int& value);
 // "%f": six decimals.
 QString FormatF(double value);
 // "%d".
-inline QString FormatD(int value) { return QString::number(value); }
+inline QString FormatD(int value) {
+    return QString::number(value);
+}

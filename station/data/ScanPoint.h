@@ -25,12 +25,12 @@ public:
     QString subGroup() const { return name.left(name.size() - 1); }
 
     QString name;
-    Vector nominal;           // tool surface, part frame
-    Vector imlNominal;        // IML surface, part frame
-    Vector direction;         // unit normal from nominal towards imlNominal
+    Vector nominal;    // tool surface, part frame
+    Vector imlNominal; // IML surface, part frame
+    Vector direction;  // unit normal from nominal towards imlNominal
     double nominalThickness = 0.25;
-    Tolerance tolerance;      // band of the excess thickness
-    bool status = false;      // measured
+    Tolerance tolerance; // band of the excess thickness
+    bool status = false; // measured
     bool outlier = false;
     bool remeasured = false;
     Vector measuredInstrument; // instrument frame

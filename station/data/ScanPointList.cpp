@@ -188,8 +188,12 @@ QStringList ScanPointList::surfaceRows() const {
     return rows;
 }
 
-bool ScanPointList::saveObservations(const QString& path) const { return SaveRows(path, observationRows()); }
-bool ScanPointList::saveMeasurements(const QString& path) const { return SaveRows(path, measurementRows()); }
+bool ScanPointList::saveObservations(const QString& path) const {
+    return SaveRows(path, observationRows());
+}
+bool ScanPointList::saveMeasurements(const QString& path) const {
+    return SaveRows(path, measurementRows());
+}
 
 bool ScanPointList::saveSurfaceMeasurements(const QString& path, LogSink* log) const {
     const QStringList rows = surfaceRows();

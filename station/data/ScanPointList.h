@@ -49,8 +49,8 @@ public:
     // nominal, direction, thickness, status and measured come back.
     bool loadObservations(const QString& path, ReadCounts* counts = nullptr);
 
-    bool saveObservations(const QString& path) const;  // whole file or nothing
-    bool saveMeasurements(const QString& path) const;  // whole file or nothing
+    bool saveObservations(const QString& path) const; // whole file or nothing
+    bool saveMeasurements(const QString& path) const; // whole file or nothing
     // Logs "Writing surface points to: <path>" and then every line as one entry, then writes.
     bool saveSurfaceMeasurements(const QString& path, LogSink* log) const;
 

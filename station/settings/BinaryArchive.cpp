@@ -7,7 +7,9 @@ void BinaryArchive::WriteRaw(const void* data, qsizetype size) {
     bytes.append(static_cast<const char*>(data), size);
 }
 
-void BinaryArchive::WriteByte(quint8 v) { WriteRaw(&v, 1); }
+void BinaryArchive::WriteByte(quint8 v) {
+    WriteRaw(&v, 1);
+}
 
 void BinaryArchive::WriteUInt16(quint16 v) {
     const quint16 le = qToLittleEndian(v);
@@ -19,7 +21,9 @@ void BinaryArchive::WriteUInt32(quint32 v) {
     WriteRaw(&le, sizeof le);
 }
 
-void BinaryArchive::WriteInt32(qint32 v) { WriteUInt32(static_cast<quint32>(v)); }
+void BinaryArchive::WriteInt32(qint32 v) {
+    WriteUInt32(static_cast<quint32>(v));
+}
 
 void BinaryArchive::WriteDouble(double v) {
     quint64 bits;
@@ -69,13 +73,25 @@ const char* BinaryArchive::Take(qsizetype size) {
     return at;
 }
 
-void BinaryArchive::Skip(qsizetype count) { Take(count); }
+void BinaryArchive::Skip(qsizetype count) {
+    Take(count);
+}
 
-quint8 BinaryArchive::ReadByte() { return static_cast<quint8>(*Take(1)); }
-quint16 BinaryArchive::ReadUInt16() { return qFromLittleEndian<quint16>(Take(2)); }
-quint32 BinaryArchive::ReadUInt32() { return qFromLittleEndian<quint32>(Take(4)); }
-quint64 BinaryArchive::ReadUInt64() { return qFromLittleEndian<quint64>(Take(8)); }
-qint32 BinaryArchive::ReadInt32() { return static_cast<qint32>(ReadUInt32()); }
+quint8 BinaryArchive::ReadByte() {
+    return static_cast<quint8>(*Take(1));
+}
+quint16 BinaryArchive::ReadUInt16() {
+    return qFromLittleEndian<quint16>(Take(2));
+}
+quint32 BinaryArchive::ReadUInt32() {
+    return qFromLittleEndian<quint32>(Take(4));
+}
+quint64 BinaryArchive::ReadUInt64() {
+    return qFromLittleEndian<quint64>(Take(8));
+}
+qint32 BinaryArchive::ReadInt32() {
+    return static_cast<qint32>(ReadUInt32());
+}
 
 double BinaryArchive::ReadDouble() {
     const quint64 bits = ReadUInt64();

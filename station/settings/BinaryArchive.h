@@ -27,12 +27,12 @@ class Serializable {
 public:
     virtual ~Serializable() = default;
     virtual void Serialize(BinaryArchive& ar) = 0;
+    bool operator==(const Serializable&) const = default; // no state of its own
 
 protected:
     Serializable() = default;
     Serializable(const Serializable&) = default;
     Serializable& operator=(const Serializable&) = default;
-    bool operator==(const Serializable&) const = default;
 };
 
 class BinaryArchive {

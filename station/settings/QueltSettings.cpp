@@ -10,6 +10,8 @@ QueltSettings::QueltSettings() {
     settingsName = QStringLiteral("** DEFAULTS **");
 }
 
+bool QueltSettings::operator==(const QueltSettings&) const = default;
+
 void QueltSettings::SetDefaults() {
     locateQualityThreshold = 40.0;
     locateToolingBallDiameter = 0.5;
@@ -78,7 +80,8 @@ void QueltSettings::Store(BinaryArchive& ar) const {
     ar.WriteDouble(smallToolSize);
     ar.WriteDouble(mediumToolSize);
     ar.WriteString(settingsName);
-    for (const QStringList* list : {&checklistPreIml, &checklistPreTool, &checklistPostIml, &checklistPostTool})
+    for (const QStringList* list :
+         {&checklistPreIml, &checklistPreTool, &checklistPostIml, &checklistPostTool})
         ar.WriteStringArray(*list);
     ar.WriteDouble(overrideLocateBallRmsTolerance);
     ar.WriteDouble(overrideLocateBallTolerance);
@@ -178,21 +181,33 @@ void QueltSettings::Load(BinaryArchive& ar) {
 
 namespace {
 
-QString F(double v) { return QString::asprintf("%f", AdjustDoubleForRounding(v)); }
-QString Whole(double v) { return QString::number(AdjustDoubleForRounding(v, 0), 'f', 0); }
+QString F(double v) {
+    return QString::asprintf("%f", AdjustDoubleForRounding(v));
+}
+QString Whole(double v) {
+    return QString::number(AdjustDoubleForRounding(v, 0), 'f', 0);
+}
 
 } // namespace
 
 void QueltSettings::DumpToLines(QStringList& lines) const {
     lines.append(QStringLiteral("SETTINGS FILE NAME: ") + settingsName);
-    lines.append(QStringLiteral("Locate RMS Tolerance for small tools = %1 in.").arg(F(locateRmsToleranceSmall)));
-    lines.append(QStringLiteral("Locate RMS Tolerance for medium tools = %1 in.").arg(F(locateRmsToleranceMedium)));
-    lines.append(QStringLiteral("Locate RMS Tolerance for large tools = %1 in.").arg(F(locateRmsToleranceLarge)));
-    lines.append(QStringLiteral("Locate Ball Tolerance for small tools = %1 in.").arg(F(locateBallToleranceSmall)));
-    lines.append(QStringLiteral("Locate Ball Tolerance for medium tools = %1 in.").arg(F(locateBallToleranceMedium)));
-    lines.append(QStringLiteral("Locate Ball Tolerance for large tools = %1 in.").arg(F(locateBallToleranceLarge)));
-    lines.append(QStringLiteral("Override Locate Ball RMS Tolerance = %1 in.").arg(F(overrideLocateBallRmsTolerance)));
-    lines.append(QStringLiteral("Override Locate Ball Tolerance = %1 in.").arg(F(overrideLocateBallTolerance)));
+    lines.append(
+        QStringLiteral("Locate RMS Tolerance for small tools = %1 in.").arg(F(locateRmsToleranceSmall)));
+    lines.append(
+        QStringLiteral("Locate RMS Tolerance for medium tools = %1 in.").arg(F(locateRmsToleranceMedium)));
+    lines.append(
+        QStringLiteral("Locate RMS Tolerance for large tools = %1 in.").arg(F(locateRmsToleranceLarge)));
+    lines.append(
+        QStringLiteral("Locate Ball Tolerance for small tools = %1 in.").arg(F(locateBallToleranceSmall)));
+    lines.append(
+        QStringLiteral("Locate Ball Tolerance for medium tools = %1 in.").arg(F(locateBallToleranceMedium)));
+    lines.append(
+        QStringLiteral("Locate Ball Tolerance for large tools = %1 in.").arg(F(locateBallToleranceLarge)));
+    lines.append(
+        QStringLiteral("Override Locate Ball RMS Tolerance = %1 in.").arg(F(overrideLocateBallRmsTolerance)));
+    lines.append(
+        QStringLiteral("Override Locate Ball Tolerance = %1 in.").arg(F(overrideLocateBallTolerance)));
     lines.append(QStringLiteral("Override Miss or Discard Limit = %1 %").arg(F(overrideMissOrDiscardLimit)));
     lines.append(QStringLiteral("Override Count Limit = %1").arg(overrideCountLimit));
     lines.append(QStringLiteral("Locate Quality Threshold = %1").arg(F(locateQualityThreshold)));
@@ -203,7 +218,8 @@ void QueltSettings::DumpToLines(QStringList& lines) const {
     lines.append(QStringLiteral("Scan Quality Threshold = %1").arg(F(scanQualityThreshold)));
     for (int i = 0; i < kRegionCount; ++i) {
         const int n = i + 1;
-        lines.append(QStringLiteral("Scan Incidence Angle Region %1 = %2 deg.").arg(n).arg(F(scanIncidenceAngle[i])));
+        lines.append(
+            QStringLiteral("Scan Incidence Angle Region %1 = %2 deg.").arg(n).arg(F(scanIncidenceAngle[i])));
         lines.append(QStringLiteral("Scan Box Dimension %1 = %2 in.").arg(n).arg(F(scanBoxDimension[i])));
         lines.append(QStringLiteral("Scan Stacking %1 = %2").arg(n).arg(Whole(scanStacking[i])));
         lines.append(QStringLiteral("Scan Num Points %1 = %2").arg(n).arg(Whole(scanNumPoints[i])));
@@ -215,16 +231,20 @@ void QueltSettings::DumpToLines(QStringList& lines) const {
     lines.append(QStringLiteral("Drift Quality Threshold = %1").arg(F(driftQualityThreshold)));
     lines.append(QStringLiteral("Drift Miss Limit = %1").arg(driftMissLimit));
     lines.append(QStringLiteral("Op Check Linearity Tolerance = %1").arg(F(opCheckLinearityTolerance)));
-    lines.append(QStringLiteral("Op Check Flip Test Range Tolerance = %1 in.").arg(F(opCheckFlipTestRangeTolerance)));
-    lines.append(QStringLiteral("Op Check Flip Test Az Tolerance = %1 deg.").arg(F(opCheckFlipTestAzTolerance)));
-    lines.append(QStringLiteral("Op Check Flip Test El Tolerance = %1 deg.").arg(F(opCheckFlipTestElTolerance)));
+    lines.append(
+        QStringLiteral("Op Check Flip Test Range Tolerance = %1 in.").arg(F(opCheckFlipTestRangeTolerance)));
+    lines.append(
+        QStringLiteral("Op Check Flip Test Az Tolerance = %1 deg.").arg(F(opCheckFlipTestAzTolerance)));
+    lines.append(
+        QStringLiteral("Op Check Flip Test El Tolerance = %1 deg.").arg(F(opCheckFlipTestElTolerance)));
     lines.append(QStringLiteral("Film Thickness = %1 in.").arg(F(filmThickness)));
     if (demoMode != 0)
         lines.append(QStringLiteral("Demo Mode ON"));
-    const std::pair<const char*, const QStringList*> checklists[] = {{"Checklist Pre-IML", &checklistPreIml},
-                                                                     {"Checklist Pre-Tool", &checklistPreTool},
-                                                                     {"Checklist Post-IML", &checklistPostIml},
-                                                                     {"Checklist Post-Tool", &checklistPostTool}};
+    const std::pair<const char*, const QStringList*> checklists[] = {
+        {"Checklist Pre-IML", &checklistPreIml},
+        {"Checklist Pre-Tool", &checklistPreTool},
+        {"Checklist Post-IML", &checklistPostIml},
+        {"Checklist Post-Tool", &checklistPostTool}};
     for (const auto& [title, list] : checklists) {
         lines.append(QLatin1String(title));
         for (const QString& line : *list)

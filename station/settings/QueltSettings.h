@@ -19,7 +19,7 @@ public:
     ~QueltSettings() override = default;
     QueltSettings(const QueltSettings&) = default;
     QueltSettings& operator=(const QueltSettings&) = default;
-    bool operator==(const QueltSettings&) const = default;
+    bool operator==(const QueltSettings&) const; // member by member
 
     // Every numeric member to its default, checklists emptied; settingsName is kept.
     void SetDefaults();

@@ -25,8 +25,8 @@ Result Load(const QString& path, QueltSettings& settings, LogSink* log) {
         result.reason = archive.LastError();
         settings = QueltSettings();
         lines.append(QStringLiteral("Using DEFAULT values:"));
-        result.operatorMessage =
-            QStringLiteral("Failed to load QUELT settings file:\n") + path + QStringLiteral("\nUsing default values.");
+        result.operatorMessage = QStringLiteral("Failed to load QUELT settings file:\n") + path +
+                                 QStringLiteral("\nUsing default values.");
     }
     settings.DumpToLines(lines);
     if (log)

@@ -101,7 +101,8 @@ TEST_F(JobState_, BlankFieldsAreReportedInOrder) {
         entry.serialNumber = c.serial;
         EXPECT_EQ(entry.Validate(*context), c.message == nullptr);
         EXPECT_EQ(runner.messages, c.message ? QStringList{c.message} : QStringList{});
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(LogHasEntry(MainLog(), QString("MSG BOX: ") + c.message));
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "app/JobEntry.h"
 #include "app/ProcessPlans.h"
 #include "revalue/ToolReValue.h"
+#include "steps/DMain.h"
 #include "steps/ProcCheckList.h"
 #include "steps/ProcOpCheck.h"
 
@@ -63,7 +64,7 @@ TEST_F(Launch, ThicknessPlanHoldsTheStepsThatExistWithTheirCaptionsAndFlags) {
 TEST_F(Launch, HeaderIsWrittenTwiceAndOnlyTheSecondReachesTheRecordLogs) {
     bool runningInWindow = false;
     runner.QueueDialog([&](QDialog& window) {
-        runningInWindow = context->processRunning && context->processWindow == &window;
+        runningInWindow = context->processRunning && static_cast<QDialog*>(context->processWindow.data()) == &window;
         return int(QDialog::Rejected);
     });
     ASSERT_TRUE(LaunchProcess(*context, entry, nullptr));

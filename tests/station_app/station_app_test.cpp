@@ -57,7 +57,8 @@ TEST_F(StationApp, InitializeBuildsTheServerTreeAndLogsItsChoices) {
     // No settings file: defaults, after the message.
     ASSERT_EQ(runner.messages.size(), 1);
     EXPECT_TRUE(runner.messages[0].startsWith("Failed to load QUELT settings file:"));
-    EXPECT_TRUE(LogHasEntry(MainLog(), "MSG BOX: " + runner.messages[0]));
+    // A message with line breaks is logged as a multi-line entry.
+    EXPECT_TRUE(LogHasEntry(MainLog(), "MSG BOX: " + runner.messages[0].section('\n', 0, 0)));
 }
 
 TEST_F(StationApp, RefusedServerPathIsLoggedAndTheLocalRootUsed) {

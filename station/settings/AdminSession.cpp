@@ -1,0 +1,23 @@
+#include "settings/AdminSession.h"
+
+#include "data/LogSink.h"
+#include "settings/QueltSettings.h"
+#include "settings/SettingsFile.h"
+#include "zel/ZelWindows.h"
+
+QMessageBox::StandardButton AdminSession::ShowMessage(const QString& text, QMessageBox::StandardButtons buttons,
+                                                      QMessageBox::Icon icon) const {
+    AddLogEntry(QStringLiteral("MSG BOX: %1").arg(text));
+    return ModalRunner::Instance().MessageBox(text, buttons, icon);
+}
+
+void AdminSession::AddLogEntry(const QString& text) const {
+    if (log)
+        log->AddLogEntry(text);
+}
+
+bool AdminSession::SaveSettingsFile() const {
+    const SettingsFile::Result result = SettingsFile::Save(settingsFile, settings, log);
+    ShowMessage(result.operatorMessage, QMessageBox::Ok, result.ok ? QMessageBox::Information : QMessageBox::Warning);
+    return result.ok;
+}

@@ -1,0 +1,66 @@
+#include "settings/DChangePassword.h"
+
+#include "settings/AdminPassword.h"
+#include "zel/ZelWindows.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QLineEdit* PasswordEdit(QWidget* parent, const QString& name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+} // namespace
+
+DChangePassword::DChangePassword(const AdminSession& s, QWidget* parent) : QDialog(parent), session(s) {
+    setWindowTitle(QStringLiteral("Change Administrator Password"));
+    newPasswordEdit = PasswordEdit(this, QStringLiteral("newPasswordEdit"));
+    repeatPasswordEdit = PasswordEdit(this, QStringLiteral("repeatPasswordEdit"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("New Password:"), newPasswordEdit);
+    form->addRow(QStringLiteral("Repeat New Password:"), repeatPasswordEdit);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(ok, &QPushButton::clicked, this, &DChangePassword::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+}
+
+DChangePassword::~DChangePassword() { AdminPassword::Wipe(newPassword); }
+
+void DChangePassword::OnOK() {
+    QString first = newPasswordEdit->text();
+    QString second = repeatPasswordEdit->text();
+    const QString problem = AdminPassword::CheckNewPassword(first, second);
+    AdminPassword::Wipe(second);
+    if (!problem.isEmpty()) {
+        AdminPassword::Wipe(first);
+        newPasswordEdit->clear();
+        repeatPasswordEdit->clear();
+        newPasswordEdit->setFocus();
+        session.ShowMessage(problem, QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    newPassword = first;
+    AdminPassword::Wipe(first);
+    newPasswordEdit->clear();
+    repeatPasswordEdit->clear();
+    accept();
+}

@@ -1,0 +1,67 @@
+#include "settings/DChecklists.h"
+
+#include "zel/ZelWindows.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+MultiLineEdit* ChecklistEdit(QWidget* parent, const QString& name, const QStringList& lines) {
+    auto* edit = new MultiLineEdit(parent);
+    edit->setObjectName(name);
+    edit->SetStyles();
+    edit->SetText(lines);
+    return edit;
+}
+
+// One group ("Pre-Comp" or "Post-Comp") with its "IML" and "Tool" texts side by side.
+QGroupBox* Group(QWidget* parent, const QString& title, MultiLineEdit* iml, MultiLineEdit* tool) {
+    auto* box = new QGroupBox(title, parent);
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(new QLabel(QStringLiteral("IML"), box), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Tool"), box), 0, 1);
+    grid->addWidget(iml, 1, 0);
+    grid->addWidget(tool, 1, 1);
+    return box;
+}
+} // namespace
+
+DChecklists::DChecklists(const QStringList& preImlLines, const QStringList& preToolLines,
+                         const QStringList& postImlLines, const QStringList& postToolLines, QWidget* parent)
+    : QDialog(parent), preIml(preImlLines), preTool(preToolLines), postIml(postImlLines), postTool(postToolLines) {
+    setWindowTitle(QStringLiteral("Checklists"));
+    preImlEdit = ChecklistEdit(this, QStringLiteral("preImlEdit"), preIml);
+    preToolEdit = ChecklistEdit(this, QStringLiteral("preToolEdit"), preTool);
+    postImlEdit = ChecklistEdit(this, QStringLiteral("postImlEdit"), postIml);
+    postToolEdit = ChecklistEdit(this, QStringLiteral("postToolEdit"), postTool);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(ok, &QPushButton::clicked, this, &DChecklists::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Group(this, QStringLiteral("Pre-Comp"), preImlEdit, preToolEdit));
+    layout->addWidget(Group(this, QStringLiteral("Post-Comp"), postImlEdit, postToolEdit));
+    layout->addLayout(buttons);
+    resize(760, 560);
+}
+
+void DChecklists::OnOK() {
+    preImlEdit->GetText(preIml);
+    preToolEdit->GetText(preTool);
+    postImlEdit->GetText(postIml);
+    postToolEdit->GetText(postTool);
+    accept();
+}

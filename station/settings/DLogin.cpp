@@ -1,0 +1,45 @@
+#include "settings/DLogin.h"
+
+#include "settings/AdminPassword.h"
+#include "zel/ZelWindows.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DLogin::DLogin(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("QUELT Admin Login"));
+    passwordEdit = new QLineEdit(this);
+    passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Login Password:"), passwordEdit);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(ok, &QPushButton::clicked, this, &DLogin::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    passwordEdit->setFocus();
+}
+
+DLogin::~DLogin() { AdminPassword::Wipe(password); }
+
+void DLogin::OnOK() {
+    DataExchange dx(true);
+    ZELDDXFunctions::DDX_TextZEL(dx, passwordEdit, password);
+    passwordEdit->clear();
+    accept();
+}

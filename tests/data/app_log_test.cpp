@@ -1,0 +1,94 @@
+#include "TestFiles.h"
+#include "app/AppLog.h"
+#include "zel/ZelText.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<QStringList> Rows(const QString& path) {
+    QList<QStringList> rows;
+    for (const QString& line : ReadLines(path)) {
+        QStringList items;
+        StringHelper::GetCSVItems(line, items);
+        rows << items;
+    }
+    return rows;
+}
+
+class AppLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = dir.path() + "/";
+        log.SetDataRoot(root);
+        log.SetClock([] { return QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)); });
+        log.SetDestinationProvider([this] { return destination; });
+    }
+    QTemporaryDir dir;
+    QString root;
+    AppLog log;
+    AppLog::Destination destination{"op1", {}};
+};
+
+TEST_F(AppLogTest, MultiLineEntryOnlyFirstRowCarriesTimeAndUser) {
+    QStringList seen;
+    log.SetListener([&](const QString& row) { seen << row; });
+    log.AddLogEntries({"first, with comma", "second \"quoted\"", "third"});
+    log.AddLogEntry("line a\r\nline b");
+    log.AddLogEntries({});
+
+    const auto rows = Rows(root + "log.csv");
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0], QStringList({"2026-05-06 07:08:09", "op1", "first, with comma"}));
+    EXPECT_EQ(rows[1], QStringList({"", "", "second \"quoted\""}));
+    EXPECT_EQ(rows[2], QStringList({"", "", "third"}));
+    EXPECT_EQ(rows[3], QStringList({"2026-05-06 07:08:09", "op1", "line a"}));
+    EXPECT_EQ(rows[4], QStringList({"", "", "line b"}));
+    EXPECT_EQ(seen, ReadLines(root + "log.csv")) << "the listener sees exactly the rows written";
+}
+
+TEST_F(AppLogTest, RecordLogsOnlyWhileAProcessRuns) {
+    log.AddLogEntry("before");
+    const QString backup = root + "QUELT_Backup/Serial_Jobs/P/S/QUELT/";
+    const QString job = root + "Serial_Jobs/P/S/QUELT/";
+    destination.recordFolders = {backup, job};
+    log.AddLogEntry("during");
+    destination.recordFolders.clear();
+    log.AddLogEntry("after");
+
+    EXPECT_EQ(Rows(root + "log.csv").size(), 3);
+    for (const QString& folder : {backup, job}) {
+        const auto rows = Rows(folder + "log.csv");
+        ASSERT_EQ(rows.size(), 1) << folder.toStdString();
+        EXPECT_EQ(rows[0].value(2), "during");
+    }
+}
+
+TEST_F(AppLogTest, AFailedLogDoesNotCostTheOthersTheirEntry) {
+    // Files standing where the main log and the backup record folder should be: both fail.
+    ASSERT_TRUE(QDir().mkpath(root + "log.csv"));
+    WriteFixture(root + "blocked", "x");
+    const QString job = root + "job/QUELT/";
+    destination.recordFolders = {root + "blocked/QUELT/", job};
+    QStringList seen;
+    log.SetListener([&](const QString& row) { seen << row; });
+    log.AddLogEntry("kept");
+    log.AddLogEntries({"kept 1", "kept 2"});
+    const auto rows = Rows(job + "log.csv");
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].value(2), "kept 2");
+    EXPECT_EQ(seen.size(), 3);
+}
+
+TEST(AppLog, NoDataRootWritesNoFile) {
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    AppLog log;
+    log.AddLogEntry("nowhere");
+    EXPECT_FALSE(QFile::exists(dir.filePath("log.csv")));
+    QDir::setCurrent(before);
+}
+
+} // namespace

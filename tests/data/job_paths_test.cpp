@@ -1,0 +1,169 @@
+#include "TestFiles.h"
+#include "app/JobPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PurifyJobIdentifier, HostileIdentifierTable) {
+    struct Case {
+        const char* typed;
+        const char* clean;
+    } cases[] = {
+        {"12-345", "12-345"},
+        {"  S1  ", "S1"},
+        {"../../etc", "....etc"},
+        {"..", ""},
+        {".", ""},
+        {"...", ""},
+        {"a/b\\c", "abc"},
+        {"/abs", "abs"},
+        {"C:\\Windows", "CWindows"},
+        {"x<>:\"|?*y", "xy"},
+        {"tab\there", "tabhere"},
+        {"new\nline", "newline"},
+        {"name.", "name"},
+        {"name. . ", "name"},
+        {"CON", "_CON"},
+        {"con", "_con"},
+        {"nul.csv", "_nul.csv"},
+        {"COM1", "_COM1"},
+        {"lpt9.txt", "_lpt9.txt"},
+        {"COM0", "COM0"},
+        {"COM10", "COM10"},
+        {"CONSOLE", "CONSOLE"},
+        {"AUX .x", "_AUX .x"},
+        {"50%", "50%"},
+    };
+    for (const Case& c : cases) {
+        const QString clean = PurifyJobIdentifier(QString::fromUtf8(c.typed));
+        EXPECT_EQ(clean, QString::fromUtf8(c.clean)) << c.typed;
+        EXPECT_EQ(PurifyJobIdentifier(clean), clean) << "cleaning twice changes " << c.typed;
+    }
+}
+
+TEST(JobPaths, HostileFieldsStayInsideTheDataTrees) {
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/data/";
+    for (const char* typed : {"..", "../..", "/", "./x/..", "..\\..", "CON", "a/../../b"}) {
+        JobPaths paths({root, root + "server/", typed, typed, typed, false});
+        for (const QString& p : {paths.jobFolder(), paths.backupJobFolder(), paths.partTemplateFolder(),
+                                 paths.toolingBallDefinitionFile(), paths.backupPartFolder()}) {
+            if (p.isEmpty())
+                continue; // an identifier that cleans to nothing gives no job path at all
+            const QString canonical = QDir::cleanPath(p);
+            EXPECT_TRUE(canonical.startsWith(QDir::cleanPath(root) + "/"))
+                << typed << " -> " << p.toStdString();
+            EXPECT_EQ(canonical + (p.endsWith('/') ? "/" : ""), p)
+                << "no . or .. component in " << p.toStdString();
+        }
+    }
+}
+
+TEST(JobPaths, FoldersAndNames) {
+    JobPaths paths({"/d", "/srv/q", "P-1", "S1", "T9", true});
+    EXPECT_EQ(paths.configFolder(), "/d/QUELT_Config/");
+    EXPECT_EQ(paths.partTemplateFolder(), "/srv/q/Part_Templates/P-1/");
+    EXPECT_EQ(paths.toolingBallDefinitionFile(), "/srv/q/Part_Templates/P-1/Tool Definition/T9_TB.csv");
+    EXPECT_EQ(paths.overrideCountFile(), "/srv/q/Part_Templates/P-1/Tool Definition/T9_OC.csv");
+    EXPECT_EQ(paths.jobRecordFolder(), "/srv/q/Serial_Jobs/P-1/S1/QUELT/");
+    EXPECT_EQ(paths.backupRecordFolder(), "/d/QUELT_Backup/Serial_Jobs/P-1/S1/QUELT/");
+    EXPECT_EQ(paths.backupPartFolder(), "/d/QUELT_Backup/Part_Templates/P-1/");
+    EXPECT_EQ(paths.localPlansFolder(), "/d/QUELT_TY_MP/");
+    EXPECT_EQ(paths.measurementPlansFolder(), "/srv/q/TY Measurement Plans/");
+    EXPECT_EQ(paths.settingsFile(), "/d/QUELT_Config/QUELT Settings.queltbin");
+
+    EXPECT_EQ(JobPaths::DateText(QDate(2026, 3, 9)), "03-09-26");
+    EXPECT_EQ(JobPaths::DateText(QDate()), "");
+    EXPECT_EQ(paths.toolingBallMeasurementName(JobPhase::Iml, "03-09-26"),
+              "QUELT_P-1_S1_IML_TB1_03-09-26.csv");
+    EXPECT_EQ(paths.scanMeasurementName(false, "03-09-26"), "P-1_S1_T1_03-09-26.csv");
+    EXPECT_EQ(paths.scanObservationName(true, "*"), "QUELT_P-1_S1_P1_*.csv");
+    EXPECT_EQ(paths.driftMeasurementName(JobPhase::ReVal, "03-09-26"),
+              "QUELT_P-1_S1_ReVal_DRIFT1_03-09-26.csv");
+    EXPECT_EQ(paths.thicknessReportName("03-09-26"), "QUELT_P-1_S1_THICKNESS1_03-09-26.csv");
+
+    JobPaths pre({"/d", "", "P%2", "S%1", "", false});
+    EXPECT_EQ(pre.serialJobsFolder(), "/d/Serial_Jobs/") << "no server path: the server tree is local";
+    EXPECT_EQ(pre.scanMeasurementName(true, "01-02-03"), "P%2_S%1_P0_01-02-03.csv");
+    EXPECT_EQ(pre.toolingBallDefinitionFile(), "") << "no tool number, no tool file";
+
+    JobPaths noSerial({"/d", "", "P", " . ", "", false});
+    EXPECT_FALSE(noSerial.HasJob());
+    EXPECT_EQ(noSerial.jobFolder(), "");
+    EXPECT_EQ(noSerial.backupRecordFolder(), "");
+}
+
+TEST(JobPaths, ExistingFolderInOtherLetterCaseIsTheSameJob) {
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    ASSERT_TRUE(QDir().mkpath(root + "Serial_Jobs/PART-A/S1/QUELT"));
+    WriteFixture(root + "Serial_Jobs/PART-A/S1/QUELT/quelt_part-a_s1_P0_01-01-26.csv", "x");
+    JobPaths paths({root, root, "part-a", "s1", "", false});
+    EXPECT_EQ(paths.jobRecordFolder(), root + "Serial_Jobs/PART-A/S1/QUELT/");
+    EXPECT_EQ(JobPaths::FileIn(paths.jobRecordFolder(), "QUELT_PART-A_S1_P0_01-01-26.csv"),
+              root + "Serial_Jobs/PART-A/S1/QUELT/quelt_part-a_s1_P0_01-01-26.csv");
+    // Composing never creates anything.
+    EXPECT_FALSE(QFileInfo::exists(paths.backupJobFolder()));
+    EXPECT_FALSE(QFileInfo::exists(root + "QUELT_Backup"));
+}
+
+TEST(JobPaths, DriveFileOfHighestRevision) {
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    JobPaths paths({root, root, "X", "S", "", false});
+    const QString t = root + "Part_Templates/X/";
+    EXPECT_EQ(paths.FindDriveFile(), t) << "no folder: the folder alone";
+
+    WriteFixture(t + "X_VGLR_Rab.csv", "");
+    EXPECT_EQ(paths.FindDriveFile(), t + "X_VGLR_Rab.csv") << "a revision without digits counts as 0";
+    WriteFixture(t + "X_VGLR_R02.csv", "");
+    WriteFixture(t + "x_vglr_r10.csv", "");
+    WriteFixture(t + "X_VGLR_R9.csv", "");  // one revision character: not the pattern
+    WriteFixture(t + "X_VGLR_R99.txt", ""); // not a csv
+    WriteFixture(t + "Y_VGLR_R50.csv", ""); // another part
+    EXPECT_EQ(paths.FindDriveFile(), t + "x_vglr_r10.csv");
+
+    WriteFixture(t + "X_VGLR_R1x.csv", "");
+    WriteFixture(t + "X_VGLR_R10.csv", "");
+    // Equal revisions: the later name in the sorted listing wins.
+    EXPECT_EQ(paths.FindDriveFile(), t + "x_vglr_r10.csv");
+
+    QString post;
+    EXPECT_FALSE(paths.FindPostMeasDriveFile(post));
+    WriteFixture(root + "Serial_Jobs/X/S/X_S_POSTMEAS_b.csv", "");
+    WriteFixture(root + "Serial_Jobs/X/S/X_S_POSTMEAS_a.csv", "");
+    ASSERT_TRUE(paths.FindPostMeasDriveFile(post));
+    EXPECT_EQ(post, root + "Serial_Jobs/X/S/X_S_POSTMEAS_a.csv");
+}
+
+TEST(JobPaths, BothCopiesUnderOneNameBackupFirstIndependent) {
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    JobPaths paths({root + "local", root + "server", "P", "S", "", false});
+    QStringList order;
+    auto write = [&](const QString& path) {
+        order << path;
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    };
+    const QString name = paths.scanMeasurementName(true, JobPaths::Today());
+    auto result = JobPaths::WriteBothCopies(paths.backupJobFolder(), paths.jobFolder(), name, write);
+    EXPECT_TRUE(result.AllOk());
+    ASSERT_EQ(order.size(), 2);
+    EXPECT_EQ(order[0], paths.backupJobFolder() + name);
+    EXPECT_EQ(order[1], paths.jobFolder() + name);
+
+    // A backup tree that cannot be created does not stop the server copy.
+    WriteFixture(root + "blocked", "a file where the backup root should be");
+    JobPaths blocked({root + "blocked", root + "server2", "P", "S", "", false});
+    result = JobPaths::WriteBothCopies(blocked.backupRecordFolder(), blocked.jobRecordFolder(), name, write);
+    EXPECT_FALSE(result.backup.ok);
+    EXPECT_TRUE(result.server.ok);
+    EXPECT_TRUE(QFileInfo::exists(blocked.jobRecordFolder() + name));
+}
+
+} // namespace
