@@ -8,18 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-namespace {
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-} // namespace
-
 void BenchFixture::SetUpTestSuite() {
-    App();
     QCoreApplication::setOrganizationName("Corvane");
     QCoreApplication::setApplicationName("RadbenchAppTest");
     TimeScale::Set(0);
