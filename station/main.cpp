@@ -1,5 +1,6 @@
 // QueltStation: the laser radar thickness measurement station.
 #include "app/CHarlundQueltApp.h"
+#include "app/JobPaths.h"
 #include "zel/ZelProcess.h"
 #include "zel/ZelText.h"
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
     parser.addOptions({part, serial, tool});
     parser.process(app);
 
-    QString root = parser.isSet(dataRoot) ? parser.value(dataRoot) : CHarlundQueltApp::DefaultDataRoot();
+    QString root = parser.isSet(dataRoot) ? parser.value(dataRoot) : JobPaths::DefaultDataRoot();
     StringHelper::EnsureTrailingBS(root);
     CHarlundQueltApp station(root);
     station.PresetJob(parser.value(part), parser.value(serial), parser.value(tool));

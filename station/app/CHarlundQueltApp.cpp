@@ -2,6 +2,7 @@
 
 #include "app/ActionWrapper.h"
 #include "app/CHarlundQueltDlg.h"
+#include "settings/AdminMenu.h"
 #include "zel/ZelProcess.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
@@ -20,14 +21,6 @@ bool InitializeSockets() {
     return true;
 }
 } // namespace
-
-QString CHarlundQueltApp::DefaultDataRoot() {
-    QString root = qEnvironmentVariable("QUELT_DATA_ROOT");
-    if (root.isEmpty())
-        root = QDir::home().filePath(QStringLiteral("QUELT Data"));
-    StringHelper::EnsureTrailingBS(root);
-    return root;
-}
 
 CHarlundQueltApp::CHarlundQueltApp(const QString& dataRoot)
     : mutex(std::make_unique<CMutexObj>(QString::fromLatin1(kMutexName))),
@@ -53,6 +46,7 @@ int CHarlundQueltApp::InitInstance() {
     // The viewer opens before the first entry, so "Application Started" is its first row.
     context->OpenLogViewer();
     context->Initialize();
+    InstallQueltAdministration(*context);
     CHarlundQueltDlg window(*context, version);
     if (!presetPart.isEmpty() || !presetSerial.isEmpty() || !presetTool.isEmpty())
         window.PresetJob(presetPart, presetSerial, presetTool);

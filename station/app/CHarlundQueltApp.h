@@ -27,8 +27,6 @@ public:
     }
     QString Version() const { return version; }
 
-    // Local data root: $QUELT_DATA_ROOT, else "~/QUELT Data/".
-    static QString DefaultDataRoot();
 
 private:
     std::unique_ptr<CMutexObj> mutex;

@@ -40,6 +40,14 @@ QString PurifyJobIdentifier(const QString& typed) {
     return name;
 }
 
+QString JobPaths::DefaultDataRoot() {
+    QString root = qEnvironmentVariable("QUELT_DATA_ROOT");
+    if (root.isEmpty())
+        root = QDir::home().filePath(QStringLiteral("QUELT Data"));
+    StringHelper::EnsureTrailingBS(root);
+    return root;
+}
+
 JobPaths::JobPaths(const JobFields& f) : fields(f) {
     fields.dataRoot = WithSlash(f.dataRoot);
     fields.serverPath = f.serverPath.isEmpty() ? fields.dataRoot : WithSlash(f.serverPath);
@@ -242,6 +250,25 @@ QString JobPaths::thicknessReportName(const QString& date) const {
     return QStringLiteral("QUELT_") + fields.partNumber + QLatin1Char('_') + fields.serialNumber +
            QStringLiteral("_THICKNESS") + QString::number(typeDigit()) + QLatin1Char('_') + date +
            QStringLiteral(".csv");
+}
+
+QString JobPaths::PreReValueBackupFile(const QString& ballFile, const QString& stamp) {
+    QString folder, file;
+    if (!StringHelper::ExtractDirectoryAndFilenameFromPath(ballFile, folder, file))
+        return {};
+    return folder + StringHelper::ExtractBasenameFromPath(ballFile) + QStringLiteral("_pre ") + stamp +
+           QStringLiteral(".csv");
+}
+
+QString JobPaths::registrationFileName(const QString& stamp) const {
+    return fields.partNumber + QLatin1Char('_') + fields.toolNumber + QStringLiteral("_Registration_") +
+           stamp + QStringLiteral(".tyjob");
+}
+
+QString JobPaths::reValueBackupFolder(const QString& stamp) const {
+    if (fields.toolNumber.isEmpty())
+        return {};
+    return Child(backupPartFolder(), fields.toolNumber + QStringLiteral(" - Reval ") + stamp);
 }
 
 JobPaths::DualWriteResult JobPaths::WriteBothCopies(const QString& backupFolder, const QString& serverFolder,

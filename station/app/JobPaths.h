@@ -41,6 +41,9 @@ public:
 
     explicit JobPaths(const JobFields& fields);
 
+    // The station's local data root when none is given: $QUELT_DATA_ROOT, else "~/QUELT Data/".
+    static QString DefaultDataRoot();
+
     const JobFields& Fields() const { return fields; }
     bool HasJob() const; // part and serial number both non-empty after cleaning
 
@@ -97,6 +100,14 @@ public:
     QString scanObservationName(bool imlPhase, const QString& date) const;         // QUELT_P_S_{P|T}n_D.csv
     QString driftMeasurementName(JobPhase phase, const QString& date) const; // QUELT_P_S_PH_DRIFTn_D.csv
     QString thicknessReportName(const QString& date) const;                  // QUELT_P_S_THICKNESSn_D.csv
+
+    // Revaluation names; `stamp` is StringHelper::GetFilenameCompatibleDateAndTime, taken once.
+    // The pre-revaluation copy of a tooling ball file, beside it: "<folder><base>_pre <stamp>.csv".
+    static QString PreReValueBackupFile(const QString& ballFile, const QString& stamp);
+    // "PART_TOOLNO_Registration_<stamp>.tyjob".
+    QString registrationFileName(const QString& stamp) const;
+    // backupPartFolder + "TOOLNO - Reval <stamp>/" (empty without part or tool number).
+    QString reValueBackupFolder(const QString& stamp) const;
 
     static QString PhaseText(JobPhase phase); // "IML", "TOOL", "ReVal"
 

@@ -16,17 +16,10 @@
 namespace AdminCtl {
 namespace {
 
-const char* kUsageText = "usage: queltctl admin set-password [--data-root DIR]\n"
-                         "  Reads the new administrator password twice from standard input.\n"
-                         "  --data-root DIR  station data root (default: $QUELT_DATA_ROOT, else ~/QUELT Data/)\n";
-
-// The station's own rule for the local data root when none is given.
-QString StationDataRoot() {
-    QString root = qEnvironmentVariable("QUELT_DATA_ROOT");
-    if (root.isEmpty())
-        root = QDir::home().filePath(QStringLiteral("QUELT Data"));
-    return root;
-}
+const char* kUsageText =
+    "usage: queltctl admin set-password [--data-root DIR]\n"
+    "  Reads the new administrator password twice from standard input.\n"
+    "  --data-root DIR  station data root (default: $QUELT_DATA_ROOT, else ~/QUELT Data/)\n";
 
 // Terminal echo is off only while a password is typed, and comes back when the user interrupts.
 struct termios savedTerminal;
@@ -89,7 +82,8 @@ int SetPassword(const QString& dataRoot, QTextStream& out, QTextStream& err, con
         !readSecret("Repeat the new password: ", repeated)) {
         AdminPassword::Wipe(password);
         AdminPassword::Wipe(repeated);
-        err << "queltctl: expected the new password twice on standard input, one line each. Nothing was changed."
+        err << "queltctl: expected the new password twice on standard input, one line each. Nothing was "
+               "changed."
             << Qt::endl;
         return kRefused;
     }
@@ -144,7 +138,7 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err, const 
         return kUsage;
     }
     if (dataRoot.isEmpty())
-        dataRoot = StationDataRoot();
+        dataRoot = JobPaths::DefaultDataRoot();
     StringHelper::EnsureTrailingBS(dataRoot);
     return SetPassword(dataRoot, out, err, readSecret);
 }

@@ -20,10 +20,11 @@ bool AdminLogin(const AdminSession& session, QWidget* parent) {
         session.ShowMessage(QStringLiteral("Login failed."));
         return false;
     case AdminPassword::Check::Unusable:
-        session.ShowMessage(QStringLiteral("Login failed.\nThe administrator password file cannot be used:\n%1\n"
-                                           "Set a new password with \"queltctl admin set-password\".")
-                                .arg(store.FilePath()),
-                            QMessageBox::Ok, QMessageBox::Warning);
+        session.ShowMessage(
+            QStringLiteral("Login failed.\nThe administrator password file cannot be used:\n%1\n"
+                           "Set a new password with \"queltctl admin set-password\".")
+                .arg(store.FilePath()),
+            QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
     return false;

@@ -48,7 +48,9 @@ private:
 AdminPassword::AdminPassword(const QString& configFolder)
     : filePath(QDir(configFolder).filePath(QLatin1String(kFileName))) {}
 
-bool AdminPassword::UsesShippedPassword() const { return !QFile::exists(filePath); }
+bool AdminPassword::UsesShippedPassword() const {
+    return !QFile::exists(filePath);
+}
 
 bool AdminPassword::ReadStoredHash(QByteArray& hash, QString* reason) const {
     if (UsesShippedPassword()) {
@@ -77,7 +79,7 @@ AdminPassword::Check AdminPassword::Verify(const QString& typed) const {
         return Check::Unusable;
     const Utf8Secret secret(typed);
     return crypto_pwhash_str_verify(hash.constData(), secret.data(), secret.size()) == 0 ? Check::Match
-                                                                                          : Check::Mismatch;
+                                                                                         : Check::Mismatch;
 }
 
 bool AdminPassword::Change(const QString& newPassword, QString* reason) const {
@@ -86,8 +88,8 @@ bool AdminPassword::Change(const QString& newPassword, QString* reason) const {
             *reason = why;
         return false;
     };
-    if (!CheckNewPassword(newPassword, newPassword).isEmpty())
-        return fail(CheckNewPassword(newPassword, newPassword));
+    if (const QString problem = CheckNewPassword(newPassword, newPassword); !problem.isEmpty())
+        return fail(problem);
     if (!SodiumReady())
         return fail(QStringLiteral("the hashing library could not be initialised"));
     char hash[crypto_pwhash_STRBYTES];

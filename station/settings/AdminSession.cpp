@@ -5,7 +5,8 @@
 #include "settings/SettingsFile.h"
 #include "zel/ZelWindows.h"
 
-QMessageBox::StandardButton AdminSession::ShowMessage(const QString& text, QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton AdminSession::ShowMessage(const QString& text,
+                                                      QMessageBox::StandardButtons buttons,
                                                       QMessageBox::Icon icon) const {
     AddLogEntry(QStringLiteral("MSG BOX: %1").arg(text));
     return ModalRunner::Instance().MessageBox(text, buttons, icon);
@@ -18,6 +19,7 @@ void AdminSession::AddLogEntry(const QString& text) const {
 
 bool AdminSession::SaveSettingsFile() const {
     const SettingsFile::Result result = SettingsFile::Save(settingsFile, settings, log);
-    ShowMessage(result.operatorMessage, QMessageBox::Ok, result.ok ? QMessageBox::Information : QMessageBox::Warning);
+    ShowMessage(result.operatorMessage, QMessageBox::Ok,
+                result.ok ? QMessageBox::Information : QMessageBox::Warning);
     return result.ok;
 }

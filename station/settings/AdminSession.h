@@ -16,7 +16,8 @@ struct AdminSession {
     LogSink* log = nullptr;  // null: nothing is logged
 
     // An operator message: "MSG BOX: %s" into the log first, then the message box.
-    QMessageBox::StandardButton ShowMessage(const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QMessageBox::StandardButton ShowMessage(const QString& text,
+                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                             QMessageBox::Icon icon = QMessageBox::Information) const;
     void AddLogEntry(const QString& text) const;
 

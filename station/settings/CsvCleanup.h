@@ -17,8 +17,8 @@ enum class Outcome {
 
 struct Result {
     Outcome outcome = Outcome::Unreadable;
-    QString outputPath;  // where the copy goes (set once the file was read)
-    int removed = 0;     // commas removed from inside fields (valid when cleaned)
+    QString outputPath; // where the copy goes (set once the file was read)
+    int removed = 0;    // commas removed from inside fields (valid when cleaned)
 };
 
 // The copy's path: the folder of `path`, then the prefix and the file name.

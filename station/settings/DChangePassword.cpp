@@ -43,7 +43,9 @@ DChangePassword::DChangePassword(const AdminSession& s, QWidget* parent) : QDial
     layout->addLayout(buttons);
 }
 
-DChangePassword::~DChangePassword() { AdminPassword::Wipe(newPassword); }
+DChangePassword::~DChangePassword() {
+    AdminPassword::Wipe(newPassword);
+}
 
 void DChangePassword::OnOK() {
     QString first = newPasswordEdit->text();

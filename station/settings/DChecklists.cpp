@@ -32,7 +32,8 @@ QGroupBox* Group(QWidget* parent, const QString& title, MultiLineEdit* iml, Mult
 
 DChecklists::DChecklists(const QStringList& preImlLines, const QStringList& preToolLines,
                          const QStringList& postImlLines, const QStringList& postToolLines, QWidget* parent)
-    : QDialog(parent), preIml(preImlLines), preTool(preToolLines), postIml(postImlLines), postTool(postToolLines) {
+    : QDialog(parent), preIml(preImlLines), preTool(preToolLines), postIml(postImlLines),
+      postTool(postToolLines) {
     setWindowTitle(QStringLiteral("Checklists"));
     preImlEdit = ChecklistEdit(this, QStringLiteral("preImlEdit"), preIml);
     preToolEdit = ChecklistEdit(this, QStringLiteral("preToolEdit"), preTool);

@@ -35,7 +35,9 @@ DLogin::DLogin(QWidget* parent) : QDialog(parent) {
     passwordEdit->setFocus();
 }
 
-DLogin::~DLogin() { AdminPassword::Wipe(password); }
+DLogin::~DLogin() {
+    AdminPassword::Wipe(password);
+}
 
 void DLogin::OnOK() {
     DataExchange dx(true);

@@ -22,8 +22,10 @@ QPushButton* Button(QWidget* parent, const QString& caption, const QString& name
 DQueltAdmin::DQueltAdmin(const AdminSession& s, QWidget* parent) : QDialog(parent), session(s) {
     setWindowTitle(QStringLiteral("QUELT Administration"));
     editSettingsButton = Button(this, QStringLiteral("Edit Settings"), QStringLiteral("editSettingsButton"));
-    csvCleanupButton = Button(this, QStringLiteral("CSV File Cleanup Utility"), QStringLiteral("csvCleanupButton"));
-    changePasswordButton = Button(this, QStringLiteral("Change Password"), QStringLiteral("changePasswordButton"));
+    csvCleanupButton =
+        Button(this, QStringLiteral("CSV File Cleanup Utility"), QStringLiteral("csvCleanupButton"));
+    changePasswordButton =
+        Button(this, QStringLiteral("Change Password"), QStringLiteral("changePasswordButton"));
     auto* ok = Button(this, QStringLiteral("OK"), QStringLiteral("okButton"));
     auto* cancel = Button(this, QStringLiteral("Cancel"), QStringLiteral("cancelButton"));
     ok->setDefault(true);
@@ -55,7 +57,8 @@ void DQueltAdmin::OnEditSettings() {
 void DQueltAdmin::OnCsvCleanup() {
     int files = 0;
     int characters = 0;
-    const QString title = ZELLang(QStringLiteral("Clean CSV file and save with '[clean]' prefix to filename..."));
+    const QString title =
+        ZELLang(QStringLiteral("Clean CSV file and save with '[clean]' prefix to filename..."));
     const QString filter = QStringLiteral("CSV File (*.csv);;All Files (*)");
     for (;;) {
         const QString path = ModalRunner::Instance().GetOpenFileName(this, title, QString(), filter);
@@ -68,10 +71,12 @@ void DQueltAdmin::OnCsvCleanup() {
             characters += result.removed;
             break;
         case CsvCleanup::Outcome::Unreadable:
-            session.ShowMessage(QStringLiteral("Could not open file."), QMessageBox::Ok, QMessageBox::Warning);
+            session.ShowMessage(QStringLiteral("Could not open file."), QMessageBox::Ok,
+                                QMessageBox::Warning);
             break;
         case CsvCleanup::Outcome::Unwritable:
-            session.ShowMessage(QStringLiteral("Could not save file!"), QMessageBox::Ok, QMessageBox::Warning);
+            session.ShowMessage(QStringLiteral("Could not save file!"), QMessageBox::Ok,
+                                QMessageBox::Warning);
             break;
         }
     }

@@ -26,7 +26,10 @@ struct NumberField {
     double& (*field)(QueltSettings&);
 };
 
-#define QUELT_FIELD(id, name, member) {id, name, [](QueltSettings& s) -> double& { return s.member; }}
+#define QUELT_FIELD(id, name, member)                                                                        \
+    {                                                                                                        \
+        id, name, [](QueltSettings& s) -> double& { return s.member; }                                       \
+    }
 
 const std::array<NumberField, 37> kNumberFields{{
     QUELT_FIELD(1005, "locateBallToleranceSmall", locateBallToleranceSmall),
@@ -91,7 +94,7 @@ void DQueltSettings::BuildControls() {
     auto addEdit = [this](int id, const QString& name) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
-        edit->setMaximumWidth(110);
+        edit->setFixedWidth(90);
         edits[id] = edit;
     };
     addEdit(kSettingsNameId, QStringLiteral("settingsName"));
@@ -99,9 +102,11 @@ void DQueltSettings::BuildControls() {
         addEdit(f.id, QLatin1String(f.name));
     addEdit(kDriftMissLimitId, QStringLiteral("driftMissLimit"));
     addEdit(kOverrideCountLimitId, QStringLiteral("overrideCountLimit"));
+    EditById(kSettingsNameId)->setMinimumWidth(90);
     EditById(kSettingsNameId)->setMaximumWidth(QWIDGETSIZE_MAX);
 
-    auto group = [](QWidget* parent, const QString& title, std::initializer_list<std::pair<const char*, QLineEdit*>> rows) {
+    auto group = [](QWidget* parent, const QString& title,
+                    std::initializer_list<std::pair<const char*, QLineEdit*>> rows) {
         auto* box = new QGroupBox(title, parent);
         auto* form = new QFormLayout(box);
         for (const auto& [label, edit] : rows)
@@ -168,7 +173,8 @@ void DQueltSettings::BuildControls() {
     overrideForm->addRow(QStringLiteral("Tolerance Override Limit:"), EditById(kOverrideCountLimitId));
 
     okButton = Button(this, QStringLiteral("OK"), QStringLiteral("okButton"));
-    restoreDefaultsButton = Button(this, QStringLiteral("Restore Defaults"), QStringLiteral("restoreDefaultsButton"));
+    restoreDefaultsButton =
+        Button(this, QStringLiteral("Restore Defaults"), QStringLiteral("restoreDefaultsButton"));
     cancelButton = Button(this, QStringLiteral("Cancel"), QStringLiteral("cancelButton"));
     defaultButton = Button(this, QStringLiteral("Def But"), QStringLiteral("defaultButton"));
     for (QPushButton* b : {okButton, restoreDefaultsButton, checklistsButton, cancelButton})

@@ -32,11 +32,3 @@ add_library(quelt_admin STATIC
 add_library(quelt::admin ALIAS quelt_admin)
 target_link_libraries(quelt_admin PUBLIC quelt_admin_core quelt_core zeldll_ui Qt6::Widgets)
 quelt_warnings(quelt_admin)
-
-# queltctl proper is the station's data tool (tools/); it hands "admin" to AdminCtl::Run. Where
-# that tool is not part of the build, queltctl carries the administration commands alone.
-if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/../tools/QueltCtl.cpp)
-    add_executable(queltctl ${CMAKE_CURRENT_LIST_DIR}/queltctl_main.cpp)
-    target_link_libraries(queltctl PRIVATE quelt_admin_core)
-    quelt_warnings(queltctl)
-endif()

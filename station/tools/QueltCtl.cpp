@@ -3,6 +3,7 @@
 #include "data/LocPointList.h"
 #include "data/NumberText.h"
 #include "data/ScanPointList.h"
+#include "settings/AdminCtl.h"
 #include "settings/ArchiveCryptic.h"
 #include "settings/BinaryArchive.h"
 #include "settings/QueltSettings.h"
@@ -19,9 +20,11 @@ const char* kUsageText = "usage:\n"
                          "  queltctl settings defaults FILE\n"
                          "  queltctl settings unscramble IN OUT\n"
                          "  queltctl settings scramble IN OUT\n"
+                         "  queltctl settings checklist FILE pre-iml|pre-tool|post-iml|post-tool TEXTFILE\n"
                          "  queltctl drive check FILE\n"
                          "  queltctl tb check FILE\n"
-                         "  queltctl observations check FILE\n";
+                         "  queltctl observations check FILE\n"
+                         "  queltctl admin set-password [--data-root DIR]\n";
 
 int Fail(QTextStream& err, const QString& reason) {
     err << "queltctl: " << reason << Qt::endl;
@@ -71,6 +74,26 @@ int Settings(const QStringList& a, QTextStream& out, QTextStream& err) {
     if (verb == QLatin1String("defaults") && a.size() == 3) {
         const auto result = SettingsFile::Save(a[2], QueltSettings(), nullptr);
         return result.ok ? kOk : Fail(err, result.reason);
+    }
+    if (verb == QLatin1String("checklist") && a.size() == 5) {
+        // One checklist replaced by the lines of a text file; the rest of the file is kept.
+        QueltSettings settings;
+        const auto loaded = SettingsFile::Load(a[2], settings, nullptr);
+        if (!loaded.ok)
+            return Fail(err, loaded.reason);
+        QStringList* list = a[3] == QLatin1String("pre-iml")     ? &settings.checklistPreIml
+                            : a[3] == QLatin1String("pre-tool")  ? &settings.checklistPreTool
+                            : a[3] == QLatin1String("post-iml")  ? &settings.checklistPostIml
+                            : a[3] == QLatin1String("post-tool") ? &settings.checklistPostTool
+                                                                 : nullptr;
+        if (!list)
+            return Fail(err, QStringLiteral("no checklist named %1").arg(a[3]));
+        TextFileContainer text;
+        if (!text.LoadFromFile(a[4]))
+            return Fail(err, QStringLiteral("cannot read %1").arg(a[4]));
+        *list = text.Lines();
+        const auto saved = SettingsFile::Save(a[2], settings, nullptr);
+        return saved.ok ? kOk : Fail(err, saved.reason);
     }
     if ((verb == QLatin1String("unscramble") || verb == QLatin1String("scramble")) && a.size() == 4) {
         QByteArray bytes;
@@ -173,7 +196,9 @@ int ToolingBallCheck(const QString& path, QTextStream& out, QTextStream& err) {
 
 int Run(const QStringList& a, QTextStream& out, QTextStream& err) {
     int code = kUsage;
-    if (a.size() >= 2 && a[0] == QLatin1String("settings"))
+    if (a.value(0) == QLatin1String("admin"))
+        code = AdminCtl::Run(a, out, err);
+    else if (a.size() >= 2 && a[0] == QLatin1String("settings"))
         code = Settings(a, out, err);
     else if (a.size() == 3 && a[1] == QLatin1String("check") && a[0] == QLatin1String("drive"))
         code = DriveCheck(a[2], out, err);

@@ -62,13 +62,14 @@ protected:
         a.DumpToLines(da);
         b.DumpToLines(db);
         return ::testing::AssertionFailure() << "records differ:\n"
-                                             << da.join("\n").toStdString() << "\n---\n" << db.join("\n").toStdString();
+                                             << da.join("\n").toStdString() << "\n---\n"
+                                             << db.join("\n").toStdString();
     }
 
-    template <class T = QWidget>
-    static T* Find(QDialog& dialog, const QString& name) {
+    template <class T = QWidget> static T* Find(QDialog& dialog, const QString& name) {
         T* child = dialog.findChild<T*>(name);
-        EXPECT_NE(child, nullptr) << "no control " << name.toStdString() << " in " << dialog.windowTitle().toStdString();
+        EXPECT_NE(child, nullptr) << "no control " << name.toStdString() << " in "
+                                  << dialog.windowTitle().toStdString();
         return child;
     }
     static void Type(QDialog& dialog, const QString& edit, const QString& text) {

@@ -18,7 +18,9 @@ QStringList Copies(const QString& folder) {
     return QDir(folder).entryList(QDir::Files).filter(QRegularExpression("^\\[cleaned\\] "));
 }
 QString Summary(int files, int characters) {
-    return QStringLiteral("Processed %1 files.  Removed a total of %2 characters.").arg(files).arg(characters);
+    return QStringLiteral("Processed %1 files.  Removed a total of %2 characters.")
+        .arg(files)
+        .arg(characters);
 }
 
 // Commas inside quoted fields, one quoted field across two lines, a doubled quote.

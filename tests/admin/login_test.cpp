@@ -40,7 +40,8 @@ TEST_F(LoginTest, AcceptsOnlyTheExactPasswordAndCancelIsSilent) {
     }
     EXPECT_EQ(LogEntries().count("MSG BOX: Login failed."), 4);
     EXPECT_FALSE(LogText().contains("ollowferns", Qt::CaseInsensitive));
-    EXPECT_FALSE(QFile::exists(AdminPassword(configFolder).FilePath())) << "a login must not write the hash file";
+    EXPECT_FALSE(QFile::exists(AdminPassword(configFolder).FilePath()))
+        << "a login must not write the hash file";
 }
 
 TEST_F(LoginTest, ChangedPasswordTakesEffectAndSurvivesARestart) {
@@ -63,8 +64,9 @@ TEST_F(LoginTest, ChangedPasswordTakesEffectAndSurvivesARestart) {
     });
     RunAdministration(Session());
     EXPECT_EQ(runner.pendingDialogs(), 0);
-    EXPECT_EQ(runner.messages, (QStringList{"The two passwords do not match.", "The new password must not be empty.",
-                                            "The administrator password was changed."}));
+    EXPECT_EQ(runner.messages,
+              (QStringList{"The two passwords do not match.", "The new password must not be empty.",
+                           "The administrator password was changed."}));
 
     const QString hashFile = AdminPassword(configFolder).FilePath();
     QString stored;

@@ -90,6 +90,7 @@ QueltSettings Edited() {
     s.driftMissLimit = 3;
     s.checklistPreIml = {"Power on", "Target clean"};
     s.checklistPostTool = {"Sign off"};
+    s.demoMode = 1; // no control: only the file sets it, and an edit must keep it
     return s;
 }
 
@@ -140,7 +141,7 @@ TEST_F(SettingsDialogTest, EveryEditChangesItsOwnFieldAndTheFileReadsBackEqual) 
     const QueltSettings reread = ReadBack();
     EXPECT_TRUE(Same(reread, settings));
     EXPECT_EQ(reread.checklistPreIml, Edited().checklistPreIml) << "untouched lists are kept";
-    EXPECT_EQ(reread.demoMode, 0);
+    EXPECT_EQ(reread.demoMode, 1);
 }
 
 TEST_F(SettingsDialogTest, ControlsSitInTheirGroups) {
@@ -148,8 +149,14 @@ TEST_F(SettingsDialogTest, ControlsSitInTheirGroups) {
         std::set<QString> titles;
         for (auto* box : d.findChildren<QGroupBox*>())
             titles.insert(box->title());
-        const std::set<QString> expected{"Locate", "Individual Tooling Ball Tolerance", "Fit RMS Tolerance",
-                                         "Scan Settings", "Adaptive Scan Settings", "Op-Check", "Drift", "Thickness",
+        const std::set<QString> expected{"Locate",
+                                         "Individual Tooling Ball Tolerance",
+                                         "Fit RMS Tolerance",
+                                         "Scan Settings",
+                                         "Adaptive Scan Settings",
+                                         "Op-Check",
+                                         "Drift",
+                                         "Thickness",
                                          "Tool Size (based on farthest distance between TB)"};
         EXPECT_EQ(titles, expected);
         auto inGroup = [&](const QString& control, const QString& group) {
@@ -166,6 +173,21 @@ TEST_F(SettingsDialogTest, ControlsSitInTheirGroups) {
         EXPECT_FALSE(d.findChild<QPushButton*>("okButton")->isDefault());
         return Press(d, "cancelButton");
     });
+}
+
+TEST_F(SettingsDialogTest, AnyNumberTheExchangeTakesIsStored) {
+    EditSettings([](QDialog& d) {
+        Type(d, "scanStacking2", "2.5");
+        Type(d, "scanNumPoints1", "-3");
+        Type(d, "driftMissLimit", " 7 ");
+        Type(d, "filmThickness", "1e-3");
+        return Press(d, "okButton");
+    });
+    EXPECT_EQ(settings.scanStacking[1], 2.5);
+    EXPECT_EQ(settings.scanNumPoints[0], -3.0);
+    EXPECT_EQ(settings.driftMissLimit, 7);
+    EXPECT_EQ(settings.filmThickness, 0.001);
+    EXPECT_TRUE(Same(ReadBack(), settings));
 }
 
 TEST_F(SettingsDialogTest, RejectedValueKeepsTheDialogOpen) {
@@ -199,7 +221,8 @@ TEST_F(SettingsDialogTest, EnterInAFieldNeitherConfirmsNorCloses) {
     EditSettings([](QDialog& d) {
         d.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-        for (const char* field : {"settingsName", "locateQualityThreshold", "scanNumPoints2", "driftMissLimit"}) {
+        for (const char* field :
+             {"settingsName", "locateQualityThreshold", "scanNumPoints2", "driftMissLimit"}) {
             auto* edit = d.findChild<QLineEdit*>(field);
             edit->setFocus();
             edit->setText("12");
@@ -264,8 +287,10 @@ TEST_F(SettingsDialogTest, CancelDiscardsEveryChangeToTheCopy) {
 TEST_F(SettingsDialogTest, ChecklistsOkThenSettingsOkStoresTheLines) {
     EditSettings([this](QDialog& d) {
         runner.QueueDialog([](QDialog& lists) {
-            EXPECT_EQ(lists.findChild<QPlainTextEdit*>("preImlEdit")->toPlainText(), "Power on\nTarget clean");
-            lists.findChild<QPlainTextEdit*>("preToolEdit")->setPlainText("Tool wiped\n\nBalls seated, checked\n");
+            EXPECT_EQ(lists.findChild<QPlainTextEdit*>("preImlEdit")->toPlainText(),
+                      "Power on\nTarget clean");
+            lists.findChild<QPlainTextEdit*>("preToolEdit")
+                ->setPlainText("Tool wiped\n\nBalls seated, checked\n");
             lists.findChild<QPlainTextEdit*>("postToolEdit")->setPlainText("");
             return Press(lists, "okButton");
         });

@@ -86,6 +86,13 @@ TEST(JobPaths, FoldersAndNames) {
               "QUELT_P-1_S1_ReVal_DRIFT1_03-09-26.csv");
     EXPECT_EQ(paths.thicknessReportName("03-09-26"), "QUELT_P-1_S1_THICKNESS1_03-09-26.csv");
 
+    const QString stamp = "2026-03-09_10-11-12";
+    EXPECT_EQ(JobPaths::PreReValueBackupFile(paths.toolingBallDefinitionFile(), stamp),
+              "/srv/q/Part_Templates/P-1/Tool Definition/T9_TB_pre 2026-03-09_10-11-12.csv");
+    EXPECT_EQ(paths.registrationFileName(stamp), "P-1_T9_Registration_2026-03-09_10-11-12.tyjob");
+    EXPECT_EQ(paths.reValueBackupFolder(stamp),
+              "/d/QUELT_Backup/Part_Templates/P-1/T9 - Reval 2026-03-09_10-11-12/");
+
     JobPaths pre({"/d", "", "P%2", "S%1", "", false});
     EXPECT_EQ(pre.serialJobsFolder(), "/d/Serial_Jobs/") << "no server path: the server tree is local";
     EXPECT_EQ(pre.scanMeasurementName(true, "01-02-03"), "P%2_S%1_P0_01-02-03.csv");

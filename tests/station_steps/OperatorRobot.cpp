@@ -1,5 +1,6 @@
 #include "OperatorRobot.h"
 
+#include "app/ActionWrapper.h"
 #include "steps/MainList.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelWindows.h"

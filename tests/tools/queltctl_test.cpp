@@ -74,6 +74,23 @@ TEST_F(QueltCtlTest, SettingsDefaultsDumpAndScrambleRoundTrip) {
     EXPECT_EQ(Run({"settings", "dump", broken}).code, QueltCtl::kBadInput);
 }
 
+TEST_F(QueltCtlTest, ChecklistCommandReplacesOneListAndKeepsTheRest) {
+    const QString file = dir.filePath("QUELT Settings.queltbin");
+    ASSERT_EQ(Run({"settings", "defaults", file}).code, 0);
+    const QString text = Fixture("pre-tool.txt", "Remove the part.\r\nClean the tool, twice.\n");
+    ASSERT_EQ(Run({"settings", "checklist", file, "pre-tool", text}).code, 0);
+    QueltSettings settings;
+    ASSERT_TRUE(SettingsFile::Load(file, settings, nullptr).ok);
+    EXPECT_EQ(settings.checklistPreTool, QStringList({"Remove the part.", "Clean the tool, twice."}));
+    EXPECT_TRUE(settings.checklistPreIml.isEmpty());
+    EXPECT_EQ(settings.locateQualityThreshold, QueltSettings().locateQualityThreshold);
+
+    const QByteArray before = Bytes(file);
+    EXPECT_EQ(Run({"settings", "checklist", file, "pre-flight", text}).code, QueltCtl::kBadInput);
+    EXPECT_EQ(Run({"settings", "checklist", file, "pre-iml", dir.filePath("none.txt")}).code, QueltCtl::kBadInput);
+    EXPECT_EQ(Bytes(file), before) << "a refused command leaves the file as it was";
+}
+
 TEST_F(QueltCtlTest, CheckCommandsPrintAcceptedPointsAndSummary) {
     struct Case {
         const char* kind;
