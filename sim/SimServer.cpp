@@ -266,10 +266,11 @@ void SimServer::Reply(QTcpSocket* socket, const QJsonValue& id, const SimOutcome
     Send(socket, reply);
 }
 
-void SimServer::Broadcast(const QJsonObject& event) {
+void SimServer::Broadcast(const QJsonObject& event, bool droppable) {
     const QByteArray bytes = QJsonDocument(event).toJson(QJsonDocument::Compact) + '\n';
     for (auto& [socket, session] : sessions)
-        if (socket->state() == QAbstractSocket::ConnectedState)
+        if (socket->state() == QAbstractSocket::ConnectedState &&
+            !(droppable && socket->bytesToWrite() > kMaxBacklogBytes)) // a client that stopped reading
             socket->write(bytes);
 }
 
@@ -277,9 +278,9 @@ void SimServer::PositionTick() {
     if (sessions.empty())
         return;
     const Vector aim = instrument.Aim();
-    Broadcast({{"event", "position"}, {"reading", QJsonArray{aim.x, aim.y, aim.z}}});
+    Broadcast({{"event", "position"}, {"reading", QJsonArray{aim.x, aim.y, aim.z}}}, true);
     if (++tickCount % 10 == 0)
-        Broadcast({{"event", "snr"}, {"value", instrument.Snr()}});
+        Broadcast({{"event", "snr"}, {"value", instrument.Snr()}}, true);
 }
 
 void SimServer::FrameTick() {
@@ -300,6 +301,7 @@ void SimServer::FrameTick() {
     const QByteArray bytes = QJsonDocument(frame).toJson(QJsonDocument::Compact) + '\n';
     for (auto& [socket, session] : sessions)
         if (session.video && socket->state() == QAbstractSocket::ConnectedState &&
-            socket->bytesToWrite() < 4 * 1024 * 1024) // a slow reader skips frames rather than piling them up
+            socket->bytesToWrite() <
+                kMaxBacklogBytes) // a slow reader skips frames rather than piling them up
             socket->write(bytes);
 }

@@ -24,6 +24,7 @@ class SimServer : public QObject {
 public:
     static constexpr int kProtocolVersion = 1;
     static constexpr qsizetype kMaxLineBytes = 1024 * 1024; // longer requests are refused unread
+    static constexpr qint64 kMaxBacklogBytes = 4 * 1024 * 1024;
 
     explicit SimServer(const SimScene& scene, QObject* parent = nullptr);
     ~SimServer() override;
@@ -75,7 +76,8 @@ private:
     void ReleaseWaiters();
     void Send(QTcpSocket* socket, const QJsonObject& message);
     void Reply(QTcpSocket* socket, const QJsonValue& id, const SimOutcome& outcome);
-    void Broadcast(const QJsonObject& event);
+    // `droppable` events are skipped for a client that has fallen far behind in reading.
+    void Broadcast(const QJsonObject& event, bool droppable = false);
     void PositionTick();
     void FrameTick();
 

@@ -194,6 +194,16 @@ TEST(SimInstrument, FaultsChangeWhatTheInstrumentDoes) {
     SimOutcome bad =
         inst.Execute("sim.InjectFault", {{"fault", QJsonObject{{"kind", "drift"}, {"after", -2}}}});
     EXPECT_FALSE(bad.ok);
+
+    // Moving the instrument 1 in along the tool's X moves what it sees 1 in the other way.
+    ASSERT_TRUE(
+        inst.Execute("sim.MoveInstrument", {{"transform", QJsonObject{{"translation", QJsonArray{1, 0, 0}}}}})
+            .ok);
+    const QJsonArray moved =
+        inst.Execute("sim.Truth", {}).fields["balls"].toArray()[0].toObject()["reading"].toArray();
+    const Vector seen =
+        SimReading::ToXYZ(Vector(moved[0].toDouble(), moved[1].toDouble(), moved[2].toDouble()));
+    EXPECT_LT(seen.Distance((!s.instrumentToTool) * (s.balls[0].centre - Vector(1, 0, 0))), 1e-9);
 }
 
 TEST(SimInstrument, ParametersAreCheckedAndNamed) {
