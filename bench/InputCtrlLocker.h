@@ -28,5 +28,4 @@ public:
 
 private:
     QPointer<QWidget> dialog; // a dialog that went away meanwhile has nothing to enable
-
 };

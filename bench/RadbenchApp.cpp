@@ -21,8 +21,8 @@ int CRadbenchApp::InitInstance() {
     // STOP! beside a tight loop must stay clickable while the loop's progress window is up.
     SetProgressWindowsModal(false);
     if (!InitSockets()) {
-        ModalRunner::Instance().MessageBox(QStringLiteral("Windows sockets initialization failed."), QMessageBox::Ok,
-                                           QMessageBox::Critical);
+        ModalRunner::Instance().MessageBox(QStringLiteral("Windows sockets initialization failed."),
+                                           QMessageBox::Ok, QMessageBox::Critical);
         return 1;
     }
     CRadbenchDlg dialog;

@@ -38,10 +38,18 @@ QWidget* CRadbenchDlg::Control(int id) const {
     return it == controls.end() ? nullptr : it->second;
 }
 
-QPushButton* CRadbenchDlg::Button(int id) const { return qobject_cast<QPushButton*>(Control(id)); }
-QLineEdit* CRadbenchDlg::Edit(int id) const { return qobject_cast<QLineEdit*>(Control(id)); }
-QComboBox* CRadbenchDlg::Combo(int id) const { return qobject_cast<QComboBox*>(Control(id)); }
-QRadioButton* CRadbenchDlg::Radio(int id) const { return qobject_cast<QRadioButton*>(Control(id)); }
+QPushButton* CRadbenchDlg::Button(int id) const {
+    return qobject_cast<QPushButton*>(Control(id));
+}
+QLineEdit* CRadbenchDlg::Edit(int id) const {
+    return qobject_cast<QLineEdit*>(Control(id));
+}
+QComboBox* CRadbenchDlg::Combo(int id) const {
+    return qobject_cast<QComboBox*>(Control(id));
+}
+QRadioButton* CRadbenchDlg::Radio(int id) const {
+    return qobject_cast<QRadioButton*>(Control(id));
+}
 
 QStringList CRadbenchDlg::LogLines() const {
     QStringList lines;
@@ -60,11 +68,14 @@ QList<CRadbenchDlg*> CRadbenchDlg::SpawnedDialogs() const {
 
 void CRadbenchDlg::Log(const QString& message) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd @ HH:mm:ss"));
-    logList->insertItem(0, QStringLiteral("%1 - %2").arg(stamp, message.isNull() ? QStringLiteral("NULL") : message));
+    logList->insertItem(
+        0, QStringLiteral("%1 - %2").arg(stamp, message.isNull() ? QStringLiteral("NULL") : message));
     logList->scrollToTop();
 }
 
-void CRadbenchDlg::LogInvalidArgs() { Log(kInvalidArgs); }
+void CRadbenchDlg::LogInvalidArgs() {
+    Log(kInvalidArgs);
+}
 
 bool CRadbenchDlg::UpdateData(bool saveAndValidate) {
     DataExchange dx(saveAndValidate);
@@ -251,8 +262,8 @@ void CRadbenchDlg::OnMeasureSVI() {
     // Stacking and point count are typed as numbers but counted in whole shots: the fraction goes.
     const int stacking = static_cast<int>(sviStacking);
     const int numPts = static_cast<int>(sviNumPts);
-    if (radar.MeasureSVI(Vector(sviRange1, sviAz1, sviEl1), Vector(sviRange2, sviAz2, sviEl2), sviBoxDim, stacking,
-                         numPts, m))
+    if (radar.MeasureSVI(Vector(sviRange1, sviAz1, sviEl1), Vector(sviRange2, sviAz2, sviEl2), sviBoxDim,
+                         stacking, numPts, m))
         LogMeasurement(m);
     else
         Log(QStringLiteral("ERROR: failed to measure"));
@@ -289,13 +300,16 @@ void CRadbenchDlg::OnLoopThere() {
     RunTightLoop(&CRadbenchDlg::OnMeasureToolingBallThere, QStringLiteral("measuring tooling balls there"));
 }
 
-void CRadbenchDlg::OnLoopSVI() { RunTightLoop(&CRadbenchDlg::OnMeasureSVI, QStringLiteral("measuring SVI")); }
+void CRadbenchDlg::OnLoopSVI() {
+    RunTightLoop(&CRadbenchDlg::OnMeasureSVI, QStringLiteral("measuring SVI"));
+}
 
 // ---- aim, focus and camera ----
 
 void CRadbenchDlg::OnAutoFocus() {
     InputCtrlLocker lock(this, {Button(IDC_STOP)});
-    Log(radar.AutoFocus() ? QStringLiteral("autofocus successful") : QStringLiteral("ERROR: failed to autofocus"));
+    Log(radar.AutoFocus() ? QStringLiteral("autofocus successful")
+                          : QStringLiteral("ERROR: failed to autofocus"));
 }
 
 void CRadbenchDlg::OnSetFocusLimits() {
@@ -305,7 +319,7 @@ void CRadbenchDlg::OnSetFocusLimits() {
     }
     InputCtrlLocker lock(this, {Button(IDC_STOP)});
     Log(radar.SetFocusLimits(focusMin, focusMax) ? QStringLiteral("focus limits set")
-                                                  : QStringLiteral("ERROR: failed to set focus limits"));
+                                                 : QStringLiteral("ERROR: failed to set focus limits"));
 }
 
 void CRadbenchDlg::OnGetFocusLimits() {
@@ -349,7 +363,8 @@ void CRadbenchDlg::OnSetRedLaserIntensity() {
 void CRadbenchDlg::OnHome() {
     Log(QStringLiteral("issuing HOME command"));
     InputCtrlLocker lock(this, {Button(IDC_STOP)});
-    Log(radar.Home() ? QStringLiteral("HOME command completed successfully") : QStringLiteral("ERROR: unable to HOME!"));
+    Log(radar.Home() ? QStringLiteral("HOME command completed successfully")
+                     : QStringLiteral("ERROR: unable to HOME!"));
 }
 
 void CRadbenchDlg::OnCameraFocusSet() {
@@ -359,8 +374,9 @@ void CRadbenchDlg::OnCameraFocusSet() {
     }
     Log(QStringLiteral("setting camera focus distance"));
     InputCtrlLocker lock(this, {Button(IDC_STOP)});
-    Log(radar.SetCameraFocusDistance(cameraDistance) ? QStringLiteral("Set Camera Focus Distance")
-                                                     : QStringLiteral("ERROR: unable to set camera focus distance!"));
+    Log(radar.SetCameraFocusDistance(cameraDistance)
+            ? QStringLiteral("Set Camera Focus Distance")
+            : QStringLiteral("ERROR: unable to set camera focus distance!"));
 }
 
 void CRadbenchDlg::OnCameraAutoFocusEnable() {
@@ -392,7 +408,8 @@ void CRadbenchDlg::OnStop() {
     // The flag first: a loop between two measurements sees it even when Stop has nothing to end.
     StopNow = true;
     InputCtrlLocker lock(this, {Button(IDC_STOP)});
-    Log(radar.Stop() ? QStringLiteral("STOP command completed successfully") : QStringLiteral("ERROR: unable to stop!"));
+    Log(radar.Stop() ? QStringLiteral("STOP command completed successfully")
+                     : QStringLiteral("ERROR: unable to stop!"));
 }
 
 void CRadbenchDlg::OnSpawn() {

@@ -79,12 +79,12 @@ QComboBox* CRadbenchDlg::AddRegionList(int id) {
 
 void CRadbenchDlg::BuildControls() {
     auto* columns = new QHBoxLayout;
-    columns->addLayout(Column({BuildConnectGroup(), BuildStatusWindowGroup(), BuildPositionGroup(),
-                               BuildLaserGroup()}));
-    columns->addLayout(Column({BuildMeasureHereGroup(), BuildMeasureThereGroup(), BuildSviGroup(),
-                               BuildLoopGroup()}));
-    columns->addLayout(Column({BuildFocusGroup(), BuildCameraGroup(), BuildManualOpCheckGroup(),
-                               BuildAutoOpCheckGroup()}));
+    columns->addLayout(
+        Column({BuildConnectGroup(), BuildStatusWindowGroup(), BuildPositionGroup(), BuildLaserGroup()}));
+    columns->addLayout(
+        Column({BuildMeasureHereGroup(), BuildMeasureThereGroup(), BuildSviGroup(), BuildLoopGroup()}));
+    columns->addLayout(
+        Column({BuildFocusGroup(), BuildCameraGroup(), BuildManualOpCheckGroup(), BuildAutoOpCheckGroup()}));
 
     auto* stop = AddButton(IDC_STOP, QStringLiteral("STOP!"), &CRadbenchDlg::OnStop);
     stop->setMinimumHeight(56);
@@ -141,19 +141,21 @@ QGroupBox* CRadbenchDlg::BuildConnectGroup() {
     AddEdit(IDC_HOST, grid, 0, 0, QStringLiteral("Host"))->setFixedWidth(2 * kEditWidth);
     AddEdit(IDC_PORT, grid, 1, 0, QStringLiteral("Port"));
     Edit(IDC_HOST)->setAlignment(Qt::AlignLeft);
-    grid->addWidget(AddButton(IDC_CONNECT, QStringLiteral("Connect()"), &CRadbenchDlg::OnConnect), 2, 0, 1, 2);
+    grid->addWidget(AddButton(IDC_CONNECT, QStringLiteral("Connect()"), &CRadbenchDlg::OnConnect), 2, 0, 1,
+                    2);
     grid->addWidget(AddButton(IDC_CONNECT_WITH_DIALOG, QStringLiteral("ConnectWithDialog()"),
                               &CRadbenchDlg::OnConnectWithDialog),
                     3, 0, 1, 2);
-    grid->addWidget(AddButton(IDC_DISCONNECT, QStringLiteral("Disconnect()"), &CRadbenchDlg::OnDisconnect), 4, 0,
-                    1, 2);
+    grid->addWidget(AddButton(IDC_DISCONNECT, QStringLiteral("Disconnect()"), &CRadbenchDlg::OnDisconnect), 4,
+                    0, 1, 2);
     return box;
 }
 
 QGroupBox* CRadbenchDlg::BuildStatusWindowGroup() {
     auto* box = Group(QStringLiteral("StatusWindowSetVisible"));
-    box->setLayout(ButtonRow({AddButton(IDC_STATUS_SHOW, QStringLiteral("Show"), &CRadbenchDlg::OnStatusShow),
-                              AddButton(IDC_STATUS_HIDE, QStringLiteral("Hide"), &CRadbenchDlg::OnStatusHide)}));
+    box->setLayout(
+        ButtonRow({AddButton(IDC_STATUS_SHOW, QStringLiteral("Show"), &CRadbenchDlg::OnStatusShow),
+                   AddButton(IDC_STATUS_HIDE, QStringLiteral("Hide"), &CRadbenchDlg::OnStatusHide)}));
     return box;
 }
 
@@ -163,10 +165,12 @@ QGroupBox* CRadbenchDlg::BuildPositionGroup() {
     AddEdit(IDC_POS_AZ, grid, 0, 0, QStringLiteral("Az"));
     AddEdit(IDC_POS_EL, grid, 1, 0, QStringLiteral("El"));
     AddEdit(IDC_POS_RANGE, grid, 2, 0, QStringLiteral("Range"));
-    grid->addWidget(AddButton(IDC_SET_POSITION, QStringLiteral("SetPosition()"), &CRadbenchDlg::OnSetPosition), 3,
-                    0, 1, 2);
-    grid->addWidget(AddButton(IDC_GET_POSITION, QStringLiteral("GetPosition()"), &CRadbenchDlg::OnGetPosition), 4,
-                    0, 1, 2);
+    grid->addWidget(
+        AddButton(IDC_SET_POSITION, QStringLiteral("SetPosition()"), &CRadbenchDlg::OnSetPosition), 3, 0, 1,
+        2);
+    grid->addWidget(
+        AddButton(IDC_GET_POSITION, QStringLiteral("GetPosition()"), &CRadbenchDlg::OnGetPosition), 4, 0, 1,
+        2);
     grid->addWidget(AddButton(IDC_HOME, QStringLiteral("Home()"), &CRadbenchDlg::OnHome), 5, 0, 1, 2);
     return box;
 }
@@ -218,8 +222,8 @@ QGroupBox* CRadbenchDlg::BuildSviGroup() {
     AddEdit(IDC_SVI_BOXDIM, grid, 4, 0, QStringLiteral("BoxDim"));
     AddEdit(IDC_SVI_STACKING, grid, 4, 2, QStringLiteral("Stacking"));
     AddEdit(IDC_SVI_NUMPTS, grid, 5, 0, QStringLiteral("NumPts"));
-    grid->addWidget(AddButton(IDC_MEASURE_SVI, QStringLiteral("MeasureSVI()"), &CRadbenchDlg::OnMeasureSVI), 6, 0,
-                    1, 4);
+    grid->addWidget(AddButton(IDC_MEASURE_SVI, QStringLiteral("MeasureSVI()"), &CRadbenchDlg::OnMeasureSVI),
+                    6, 0, 1, 4);
     return box;
 }
 
@@ -227,9 +231,10 @@ QGroupBox* CRadbenchDlg::BuildLoopGroup() {
     auto* box = Group(QStringLiteral("Tight Measure Loop"));
     auto* grid = new QGridLayout(box);
     AddEdit(IDC_LOOP_COUNT, grid, 0, 0, QStringLiteral("# Measurements"));
-    auto* row = ButtonRow({AddButton(IDC_LOOP_HERE, QStringLiteral("ToolingBallHere"), &CRadbenchDlg::OnLoopHere),
-                           AddButton(IDC_LOOP_THERE, QStringLiteral("ToolingBallThere"), &CRadbenchDlg::OnLoopThere),
-                           AddButton(IDC_LOOP_SVI, QStringLiteral("SVI"), &CRadbenchDlg::OnLoopSVI)});
+    auto* row =
+        ButtonRow({AddButton(IDC_LOOP_HERE, QStringLiteral("ToolingBallHere"), &CRadbenchDlg::OnLoopHere),
+                   AddButton(IDC_LOOP_THERE, QStringLiteral("ToolingBallThere"), &CRadbenchDlg::OnLoopThere),
+                   AddButton(IDC_LOOP_SVI, QStringLiteral("SVI"), &CRadbenchDlg::OnLoopSVI)});
     grid->addLayout(row, 1, 0, 1, 2);
     return box;
 }
@@ -239,14 +244,14 @@ QGroupBox* CRadbenchDlg::BuildFocusGroup() {
     auto* grid = new QGridLayout(box);
     AddEdit(IDC_FOCUS_MIN, grid, 0, 0, QStringLiteral("MinDist"));
     AddEdit(IDC_FOCUS_MAX, grid, 1, 0, QStringLiteral("MaxDist"));
-    grid->addWidget(AddButton(IDC_SET_FOCUS_LIMITS, QStringLiteral("SetFocusLimits()"),
-                              &CRadbenchDlg::OnSetFocusLimits),
-                    2, 0, 1, 2);
-    grid->addWidget(AddButton(IDC_GET_FOCUS_LIMITS, QStringLiteral("GetFocusLimits()"),
-                              &CRadbenchDlg::OnGetFocusLimits),
-                    3, 0, 1, 2);
-    grid->addWidget(AddButton(IDC_AUTOFOCUS, QStringLiteral("AutoFocus()"), &CRadbenchDlg::OnAutoFocus), 4, 0, 1,
-                    2);
+    grid->addWidget(
+        AddButton(IDC_SET_FOCUS_LIMITS, QStringLiteral("SetFocusLimits()"), &CRadbenchDlg::OnSetFocusLimits),
+        2, 0, 1, 2);
+    grid->addWidget(
+        AddButton(IDC_GET_FOCUS_LIMITS, QStringLiteral("GetFocusLimits()"), &CRadbenchDlg::OnGetFocusLimits),
+        3, 0, 1, 2);
+    grid->addWidget(AddButton(IDC_AUTOFOCUS, QStringLiteral("AutoFocus()"), &CRadbenchDlg::OnAutoFocus), 4, 0,
+                    1, 2);
     return box;
 }
 
@@ -269,14 +274,16 @@ QGroupBox* CRadbenchDlg::BuildManualOpCheckGroup() {
     grid->addWidget(AddButton(IDC_MAN_LINEARIZATION, QStringLiteral("Linearization"),
                               &CRadbenchDlg::OnManualLinearization),
                     0, 0);
-    grid->addWidget(AddButton(IDC_MAN_FLIP, QStringLiteral("Flip Test"), &CRadbenchDlg::OnManualFlipTest), 0, 1);
-    grid->addWidget(AddButton(IDC_MAN_SELF_TEST, QStringLiteral("Self Test"), &CRadbenchDlg::OnManualSelfTest), 1,
-                    0);
-    grid->addWidget(AddButton(IDC_MAN_STARE, QStringLiteral("Stare Test"), &CRadbenchDlg::OnManualStareTest), 1, 1);
-    grid->addWidget(AddButton(IDC_MAN_FULL_COMP, QStringLiteral("Full Comp"), &CRadbenchDlg::OnManualFullComp), 2,
-                    0);
-    grid->addWidget(AddButton(IDC_MAN_LOSEP, QStringLiteral("LOSeparation"), &CRadbenchDlg::OnManualLOSeparation),
-                    3, 0);
+    grid->addWidget(AddButton(IDC_MAN_FLIP, QStringLiteral("Flip Test"), &CRadbenchDlg::OnManualFlipTest), 0,
+                    1);
+    grid->addWidget(
+        AddButton(IDC_MAN_SELF_TEST, QStringLiteral("Self Test"), &CRadbenchDlg::OnManualSelfTest), 1, 0);
+    grid->addWidget(AddButton(IDC_MAN_STARE, QStringLiteral("Stare Test"), &CRadbenchDlg::OnManualStareTest),
+                    1, 1);
+    grid->addWidget(
+        AddButton(IDC_MAN_FULL_COMP, QStringLiteral("Full Comp"), &CRadbenchDlg::OnManualFullComp), 2, 0);
+    grid->addWidget(
+        AddButton(IDC_MAN_LOSEP, QStringLiteral("LOSeparation"), &CRadbenchDlg::OnManualLOSeparation), 3, 0);
     grid->addWidget(AddRegionList(IDC_MAN_REGION), 3, 1);
     return box;
 }
@@ -287,11 +294,12 @@ QGroupBox* CRadbenchDlg::BuildAutoOpCheckGroup() {
     grid->addWidget(AddButton(IDC_AUTO_LINEARIZATION, QStringLiteral("Linearization"),
                               &CRadbenchDlg::OnAutoLinearization),
                     0, 0);
-    grid->addWidget(AddButton(IDC_AUTO_FLIP, QStringLiteral("Flip Test"), &CRadbenchDlg::OnAutoFlipTest), 0, 1);
-    grid->addWidget(AddButton(IDC_AUTO_SELF_TEST, QStringLiteral("Self Test"), &CRadbenchDlg::OnAutoSelfTest), 1,
-                    0);
-    grid->addWidget(AddButton(IDC_AUTO_LOSEP, QStringLiteral("LOSeparation"), &CRadbenchDlg::OnAutoLOSeparation), 2,
-                    0);
+    grid->addWidget(AddButton(IDC_AUTO_FLIP, QStringLiteral("Flip Test"), &CRadbenchDlg::OnAutoFlipTest), 0,
+                    1);
+    grid->addWidget(AddButton(IDC_AUTO_SELF_TEST, QStringLiteral("Self Test"), &CRadbenchDlg::OnAutoSelfTest),
+                    1, 0);
+    grid->addWidget(
+        AddButton(IDC_AUTO_LOSEP, QStringLiteral("LOSeparation"), &CRadbenchDlg::OnAutoLOSeparation), 2, 0);
     grid->addWidget(AddRegionList(IDC_AUTO_REGION), 2, 1);
     return box;
 }
@@ -306,8 +314,9 @@ QGroupBox* CRadbenchDlg::BuildVideoGroup() {
     Register(IDC_VIDEO, videoPane, "video");
     auto* column = new QVBoxLayout(box);
     column->addWidget(videoPane);
-    column->addLayout(ButtonRow({AddButton(IDC_START_VIDEO, QStringLiteral("Start Video"), &CRadbenchDlg::OnStartVideo),
-                                 AddButton(IDC_STOP_VIDEO, QStringLiteral("Stop Video"), &CRadbenchDlg::OnStopVideo)}));
+    column->addLayout(
+        ButtonRow({AddButton(IDC_START_VIDEO, QStringLiteral("Start Video"), &CRadbenchDlg::OnStartVideo),
+                   AddButton(IDC_STOP_VIDEO, QStringLiteral("Stop Video"), &CRadbenchDlg::OnStopVideo)}));
     return box;
 }
 

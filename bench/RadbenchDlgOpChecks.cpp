@@ -71,8 +71,8 @@ void CRadbenchDlg::OnAutoLinearization() {
     InputCtrlLocker lock(this, {Button(IDC_STOP)});
     CRadar::OpCheckLinearizationResults results;
     const bool ok = radar.OpCheckLinearization(1, results);
-    LogOpCheckResult(ok, QStringLiteral("linearization succeeded"), QStringLiteral("ERROR: linearization failed"),
-                     results.ToLines());
+    LogOpCheckResult(ok, QStringLiteral("linearization succeeded"),
+                     QStringLiteral("ERROR: linearization failed"), results.ToLines());
 }
 
 void CRadbenchDlg::OnAutoFlipTest() {

@@ -8,18 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-namespace {
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-} // namespace
-
 void BenchFixture::SetUpTestSuite() {
-    App();
     QCoreApplication::setOrganizationName("Corvane");
     QCoreApplication::setApplicationName("RadbenchAppTest");
     TimeScale::Set(0);
@@ -102,8 +91,10 @@ bool BenchFixture::WaitFor(const std::function<bool()>& done) {
 }
 
 QString LinePattern(const QString& expected) {
-    static const std::map<QChar, QString> tokens{{'N', R"(-?\d+\.\d{4})"}, {'F', R"(-?\d+\.\d{6})"},
-                                                 {'D', R"(-?\d+)"},        {'B', "(TRUE|FALSE)"},
+    static const std::map<QChar, QString> tokens{{'N', R"(-?\d+\.\d{4})"},
+                                                 {'F', R"(-?\d+\.\d{6})"},
+                                                 {'D', R"(-?\d+)"},
+                                                 {'B', "(TRUE|FALSE)"},
                                                  {'S', ".*"}};
     QString pattern = "^";
     for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -119,11 +110,12 @@ QString LinePattern(const QString& expected) {
 ::testing::AssertionResult LinesMatch(const QStringList& lines, const QStringList& expected) {
     auto all = [&] { return "\n  got: [" + lines.join(" | ").toStdString() + "]"; };
     if (lines.size() != expected.size())
-        return ::testing::AssertionFailure() << lines.size() << " lines, expected " << expected.size() << all();
+        return ::testing::AssertionFailure()
+               << lines.size() << " lines, expected " << expected.size() << all();
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (!QRegularExpression(LinePattern(expected[i])).match(lines[i]).hasMatch())
             return ::testing::AssertionFailure()
-                   << "line " << i << " \"" << lines[i].toStdString() << "\" is not \"" << expected[i].toStdString()
-                   << "\"" << all();
+                   << "line " << i << " \"" << lines[i].toStdString() << "\" is not \""
+                   << expected[i].toStdString() << "\"" << all();
     return ::testing::AssertionSuccess();
 }

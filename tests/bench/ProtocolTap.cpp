@@ -4,7 +4,8 @@
 #include <QTcpSocket>
 #include <memory>
 
-ProtocolTap::ProtocolTap(const QHostAddress& target_, quint16 targetPort_) : target(target_), targetPort(targetPort_) {
+ProtocolTap::ProtocolTap(const QHostAddress& target_, quint16 targetPort_)
+    : target(target_), targetPort(targetPort_) {
     server.listen(QHostAddress::LocalHost, 0);
     connect(&server, &QTcpServer::newConnection, this, &ProtocolTap::OnNewConnection);
 }
@@ -41,7 +42,8 @@ void ProtocolTap::OnNewConnection() {
             Inspect(*pending, data);
             upstream->write(data);
         });
-        connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] { client->write(upstream->readAll()); });
+        connect(upstream, &QTcpSocket::readyRead, client,
+                [client, upstream] { client->write(upstream->readAll()); });
         connect(client, &QTcpSocket::disconnected, upstream, [upstream] { upstream->disconnectFromHost(); });
         connect(upstream, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
         connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);

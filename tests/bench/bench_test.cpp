@@ -6,8 +6,10 @@
 
 #include "zel/ZelRuntime.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -75,21 +77,20 @@ TEST_P(FieldTest, RejectedValueMakesNoCall) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bench, FieldTest,
-    ::testing::Values(
-        FieldCase{"Elevation95", D::IDC_POS_EL, "95", D::IDC_SET_POSITION, "SetPosition",
-                  "Please enter a number between -90 and 90."},
-        FieldCase{"Azimuth200", D::IDC_POS_AZ, "200", D::IDC_SET_POSITION, "SetPosition", ""},
-        FieldCase{"Port0", D::IDC_PORT, "0", D::IDC_CONNECT, "Initialize",
-                  "Please enter an integer between 1 and 65535."},
-        FieldCase{"Laser101", D::IDC_LASER_VALUE, "101", D::IDC_SET_LASER, "SetRedLaserIntensity",
-                  "Please enter an integer between 0 and 100."},
-        FieldCase{"NegativeLoopCount", D::IDC_LOOP_COUNT, "-1", D::IDC_LOOP_HERE, "MeasureToolingBallHere",
-                  "Please enter an integer between 0 and 9999999."},
-        // The whole dialog is checked: a bad value in another group stops this button too.
-        FieldCase{"OtherGroupNotANumber", D::IDC_SVI_RANGE1, "ten", D::IDC_SET_POSITION, "SetPosition",
-                  "Please enter a number between 0 and 999999."},
-        FieldCase{"RadiusNegative", D::IDC_THERE_RADIUS, "-0.5", D::IDC_MEASURE_THERE, "MeasureToolingBallThere",
-                  "Please enter a number between 0 and 999999."}),
+    ::testing::Values(FieldCase{"Elevation95", D::IDC_POS_EL, "95", D::IDC_SET_POSITION, "SetPosition",
+                                "Please enter a number between -90 and 90."},
+                      FieldCase{"Azimuth200", D::IDC_POS_AZ, "200", D::IDC_SET_POSITION, "SetPosition", ""},
+                      FieldCase{"Port0", D::IDC_PORT, "0", D::IDC_CONNECT, "Initialize",
+                                "Please enter an integer between 1 and 65535."},
+                      FieldCase{"Laser101", D::IDC_LASER_VALUE, "101", D::IDC_SET_LASER,
+                                "SetRedLaserIntensity", "Please enter an integer between 0 and 100."},
+                      FieldCase{"NegativeLoopCount", D::IDC_LOOP_COUNT, "-1", D::IDC_LOOP_HERE,
+                                "MeasureToolingBallHere", "Please enter an integer between 0 and 9999999."},
+                      // The whole dialog is checked: a bad value in another group stops this button too.
+                      FieldCase{"OtherGroupNotANumber", D::IDC_SVI_RANGE1, "ten", D::IDC_SET_POSITION,
+                                "SetPosition", "Please enter a number between 0 and 999999."},
+                      FieldCase{"RadiusNegative", D::IDC_THERE_RADIUS, "-0.5", D::IDC_MEASURE_THERE,
+                                "MeasureToolingBallThere", "Please enter a number between 0 and 999999."}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BenchFixture, AcceptedAzimuthReachesTheInstrument) {
@@ -130,8 +131,10 @@ TEST_F(BenchFixture, HardwareClassFollowsTheRadioButtons) {
 TEST_F(BenchFixture, RegionListsChooseTheRegion) {
     const struct {
         int list, button, position, region; // region 0: none chosen
-    } cases[] = {{D::IDC_MAN_REGION, D::IDC_MAN_LOSEP, -1, 0}, {D::IDC_AUTO_REGION, D::IDC_AUTO_LOSEP, -1, 0},
-                 {D::IDC_MAN_REGION, D::IDC_MAN_LOSEP, 2, 3},  {D::IDC_AUTO_REGION, D::IDC_AUTO_LOSEP, 1, 2},
+    } cases[] = {{D::IDC_MAN_REGION, D::IDC_MAN_LOSEP, -1, 0},
+                 {D::IDC_AUTO_REGION, D::IDC_AUTO_LOSEP, -1, 0},
+                 {D::IDC_MAN_REGION, D::IDC_MAN_LOSEP, 2, 3},
+                 {D::IDC_AUTO_REGION, D::IDC_AUTO_LOSEP, 1, 2},
                  {D::IDC_MAN_REGION, D::IDC_MAN_LOSEP, 0, 1}};
     ConnectBench(*dialog);
     for (const auto& c : cases) {
@@ -170,8 +173,9 @@ TEST_F(BenchFixture, StopEndsATightLoopAndTheNextLoopRunsInFull) {
 
     const QStringList stopped = Click(D::IDC_LOOP_HERE);
 
-    EXPECT_TRUE(LinesMatch(stopped, {"issuing STOP command", "STOP command completed successfully",
-                                     "ERROR: failed to measure", "tight loop stopped after 1 of 5 measurements"}));
+    EXPECT_TRUE(
+        LinesMatch(stopped, {"issuing STOP command", "STOP command completed successfully",
+                             "ERROR: failed to measure", "tight loop stopped after 1 of 5 measurements"}));
     EXPECT_FALSE(connectEnabledMeanwhile);
     EXPECT_TRUE(stopEnabledMeanwhile);
     EXPECT_EQ(tap->Requests("MeasureToolingBallHere").size(), 1);
@@ -194,15 +198,16 @@ class RecordingPresenter : public ProgressPresenter {
 public:
     void Show(const QString& title) override { ProgressRecord::events << "show " + title; }
     void SetMessage(const QString&) override {}
-    void SetProgress(int done, int total) override { ProgressRecord::events << QString("%1/%2").arg(done).arg(total); }
+    void SetProgress(int done, int total) override {
+        ProgressRecord::events << QString("%1/%2").arg(done).arg(total);
+    }
     bool CancelRequested() const override { return false; }
     void Close() override { ProgressRecord::events << "close"; }
 };
 
 TEST_F(BenchFixture, LoopsReportProgressAndZeroMeasuresNothing) {
-    ZELProgress::SetPresenterFactory([]() -> std::unique_ptr<ProgressPresenter> {
-        return std::make_unique<RecordingPresenter>();
-    });
+    ZELProgress::SetPresenterFactory(
+        []() -> std::unique_ptr<ProgressPresenter> { return std::make_unique<RecordingPresenter>(); });
     ConnectBench(*dialog);
     AimAtFirstBall(*this);
     const struct {
@@ -213,7 +218,11 @@ TEST_F(BenchFixture, LoopsReportProgressAndZeroMeasuresNothing) {
         {D::IDC_LOOP_HERE, "0", "measuring tooling balls here", "MeasureToolingBallHere", {"0/0"}},
         {D::IDC_LOOP_THERE, "0", "measuring tooling balls there", "MeasureToolingBallThere", {"0/0"}},
         {D::IDC_LOOP_SVI, "0", "measuring SVI", "MeasureSVI", {"0/0"}},
-        {D::IDC_LOOP_HERE, "2", "measuring tooling balls here", "MeasureToolingBallHere", {"0/2", "1/2", "2/2"}},
+        {D::IDC_LOOP_HERE,
+         "2",
+         "measuring tooling balls here",
+         "MeasureToolingBallHere",
+         {"0/2", "1/2", "2/2"}},
     };
     for (const auto& c : cases) {
         ProgressRecord::events.clear();
@@ -272,8 +281,8 @@ TEST_F(BenchFixture, InputLockersNestAndSpareStopLogAndOtherWindows) {
     ASSERT_EQ(Click(D::IDC_SPAWN), QStringList{"spawning new dialog"});
     CRadbenchDlg* child = dialog->SpawnedDialogs().first();
     dialog->Edit(D::IDC_HOST)->setEnabled(false); // disabled for a reason of its own
-    QWidget* inputs[] = {dialog->Button(D::IDC_CONNECT), dialog->Edit(D::IDC_PORT), dialog->Combo(D::IDC_MAN_REGION),
-                         dialog->Radio(D::IDC_RV8)};
+    QWidget* inputs[] = {dialog->Button(D::IDC_CONNECT), dialog->Edit(D::IDC_PORT),
+                         dialog->Combo(D::IDC_MAN_REGION), dialog->Radio(D::IDC_RV8)};
     auto allDisabled = [&] {
         for (QWidget* w : inputs)
             if (w->isEnabled())
@@ -297,5 +306,50 @@ TEST_F(BenchFixture, InputLockersNestAndSpareStopLogAndOtherWindows) {
     for (QWidget* w : inputs)
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
     EXPECT_FALSE(dialog->Edit(D::IDC_HOST)->isEnabled()) << "left as it was before the lock";
+}
+} // namespace
+
+namespace {
+TEST_F(BenchFixture, ClosingTheOwnerWaitsForASpawnedDialogsCall) {
+    ASSERT_EQ(Click(D::IDC_SPAWN), QStringList{"spawning new dialog"});
+    QPointer<CRadbenchDlg> child = dialog->SpawnedDialogs().first();
+    ConnectBench(*child);
+    const Vector ball = ReadingOf(scene.balls.at(0).centre);
+    SetText(*child, D::IDC_THERE_AZ, QString::number(ball.y, 'f', 6));
+    SetText(*child, D::IDC_THERE_EL, QString::number(ball.z, 'f', 6));
+    SetText(*child, D::IDC_THERE_RANGE, QString::number(ball.x, 'f', 6));
+    InjectFault({{"kind", "stall"}, {"op", "MeasureToolingBallThere"}, {"times", 1}});
+    bool ownerVisibleAfterClose = false, childVisibleAfterClose = false;
+    tap->onRequest = [&](const QJsonObject& request) {
+        if (request.value("op") == "MeasureToolingBallThere")
+            QTimer::singleShot(0, dialog.get(), [&] {
+                dialog->close();
+                ownerVisibleAfterClose = dialog->isVisible();
+                childVisibleAfterClose = child && child->isVisible();
+            });
+    };
+
+    const QStringList lines = Click(*child, D::IDC_MEASURE_THERE);
+
+    EXPECT_TRUE(ownerVisibleAfterClose && childVisibleAfterClose) << "both stay while the child's call waits";
+    EXPECT_EQ(lines, (QStringList{"issuing STOP command", "STOP command completed successfully",
+                                  "ERROR: failed to measure"}));
+    EXPECT_TRUE(WaitFor([&] { return child.isNull() && !dialog->isVisible(); }))
+        << "the child goes once its call returned, then its owner";
+}
+
+TEST_F(BenchFixture, AboutBoxFromTheDialogsMenu) {
+    QAction* about = nullptr;
+    for (QAction* a : dialog->actions())
+        if (a->text() == "&About RadbenchApp...")
+            about = a;
+    ASSERT_NE(about, nullptr);
+    runner->QueueDialog([](QDialog& box) {
+        const QLabel* text = box.findChild<QLabel*>("aboutText");
+        return text && text->text() == "RadbenchApp Version 1.0" ? int(QDialog::Accepted) : -1;
+    });
+    about->trigger();
+    EXPECT_EQ(runner->dialogTitles, QStringList{"About RadbenchApp"});
+    EXPECT_EQ(runner->pendingDialogs(), 0);
 }
 } // namespace

@@ -12,8 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QTextStream>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -37,11 +37,11 @@ int main(int argc, char** argv) {
     dialog.Edit(CRadbenchDlg::IDC_POS_EL)->setText("-59.9823");
     dialog.Edit(CRadbenchDlg::IDC_POS_RANGE)->setText("111.7617");
     dialog.Edit(CRadbenchDlg::IDC_HERE_RADIUS)->setText("0.25");
-    const int presses[] = {CRadbenchDlg::IDC_INITIALIZE,    CRadbenchDlg::IDC_CONNECT,
-                           CRadbenchDlg::IDC_START_VIDEO,   CRadbenchDlg::IDC_GET_FOCUS_LIMITS,
-                           CRadbenchDlg::IDC_SET_POSITION,  CRadbenchDlg::IDC_GET_POSITION,
+    const int presses[] = {CRadbenchDlg::IDC_INITIALIZE,         CRadbenchDlg::IDC_CONNECT,
+                           CRadbenchDlg::IDC_START_VIDEO,        CRadbenchDlg::IDC_GET_FOCUS_LIMITS,
+                           CRadbenchDlg::IDC_SET_POSITION,       CRadbenchDlg::IDC_GET_POSITION,
                            CRadbenchDlg::IDC_AUTO_LINEARIZATION, CRadbenchDlg::IDC_AUTO_SELF_TEST,
-                           CRadbenchDlg::IDC_MAN_STARE,     CRadbenchDlg::IDC_MEASURE_HERE,
+                           CRadbenchDlg::IDC_MAN_STARE,          CRadbenchDlg::IDC_MEASURE_HERE,
                            CRadbenchDlg::IDC_GET_POSITION};
     for (int id : presses) {
         dialog.Button(id)->click();
@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     QTimer::singleShot(1500, &dialog, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         err << "while looping, modal window: " << (modal ? modal->windowTitle() : QString("none")) << "\n";
-        saved = QGuiApplication::primaryScreen()->grabWindow(0).save(QString(file).replace(".png", "-loop.png"), "PNG") &&
+        saved = QGuiApplication::primaryScreen()->grabWindow(0).save(
+                    QString(file).replace(".png", "-loop.png"), "PNG") &&
                 saved;
         dialog.Button(CRadbenchDlg::IDC_STOP)->click();
     });

@@ -1,0 +1,9 @@
+// The application object lives on main's stack, so it goes before Qt's own globals at exit.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
