@@ -1,5 +1,6 @@
 #include "settings/DChangePassword.h"
 
+#include "settings/DialogButtons.h"
 #include "settings/AdminPassword.h"
 #include "zel/ZelWindows.h"
 
@@ -26,17 +27,7 @@ DChangePassword::DChangePassword(const AdminSession& s, QWidget* parent) : QDial
     form->addRow(QStringLiteral("New Password:"), newPasswordEdit);
     form->addRow(QStringLiteral("Repeat New Password:"), repeatPasswordEdit);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(ok, &QPushButton::clicked, this, &DChangePassword::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto* buttons = OkCancelRow(this, [this] { OnOK(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

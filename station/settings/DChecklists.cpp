@@ -1,5 +1,7 @@
 #include "settings/DChecklists.h"
 
+#include "settings/DialogButtons.h"
+
 #include "zel/ZelWindows.h"
 
 #include <QGridLayout>
@@ -40,17 +42,7 @@ DChecklists::DChecklists(const QStringList& preImlLines, const QStringList& preT
     postImlEdit = ChecklistEdit(this, QStringLiteral("postImlEdit"), postIml);
     postToolEdit = ChecklistEdit(this, QStringLiteral("postToolEdit"), postTool);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(ok, &QPushButton::clicked, this, &DChecklists::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto* buttons = OkCancelRow(this, [this] { OnOK(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Group(this, QStringLiteral("Pre-Comp"), preImlEdit, preToolEdit));
