@@ -2,6 +2,7 @@
 
 #include "data/LogSink.h"
 #include "data/NumberText.h"
+#include "data/PointCopies.h"
 #include "zel/ZelText.h"
 
 #include <memory>
@@ -49,16 +50,7 @@ bool SaveRows(const QString& path, const QStringList& rows) {
 
 } // namespace
 
-void LocPointList::copyFrom(const LocPointList& other) {
-    if (&other == this)
-        return;
-    points.DeleteAll();
-    for (const LocPoint* source : other.points) {
-        LocPoint* copy = source->CreateSameClass();
-        copy->copyFrom(*source);
-        points.Add(copy);
-    }
-}
+void LocPointList::copyFrom(const LocPointList& other) { CopyPoints(other.points, points); }
 
 bool LocPointList::loadNominals(const QString& path) {
     TextFileContainer file;

@@ -2,6 +2,7 @@
 
 #include "data/LogSink.h"
 #include "data/NumberText.h"
+#include "data/PointCopies.h"
 #include "zel/ZelText.h"
 
 #include <memory>
@@ -88,31 +89,17 @@ std::unique_ptr<ScanPoint> ObservationPoint(const QStringList& items) {
     return point;
 }
 
-} // namespace
-
-void ScanPointList::copyFrom(const ScanPointList& other) {
-    if (&other == this)
-        return;
-    points.DeleteAll();
-    for (const ScanPoint* source : other.points) {
-        ScanPoint* copy = source->CreateSameClass();
-        copy->copyFrom(*source);
-        points.Add(copy);
-    }
-}
-
-bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts) {
-    TextFileContainer file;
-    if (path.isEmpty() || !file.LoadFromFile(path, TextFileContainer::LineMode::Physical))
-        return false;
-    points.DeleteAll();
-    ReadCounts seen;
+// Adds a point for every row `parse` accepts; counts kept and skipped rows.
+template <class Parse>
+void AddParsedRows(TextFileContainer& file, ZELObArray<ScanPoint>& points, Parse parse,
+                   ScanPointList::ReadCounts* counts) {
+    ScanPointList::ReadCounts seen;
     QString line;
     QStringList items;
     while (file.GetNextLine(line)) {
         items.clear();
         StringHelper::GetCSVItems(line, items);
-        if (auto point = DrivePoint(items)) {
+        if (auto point = parse(items)) {
             points.Add(point.release());
             ++seen.kept;
         } else {
@@ -121,6 +108,18 @@ bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts) {
     }
     if (counts)
         *counts = seen;
+}
+
+} // namespace
+
+void ScanPointList::copyFrom(const ScanPointList& other) { CopyPoints(other.points, points); }
+
+bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts) {
+    TextFileContainer file;
+    if (path.isEmpty() || !file.LoadFromFile(path, TextFileContainer::LineMode::Physical))
+        return false;
+    points.DeleteAll();
+    AddParsedRows(file, points, DrivePoint, counts);
     return true;
 }
 
@@ -129,21 +128,7 @@ bool ScanPointList::loadObservations(const QString& path, ReadCounts* counts) {
     TextFileContainer file;
     if (path.isEmpty() || !file.LoadFromFile(path, TextFileContainer::LineMode::Physical))
         return false;
-    ReadCounts seen;
-    QString line;
-    QStringList items;
-    while (file.GetNextLine(line)) {
-        items.clear();
-        StringHelper::GetCSVItems(line, items);
-        if (auto point = ObservationPoint(items)) {
-            points.Add(point.release());
-            ++seen.kept;
-        } else {
-            ++seen.skipped;
-        }
-    }
-    if (counts)
-        *counts = seen;
+    AddParsedRows(file, points, ObservationPoint, counts);
     return true;
 }
 
