@@ -540,15 +540,13 @@ SimOutcome SimInstrument::OpCheckFlipTest(const QJsonObject&) {
     if (bad)
         back += Vector(0.0042, -0.0031, 0.0024);
     const Vector diff = front - back;
-    SimOutcome o;
-    o.timed = true;
-    o.seconds = 6.0;
-    o.fields = {{"front", MeasurementJson(front, quality + Gauss(scene.qualitySigma))},
-                {"back", MeasurementJson(back, quality + Gauss(scene.qualitySigma))},
-                {"difference", ReadingJson(diff)},
-                {"text", bad ? "front/back difference exceeds the instrument's limits"
-                             : "front/back difference within the instrument's limits"}};
-    return o;
+    const QJsonObject fields{{"front", MeasurementJson(front, quality + Gauss(scene.qualitySigma))},
+                             {"back", MeasurementJson(back, quality + Gauss(scene.qualitySigma))},
+                             {"difference", ReadingJson(diff)},
+                             {"text", bad ? "front/back difference exceeds the instrument's limits"
+                                          : "front/back difference within the instrument's limits"}};
+    // An injected op-check failure fails the call and keeps the readings in the record.
+    return OpCheckOutcome("OpCheckFlipTest", 6.0, fields, fields);
 }
 
 SimOutcome SimInstrument::OpCheckStareTest(const QJsonObject&) {

@@ -185,6 +185,11 @@ TEST(SimInstrument, FaultsChangeWhatTheInstrumentDoes) {
     SimOutcome lin = inst.Execute("OpCheckLinearization", {});
     EXPECT_FALSE(lin.ok);
     EXPECT_GT(lin.fields["linearity"].toDouble(), 10.0); // the record still comes with the failure
+    ASSERT_TRUE(inst.Execute("OpCheckFlipTest", {}).ok);
+    inject(R"({"kind":"opCheckFail","op":"OpCheckFlipTest"})");
+    SimOutcome flip = inst.Execute("OpCheckFlipTest", {});
+    EXPECT_FALSE(flip.ok);
+    EXPECT_TRUE(flip.fields.contains("front"));
 
     inject(R"({"kind":"dropConnection","after":1})");
     EXPECT_FALSE(inst.Execute("GetPosition", {}).drop);
