@@ -6,9 +6,14 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <cstdio>
 
 int main(int argc, char** argv) {
+    // --help and --version print and end: they must work without a display.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h" || arg == "--help-all" || arg == "--version" || arg == "-v")
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationName(QStringLiteral("QUELT"));
