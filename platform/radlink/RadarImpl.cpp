@@ -197,31 +197,22 @@ void CRadar::Impl::DropSocket() {
     skipping = false;
 }
 
-void CRadar::Impl::Disconnect() {
-    const bool wasConnected = connected;
-    connected = false;
-    busyOp.clear();
-    if (pending)
-        Resolve(*pending, false, "disconnected from the instrument");
-    if (video)
-        video->ClearFrame();
-    DropSocket();
-    abandoned.clear();
-    UpdateStatus();
-    if (wasConnected)
-        owner.OnRadarDisconnected();
-}
+void CRadar::Impl::Disconnect() { EndConnection("disconnected from the instrument"); }
 
 void CRadar::Impl::OnSocketLost(const QString& why) {
     if (!socket)
         return;
+    qCWarning(lcRadlink) << "connection to the instrument ended:" << why;
+    EndConnection(connected ? QString("connection to the instrument lost: %1").arg(why) : why);
+}
+
+// Fails the waiting call with `reason`, drops the socket and tells the owner once.
+void CRadar::Impl::EndConnection(const QString& reason) {
     const bool wasConnected = connected;
     connected = false;
     busyOp.clear();
     if (pending)
-        Resolve(*pending, false,
-                wasConnected ? QString("connection to the instrument lost: %1").arg(why) : why);
-    qCWarning(lcRadlink) << "connection to the instrument ended:" << why;
+        Resolve(*pending, false, reason);
     if (video)
         video->ClearFrame();
     DropSocket();

@@ -82,6 +82,7 @@ private:
     void Resolve(Pending& p, bool ok, const QString& error, const QJsonObject& reply = {});
     void OnReadyRead();
     void OnSocketLost(const QString& why);
+    void EndConnection(const QString& reason);
     void HandleLine(const QByteArray& line);
     void HandleEvent(const QJsonObject& event);
     void HandleReply(const QJsonObject& reply);
