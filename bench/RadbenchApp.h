@@ -7,8 +7,4 @@ class CRadbenchApp {
 public:
     // Runs the program; the exit code.
     int InitInstance();
-
-private:
-    // The network stack must hand out a socket before an instrument can be reached.
-    static bool InitSockets();
 };

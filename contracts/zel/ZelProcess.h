@@ -35,6 +35,9 @@ void SetProcessExceptionHandlers();
 void SetThreadExceptionHandlers(); // the handlers above are process-wide; kept for callers
 } // namespace CCrashHandler
 
+// The network stack hands out a socket (the instrument is reached over TCP); false when it cannot.
+bool InitializeSockets();
+
 // The build's version, "1.0.0" form.
 QString GetExeVersionString();
 

@@ -1,6 +1,7 @@
 #include "app/ActionWrapper.h"
 
 #include "app/DLogFileView.h"
+#include "app/LoggedMessage.h"
 #include "app/ProcessPlans.h"
 #include "app/ServerPath.h"
 #include "data/PartNumberLookup.h"
@@ -136,8 +137,7 @@ void ActionWrapper::AddLogEntries(const QStringList& lines) { log.AddLogEntries(
 
 QMessageBox::StandardButton ActionWrapper::ShowMessage(const QString& text, QMessageBox::StandardButtons buttons,
                                                        QMessageBox::Icon icon) {
-    AddLogEntry(QStringLiteral("MSG BOX: %1").arg(text));
-    return ModalRunner::Instance().MessageBox(text, buttons, icon);
+    return ShowLoggedMessage(this, text, buttons, icon);
 }
 
 void ActionWrapper::OpenLogViewer(QWidget* owner) {

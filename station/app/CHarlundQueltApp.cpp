@@ -5,22 +5,6 @@
 #include "settings/AdminMenu.h"
 #include "zel/ZelProcess.h"
 #include "zel/ZelRuntime.h"
-#include "zel/ZelText.h"
-
-#include <QDir>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-// The network stack must hand out a socket before the instrument can be reached.
-bool InitializeSockets() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-} // namespace
 
 CHarlundQueltApp::CHarlundQueltApp(const QString& dataRoot)
     : mutex(std::make_unique<CMutexObj>(QString::fromLatin1(kMutexName))),

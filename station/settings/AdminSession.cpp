@@ -1,15 +1,14 @@
 #include "settings/AdminSession.h"
 
+#include "app/LoggedMessage.h"
 #include "data/LogSink.h"
 #include "settings/QueltSettings.h"
 #include "settings/SettingsFile.h"
-#include "zel/ZelWindows.h"
 
 QMessageBox::StandardButton AdminSession::ShowMessage(const QString& text,
                                                       QMessageBox::StandardButtons buttons,
                                                       QMessageBox::Icon icon) const {
-    AddLogEntry(QStringLiteral("MSG BOX: %1").arg(text));
-    return ModalRunner::Instance().MessageBox(text, buttons, icon);
+    return ShowLoggedMessage(log, text, buttons, icon);
 }
 
 void AdminSession::AddLogEntry(const QString& text) const {

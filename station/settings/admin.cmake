@@ -32,5 +32,5 @@ add_library(quelt_admin STATIC
     ${CMAKE_CURRENT_LIST_DIR}/DialogButtons.h
     ${CMAKE_CURRENT_LIST_DIR}/DialogButtons.cpp)
 add_library(quelt::admin ALIAS quelt_admin)
-target_link_libraries(quelt_admin PUBLIC quelt_admin_core quelt_core zeldll_ui Qt6::Widgets)
+target_link_libraries(quelt_admin PUBLIC quelt_admin_core quelt_core quelt_messages zeldll_ui Qt6::Widgets)
 quelt_warnings(quelt_admin)

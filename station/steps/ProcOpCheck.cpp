@@ -11,10 +11,6 @@
 #include <QApplication>
 
 namespace {
-QString Flag(int value) {
-    return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-}
-
 // Busy cursor until the step returns.
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -82,8 +78,8 @@ bool ProcOpCheck::RunLinearization() {
     CRadar::OpCheckLinearizationResults results;
     results.linearity = 0.0;
     const bool called = context.radar && context.radar->OpCheckLinearization(1, results);
-    const QStringList lines{QStringLiteral("Radar Linearization Performed."),
-                            QString::asprintf("linearity=%f kHz", results.linearity)};
+    const QStringList lines =
+        QStringList{QStringLiteral("Radar Linearization Performed.")} + results.ToLines();
     context.AddLogEntries(lines);
     const double tolerance = context.settings->opCheckLinearityTolerance;
     linearizationPassed = called && results.linearity < tolerance && results.linearity != 0.0;
@@ -98,20 +94,7 @@ bool ProcOpCheck::RunLinearization() {
 bool ProcOpCheck::RunSelfTest() {
     CRadar::OpCheckSelfTestResults r;
     const bool called = context.radar && context.radar->OpCheckSelfTest(1, r);
-    const QStringList lines{
-        QStringLiteral("Radar Self-Test Performed."),
-        QString::asprintf("RefArmLength=%f", r.RefArmLength),
-        QString::asprintf("RefArmQuality=%f", r.RefArmQuality),
-        QString::asprintf("MirrorMeasurementCount=%d", r.MirrorMeasurementCount),
-        QString::asprintf("MirrorMeasurementRangeMean=%f", r.MirrorMeasurementRangeMean),
-        QString::asprintf("MirrorMeasurementRangeStdDev=%f", r.MirrorMeasurementRangeStdDev),
-        QString::asprintf("MirrorMeasurementQualityMean=%f", r.MirrorMeasurementQualityMean),
-        QString::asprintf("MirrorMeasurementQualityStdDev=%f", r.MirrorMeasurementQualityStdDev),
-        QStringLiteral("PassedRefArmQuality=") + Flag(r.PassedRefArmQuality),
-        QStringLiteral("PassedMirrorOffsetDelta=") + Flag(r.PassedMirrorOffsetDelta),
-        QStringLiteral("PassedMirrorOffsetStdDev=") + Flag(r.PassedMirrorOffsetStdDev),
-        QStringLiteral("PassedMirrorMeanQuality=") + Flag(r.PassedMirrorMeanQuality),
-        QStringLiteral("PassedOverall=") + Flag(r.PassedOverall)};
+    const QStringList lines = QStringList{QStringLiteral("Radar Self-Test Performed.")} + r.ToLines();
     context.AddLogEntries(lines);
     selfTestPassed = called && r.PassedOverall != 0;
     Refresh();

@@ -6,6 +6,16 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <sys/socket.h>
+#include <unistd.h>
+
+bool InitializeSockets() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
 
 QString GetExeVersionString() { return QStringLiteral(ZEL_BUILD_VERSION); }
 
