@@ -30,8 +30,11 @@ ActionWrapper::ActionWrapper(const QString& root)
     log.SetDestinationProvider([this] {
         AppLog::Destination d;
         d.user = userName;
-        if (processRunning && Paths().HasJob())
-            d.recordFolders = Paths().recordFolders();
+        if (processRunning) {
+            const JobPaths paths = Paths();
+            if (paths.HasJob())
+                d.recordFolders = paths.recordFolders();
+        }
         return d;
     });
     log.SetListener([this](const QString& row) {

@@ -204,6 +204,8 @@ void CHarlundQueltDlg::ToControls() {
     templateText->setVisible(entry.templateVisible);
     jobTypeText->setText(entry.jobTypeText);
     resumeText->setText(entry.resumeText);
+    launchButton->setEnabled(entry.canLaunch);
+    reValueButton->setEnabled(entry.canLaunch && ReValueAvailable());
 }
 
 void CHarlundQueltDlg::PresetJob(const QString& part, const QString& serial, const QString& tool) {
@@ -231,9 +233,6 @@ void CHarlundQueltDlg::OnTimer() {
 void CHarlundQueltDlg::UpdateJobFields() {
     FromControls();
     entry.Update(context);
-    canLaunch = entry.canLaunch;
-    launchButton->setEnabled(canLaunch);
-    reValueButton->setEnabled(canLaunch && ReValueAvailable());
     ToControls();
 }
 
@@ -258,9 +257,6 @@ void CHarlundQueltDlg::ShowSettingsRevision() {
 void CHarlundQueltDlg::OnLaunchProcess() {
     FromControls();
     LaunchProcess(context, entry, this);
-    canLaunch = entry.canLaunch;
-    launchButton->setEnabled(canLaunch);
-    reValueButton->setEnabled(canLaunch && ReValueAvailable());
     ToControls();
 }
 

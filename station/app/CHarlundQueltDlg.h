@@ -33,7 +33,7 @@ public:
     void ShowSettingsRevision();
 
     bool fieldsChanged = true;
-    bool canLaunch = false;
+    bool CanLaunch() const { return entry.canLaunch; }
 
     // Controls, named for tests and for the operator robot.
     QLineEdit* partEdit;
@@ -62,7 +62,7 @@ protected:
 
 private:
     void BuildControls(const QString& versionText);
-    void ToControls();   // members to controls
+    void ToControls();   // members to controls, launch buttons after the job state
     void FromControls(); // controls to members
     void OnTimer();
 
