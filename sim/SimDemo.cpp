@@ -46,10 +46,7 @@ QString Num(double v) {
 }
 
 bool WriteLines(const QString& path, const QStringList& lines, QString& error) {
-    TextFileContainer file;
-    for (const QString& l : lines)
-        file.AddLine(l);
-    if (!file.SaveToFile(path)) {
+    if (!TextFileContainer(lines).SaveToFile(path)) {
         error = QString("cannot write %1").arg(path);
         return false;
     }

@@ -17,6 +17,9 @@ public:
         CsvRecords // a line end inside a quoted CSV field belongs to the field
     };
 
+    TextFileContainer() = default;
+    explicit TextFileContainer(QStringList lines) : lines(std::move(lines)) {}
+
     bool LoadFromFile(const QString& path, LineMode mode = LineMode::Physical); // false if unreadable
     bool GetNextLine(QString& line);                                          // false at the end
     void SeekToBegin() { cursor = 0; }

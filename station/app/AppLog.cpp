@@ -32,12 +32,7 @@ QStringList AppLog::BuildRows(const QString& time, const QString& user, const QS
 }
 
 bool AppLog::AppendRows(const QString& path, const QStringList& rows) {
-    if (path.isEmpty())
-        return false;
-    TextFileContainer file;
-    for (const QString& row : rows)
-        file.AddLine(row);
-    return file.AppendToFile(path);
+    return TextFileContainer(rows).AppendToFile(path);
 }
 
 void AppLog::AddLogEntries(const QStringList& lines) {

@@ -48,7 +48,7 @@ void Report(ActionWrapper& context, const QStringList& lines) {
                         QMessageBox::Warning);
 }
 
-bool RunProcessWindow(ActionWrapper& context, QWidget* owner) {
+void RunProcessWindow(ActionWrapper& context, QWidget* owner) {
     DMain window(context, owner);
     context.processWindow = &window;
     context.processRunning = true;
@@ -56,7 +56,6 @@ bool RunProcessWindow(ActionWrapper& context, QWidget* owner) {
     ModalRunner::Instance().RunModal(window);
     context.processRunning = false;
     context.processWindow = nullptr;
-    return true;
 }
 } // namespace
 

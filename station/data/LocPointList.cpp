@@ -39,15 +39,6 @@ bool ReadFile(const QString& path, TextFileContainer& file) {
     return !path.isEmpty() && file.LoadFromFile(path, TextFileContainer::LineMode::Physical);
 }
 
-bool SaveRows(const QString& path, const QStringList& rows) {
-    if (path.isEmpty())
-        return false;
-    TextFileContainer file;
-    for (const QString& row : rows)
-        file.AddLine(row);
-    return file.SaveToFile(path);
-}
-
 } // namespace
 
 void LocPointList::copyFrom(const LocPointList& other) { CopyPoints(other.points, points); }
@@ -100,7 +91,7 @@ QStringList LocPointList::measurementRows() const {
 }
 
 bool LocPointList::save(const QString& path) const {
-    return SaveRows(path, measurementRows());
+    return TextFileContainer(measurementRows()).SaveToFile(path);
 }
 
 bool LocPointList::load(const QString& path) {
@@ -158,7 +149,7 @@ bool LocPointList::saveMeasuredInPartFrame(const QString& path, const Transform&
         log->AddLogEntry(QStringLiteral("Writing points to: %1").arg(path));
         log->AddLogEntries(rows);
     }
-    return SaveRows(path, rows);
+    return TextFileContainer(rows).SaveToFile(path);
 }
 
 double LocPointList::toolSize() const {

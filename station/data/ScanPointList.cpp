@@ -37,15 +37,6 @@ const QStringList& ObservationHeader() {
     return header;
 }
 
-bool SaveRows(const QString& path, const QStringList& rows) {
-    if (path.isEmpty())
-        return false;
-    TextFileContainer file;
-    for (const QString& row : rows)
-        file.AddLine(row);
-    return file.SaveToFile(path);
-}
-
 bool ReadVector(const QStringList& items, int start, Vector& v) {
     Vector read;
     if (!read.SetFromStrings(items, start) || !read.IsFinite())
@@ -174,10 +165,10 @@ QStringList ScanPointList::surfaceRows() const {
 }
 
 bool ScanPointList::saveObservations(const QString& path) const {
-    return SaveRows(path, observationRows());
+    return TextFileContainer(observationRows()).SaveToFile(path);
 }
 bool ScanPointList::saveMeasurements(const QString& path) const {
-    return SaveRows(path, measurementRows());
+    return TextFileContainer(measurementRows()).SaveToFile(path);
 }
 
 bool ScanPointList::saveSurfaceMeasurements(const QString& path, LogSink* log) const {
@@ -186,5 +177,5 @@ bool ScanPointList::saveSurfaceMeasurements(const QString& path, LogSink* log) c
         log->AddLogEntry(QStringLiteral("Writing surface points to: %1").arg(path));
         log->AddLogEntries(rows);
     }
-    return SaveRows(path, rows);
+    return TextFileContainer(rows).SaveToFile(path);
 }

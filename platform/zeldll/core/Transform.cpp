@@ -107,8 +107,5 @@ bool Transform::LoadFromCSVFile(const QString& path) {
 }
 
 bool Transform::SaveToCSVFile(const QString& path) const {
-    TextFileContainer file;
-    for (const QString& line : ToCsvLines())
-        file.AddLine(line);
-    return file.SaveToFile(path);
+    return TextFileContainer(ToCsvLines()).SaveToFile(path);
 }
