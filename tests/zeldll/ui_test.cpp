@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProgressDialog>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -131,6 +133,31 @@ TEST(ModalRunner, FileDialogShowsTheInitialNameAndAddsTheDefaultExtension) {
     EXPECT_EQ(shownTitle, "Pick a file");
     EXPECT_EQ(shownName, "*.csv");
     EXPECT_EQ(chosen.toStdString(), dir.filePath("data.csv").toStdString());
+}
+
+// A rectangle saved on close comes back on the next first show, from the tests' own profile: a
+// test never writes into the user's settings.
+TEST(PersistentWnd, RemembersTheRectangleInTheTestProfile) {
+    const QString key = "RectangleProbe";
+    {
+        QWidget window;
+        new PersistentWnd(&window, key);
+        window.setGeometry(40, 50, 321, 123);
+        window.show();
+        window.setGeometry(40, 50, 321, 123);
+        window.close();
+    }
+    QWidget again;
+    new PersistentWnd(&again, key);
+    again.show();
+    EXPECT_EQ(again.size(), QSize(321, 123));
+
+    const QString profile = QSettings("Corvane", QCoreApplication::applicationName()).fileName();
+    EXPECT_TRUE(QStandardPaths::isTestModeEnabled());
+    EXPECT_TRUE(profile.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)))
+        << profile.toStdString();
+    EXPECT_TRUE(profile.contains("/.qttest/")) << profile.toStdString();
+    QSettings("Corvane", QCoreApplication::applicationName()).remove("windows/" + key);
 }
 
 TEST(Progress, WindowShowsWhileInScopeAndCancelSetsTheStopFlag) {
