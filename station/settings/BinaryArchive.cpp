@@ -156,8 +156,10 @@ QStringList BinaryArchive::ReadStringArray(quint64 maxCount, quint64 maxLength) 
         throw ArchiveException("string array longer than the archive");
     // Even an empty string costs a list entry, many times its one byte: the maximum bounds that.
     if (count > maxCount)
-        throw ArchiveException(
-            QStringLiteral("string array of %1 elements, more than %2").arg(count).arg(maxCount).toStdString());
+        throw ArchiveException(QStringLiteral("string array of %1 elements, more than %2")
+                                   .arg(count)
+                                   .arg(maxCount)
+                                   .toStdString());
     QStringList list;
     list.reserve(static_cast<qsizetype>(count));
     for (quint64 i = 0; i < count; ++i)

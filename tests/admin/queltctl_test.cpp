@@ -79,7 +79,8 @@ TEST(Queltctl, SetPassword) {
             args << a.replace("%ROOT%", root);
         const ToolRun run = Queltctl(args, c.input, c.viaEnvironment ? root : QString());
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
-        EXPECT_TRUE(run.leftInHome.isEmpty()) << "outside the data root: " << run.leftInHome.join(", ").toStdString();
+        EXPECT_TRUE(run.leftInHome.isEmpty())
+            << "outside the data root: " << run.leftInHome.join(", ").toStdString();
 
         const AdminPassword store(root + "QUELT_Config/");
         if (c.nowValid.isEmpty()) {

@@ -411,7 +411,8 @@ TEST(RadlinkUntrusted, DisconnectedIsHeardOnlyAfterConnected) {
         EXPECT_FALSE(radar.IsConnected()) << c.name;
 
         fake.initialize = nullptr;
-        ASSERT_EQ(radar.Connect("127.0.0.1", fake.Port()), 1) << c.name << ": " << radar.LastError().toStdString();
+        ASSERT_EQ(radar.Connect("127.0.0.1", fake.Port()), 1)
+            << c.name << ": " << radar.LastError().toStdString();
         radar.Disconnect();
         EXPECT_EQ(radar.connected, 1) << c.name;
         EXPECT_EQ(radar.disconnected, 1) << c.name;

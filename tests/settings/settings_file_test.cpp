@@ -325,11 +325,12 @@ TEST_F(SettingsFileTest, HostileChecklistCountsAreRefusedBeforeAnyRoomIsTaken) {
         QByteArray lists;
         const char* reason;
     } refused[] = {
-        {"two million one-byte lines, all present", count32(2000000) + QByteArray(2000000, '\0') + noMoreLists,
-         "more than 1000"},
-        {"one line over the longest checklist", count32(limit + 1) + QByteArray(limit + 1, '\0') + noMoreLists,
-         "more than 1000"},
-        {"a count the bytes left cannot hold", count32(0x7FFFFFFF) + QByteArray(64, '\0'), "longer than the archive"},
+        {"two million one-byte lines, all present",
+         count32(2000000) + QByteArray(2000000, '\0') + noMoreLists, "more than 1000"},
+        {"one line over the longest checklist",
+         count32(limit + 1) + QByteArray(limit + 1, '\0') + noMoreLists, "more than 1000"},
+        {"a count the bytes left cannot hold", count32(0x7FFFFFFF) + QByteArray(64, '\0'),
+         "longer than the archive"},
     };
     const QueltSettings defaults;
     for (const Case& c : refused) {
@@ -349,7 +350,8 @@ TEST_F(SettingsFileTest, HostileChecklistCountsAreRefusedBeforeAnyRoomIsTaken) {
     WriteAll(path(), Scrambled(head + longest + end));
     QueltSettings s;
     ASSERT_TRUE(SettingsFile::Load(path(), s, nullptr).ok);
-    for (const QStringList* list : {&s.checklistPreIml, &s.checklistPreTool, &s.checklistPostIml, &s.checklistPostTool}) {
+    for (const QStringList* list :
+         {&s.checklistPreIml, &s.checklistPreTool, &s.checklistPostIml, &s.checklistPostTool}) {
         EXPECT_EQ(list->size(), limit);
         EXPECT_LE(list->capacity(), limit);
     }
@@ -438,7 +440,8 @@ TEST(QueltSettings, DefaultsDumpAndRestore) {
     const struct {
         double value;
         const char* shown;
-    } counts[] = {{2.7, "2"}, {2.0, "2"}, {0.999, "0"}, {-1.5, "-1"}, {1e12, "2147483647"}, {-1e12, "-2147483648"}};
+    } counts[] = {{2.7, "2"},   {2.0, "2"},           {0.999, "0"},
+                  {-1.5, "-1"}, {1e12, "2147483647"}, {-1e12, "-2147483648"}};
     for (const auto& c : counts) {
         QueltSettings t;
         t.scanStacking[1] = c.value;

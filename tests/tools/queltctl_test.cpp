@@ -100,7 +100,8 @@ TEST_F(QueltCtlTest, ChecklistCommandReplacesOneListAndKeepsTheRest) {
     EXPECT_EQ(Bytes(file), before);
 
     // A text from an 8-bit Windows editor is read in its code page.
-    ASSERT_EQ(Run({"settings", "checklist", file, "post-tool", Fixture("cp1252.txt", "Caf\xE9 at 45\xB0\r\n")}).code, 0);
+    const QString eightBit = Fixture("cp1252.txt", "Caf\xE9 at 45\xB0\r\n");
+    ASSERT_EQ(Run({"settings", "checklist", file, "post-tool", eightBit}).code, 0);
     ASSERT_TRUE(SettingsFile::Load(file, settings, nullptr).ok);
     EXPECT_EQ(settings.checklistPostTool, QStringList{QString::fromUtf8("Caf\xC3\xA9 at 45\xC2\xB0")});
 }

@@ -53,8 +53,14 @@ TEST(Launcher, StartsWithoutAShellAndReportsFailure) {
     // Shell syntax in an argument reaches the program as plain text and runs nothing; the
     // program runs in the working folder given (it writes to a name relative to it).
     const QString marker = dir.filePath("shell ran");
-    const QStringList shellish{"; exit 1", "$(touch '" + marker + "')", "`touch '" + marker + "'`",
-                               "> '" + marker + "'", "two words", "*", "'single' \"double\"", ""};
+    const QStringList shellish{"; exit 1",
+                               "$(touch '" + marker + "')",
+                               "`touch '" + marker + "'`",
+                               "> '" + marker + "'",
+                               "two words",
+                               "*",
+                               "'single' \"double\"",
+                               ""};
     ASSERT_EQ(launcher.Launch(ARGS_PROBE, QStringList{"arguments"} + shellish, dir.path()), 1);
     EXPECT_GT(launcher.LastProcessId(), 0);
     ASSERT_TRUE(WaitForFile(dir.filePath("arguments")));

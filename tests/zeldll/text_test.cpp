@@ -150,12 +150,14 @@ TEST(TextFile, FilesAreWrittenBackInTheEncodingTheyWereReadIn) {
         QStringList lines;
         TextEncoding encoding;
     } cases[] = {
-        {"cp1252", "Angle,45\xB0\r\nCaf\xE9 \x80\x93\x81\r\n", {"Angle,45\u00B0", "Caf\u00E9 \u20AC\u201C\u0081"},
+        {"cp1252",
+         "Angle,45\xB0\r\nCaf\xE9 \x80\x93\x81\r\n",
+         {"Angle,45\u00B0", "Caf\u00E9 \u20AC\u201C\u0081"},
          {Kind::Windows1252, false}},
         {"utf8 cut short at the end", "45\xC2\r\n", {"45\u00C2"}, {Kind::Windows1252, false}},
         {"utf8", "Angle,45\xC2\xB0\r\n", {"Angle,45\u00B0"}, {Kind::Utf8, false}},
-        {"utf8 bom", "\xEF\xBB\xBF" "45\xC2\xB0\r\n", {"45\u00B0"}, {Kind::Utf8, true}},
-        {"utf16le bom", QByteArray("\xFF\xFE" "4\0" "5\0\xB0\0\r\0\n\0", 12), {"45\u00B0"}, {Kind::Utf16LE, true}},
+        {"utf8 bom", QByteArray::fromHex("efbbbf3435c2b00d0a"), {"45\u00B0"}, {Kind::Utf8, true}},
+        {"utf16le bom", QByteArray::fromHex("fffe34003500b0000d000a00"), {"45\u00B0"}, {Kind::Utf16LE, true}},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -193,12 +195,18 @@ TEST(TextFile, FilesAreWrittenBackInTheEncodingTheyWereReadIn) {
     EXPECT_EQ(EncodeText("45\u00B0", TextFileContainer().Encoding()), QByteArray("45\xC2\xB0"));
 }
 
-TEST(TextFile, SaveWritesCrLfAndAFailedSaveKeepsTheOldFile) {
-    QTemporaryDir dir;
+// "keep.csv" in `dir`, holding the one line "old"; empty when it could not be written.
+QString OldFile(const QTemporaryDir& dir) {
     const QString path = dir.filePath("keep.csv");
     TextFileContainer first;
     first.AddLine("old");
-    ASSERT_TRUE(first.SaveToFile(path));
+    return first.SaveToFile(path) ? path : QString();
+}
+
+TEST(TextFile, SaveWritesCrLfAndAFailedSaveKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = OldFile(dir);
+    ASSERT_FALSE(path.isEmpty());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old\r\n"));
@@ -215,10 +223,8 @@ TEST(TextFile, SaveWritesCrLfAndAFailedSaveKeepsTheOldFile) {
 
 TEST(TextFile, AFolderThatRefusesTheTemporaryFileKeepsTheOldFileWhole) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("keep.csv");
-    TextFileContainer first;
-    first.AddLine("old");
-    ASSERT_TRUE(first.SaveToFile(path));
+    const QString path = OldFile(dir);
+    ASSERT_FALSE(path.isEmpty());
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     const bool refuses = !QFileInfo(dir.path()).isWritable();
     TextFileContainer second;

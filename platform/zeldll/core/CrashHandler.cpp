@@ -60,7 +60,9 @@ void WriteAll(int fd, const char* data, size_t size) {
     }
 }
 
-void WriteText(int fd, const char* text) { WriteAll(fd, text, std::strlen(text)); }
+void WriteText(int fd, const char* text) {
+    WriteAll(fd, text, std::strlen(text));
+}
 
 char* PutDigits(char* out, long value, int width) {
     for (int i = width - 1; i >= 0; --i) {
