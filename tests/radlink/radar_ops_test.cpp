@@ -130,6 +130,16 @@ TEST_F(RadlinkTest, FailedOpChecksStillFillTheirRecords) {
 
     Inject({{"kind", "opCheckFail"}, {"op", "OpCheckStareTest"}});
     EXPECT_EQ(radar.OpCheckStareTest(), 0);
+
+    ASSERT_EQ(radar.SetPosition(TruthReading(1)), 1) << radar.LastError().toStdString();
+    Inject({{"kind", "opCheckFail"}, {"op", "OpCheckFlipTest"}, {"times", 1}});
+    CRadar::OpCheckFlipTestResults flip;
+    EXPECT_EQ(radar.OpCheckFlipTest(1, flip), 0);
+    EXPECT_TRUE(radar.LastError().contains("OpCheckFlipTest failed")) << radar.LastError().toStdString();
+    EXPECT_GT(flip.front.quality, 0.0) << "the failed flip test keeps its record";
+    EXPECT_GT(flip.back.reading.x, 0.0);
+    EXPECT_LT((flip.front.reading - flip.back.reading - flip.difference).Length(), 1e-9);
+    EXPECT_FALSE(flip.text.isEmpty());
 }
 
 TEST(RadarConversions, RoundTripAndFollowTheStatedAxes) {
