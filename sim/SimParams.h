@@ -31,10 +31,11 @@ inline bool ReadReading(const QJsonObject& p, const char* key, Vector& r, QStrin
 
 inline bool ReadBool(const QJsonObject& p, const char* key, bool& v, QString& error) {
     const QJsonValue value = p.value(key);
+    int flag = -1;
     if (value.isBool())
         v = value.toBool();
-    else if (value.isDouble() && (value.toDouble() == 0 || value.toDouble() == 1))
-        v = value.toDouble() != 0;
+    else if (ReadInt(value, flag) && (flag == 0 || flag == 1))
+        v = flag == 1;
     else {
         error = QString("parameter \"%1\" must be true, false, 0 or 1").arg(key);
         return false;

@@ -1,8 +1,7 @@
 // The measuring errors against the model stated in sim/PROTOCOL.md: repeatability of a surface point
 // and of a ball centre, quality, and what they mean for the drift check of the demo tool.
 #include "SimDemo.h"
-#include "SimInstrument.h"
-#include "zel/ZelJson.h"
+#include "SimTestSupport.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -10,24 +9,8 @@
 #include <iostream>
 
 namespace {
-QJsonArray Json(const Vector& v) {
-    return QJsonArray{v.x, v.y, v.z};
-}
-
-Vector ReadingOf(const SimOutcome& o) {
-    Vector r;
-    ZelJson::ReadVector(o.fields.value("measurement").toObject().value("reading"), r);
-    return r;
-}
-
 double QualityOf(const SimOutcome& o) {
     return o.fields.value("measurement").toObject().value("quality").toDouble();
-}
-
-SimOutcome Complete(SimInstrument& inst, const char* op, const QJsonObject& params) {
-    SimOutcome o = inst.Execute(op, params);
-    inst.Delivered(o);
-    return o;
 }
 
 struct Spread {

@@ -1,23 +1,12 @@
 // The faults the measuring steps are tested with, on the demo scene, as the instrument answers them.
 #include "SimDemo.h"
-#include "SimInstrument.h"
-#include "zel/ZelJson.h"
+#include "SimTestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
 namespace {
-QJsonArray Json(const Vector& v) {
-    return QJsonArray{v.x, v.y, v.z};
-}
-
-Vector ReadingOf(const SimOutcome& o) {
-    Vector r;
-    ZelJson::ReadVector(o.fields.value("measurement").toObject().value("reading"), r);
-    return r;
-}
-
 class SimFaults : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,11 +21,7 @@ protected:
         const SimOutcome o = Complete("sim.InjectFault", {{"fault", QJsonDocument::fromJson(json).object()}});
         ASSERT_TRUE(o.ok) << json << ": " << o.reason.toStdString();
     }
-    SimOutcome Complete(const char* op, const QJsonObject& params) {
-        SimOutcome o = inst->Execute(op, params);
-        inst->Delivered(o);
-        return o;
-    }
+    SimOutcome Complete(const char* op, const QJsonObject& params) { return ::Complete(*inst, op, params); }
     Transform InstrumentToTool() {
         Transform t;
         SimTransformJson::Read(Complete("sim.Truth", {}).fields.value("instrumentToTool"), t, error);
@@ -44,9 +29,7 @@ protected:
     }
     // True centre of ball `i` in the tool frame, as it is now.
     Vector TrueCentre(int i) {
-        Vector c;
-        ZelJson::ReadVector(Complete("sim.Truth", {}).fields["balls"].toArray()[i].toObject()["centre"], c);
-        return c;
+        return V(Complete("sim.Truth", {}).fields["balls"].toArray()[i].toObject()["centre"]);
     }
     // Measured centre of ball `i` in the tool frame (the pose is the true one).
     Vector MeasureBall(int i) {
@@ -150,8 +133,8 @@ TEST_F(SimFaults, FlipTestDifferenceComesOutExactlyAsGiven) {
     Vector difference, front, back;
     ASSERT_TRUE(ZelJson::ReadVector(flip.fields["difference"], difference));
     EXPECT_EQ(difference, Vector(0.001, -0.00125, 0.00125)); // to the last digit, to hit a limit
-    ZelJson::ReadVector(flip.fields["front"].toObject()["reading"], front);
-    ZelJson::ReadVector(flip.fields["back"].toObject()["reading"], back);
+    front = V(flip.fields["front"].toObject()["reading"]);
+    back = V(flip.fields["back"].toObject()["reading"]);
     EXPECT_LT((front - back - difference).Length(), 1e-9);
     // Spent: the next flip test is a healthy instrument's.
     flip = Complete("OpCheckFlipTest", {});

@@ -1,6 +1,6 @@
 // The simulated physics against answers known by construction: a flat tool, a part of known
 // thickness, balls at known places.
-#include "SimInstrument.h"
+#include "SimTestSupport.h"
 #include "SimWorld.h"
 
 #include <QJsonArray>
@@ -22,22 +22,6 @@ SimScene FlatScene() {
     s.instrumentToTool = Transform::FromEulerXYZ(0, 90, 0, Vector(0, 0, 50));
     s.balls = {{"B1", Vector(15, 15, 1.0), 0.25, 1.0, 0.0}};
     return s;
-}
-
-QJsonArray Json(const Vector& r) {
-    return QJsonArray{r.x, r.y, r.z};
-}
-
-Vector ReadingOf(const SimOutcome& o) {
-    const QJsonArray a = o.fields.value("measurement").toObject().value("reading").toArray();
-    return Vector(a[0].toDouble(), a[1].toDouble(), a[2].toDouble());
-}
-
-// Runs an operation to its end as the server does: the reply goes out and the instrument is told.
-SimOutcome Complete(SimInstrument& inst, const char* op, const QJsonObject& params) {
-    SimOutcome o = inst.Execute(op, params);
-    inst.Delivered(o);
-    return o;
 }
 } // namespace
 

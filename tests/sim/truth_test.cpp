@@ -1,8 +1,7 @@
 // The truth a test compares the station with: the surfaces along a normal, the release film, the
 // thickness, the pose and the balls; and the film as the instrument measures it.
 #include "SimDemo.h"
-#include "SimInstrument.h"
-#include "zel/ZelJson.h"
+#include "SimTestSupport.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -10,16 +9,6 @@
 #include <map>
 
 namespace {
-QJsonArray Json(const Vector& v) {
-    return QJsonArray{v.x, v.y, v.z};
-}
-
-SimOutcome Complete(SimInstrument& inst, const char* op, const QJsonObject& params) {
-    SimOutcome o = inst.Execute(op, params);
-    inst.Delivered(o);
-    return o;
-}
-
 // sim.Truth along one point's normal.
 QJsonObject TruthAlong(SimInstrument& inst, const Vector& point, const Vector& normal) {
     const SimOutcome o =
@@ -29,11 +18,6 @@ QJsonObject TruthAlong(SimInstrument& inst, const Vector& point, const Vector& n
     return o.fields.value("points").toArray().at(0).toObject();
 }
 
-Vector V(const QJsonValue& v) {
-    Vector out(NAN, NAN, NAN);
-    ZelJson::ReadVector(v, out);
-    return out;
-}
 } // namespace
 
 TEST(SimTruth, CrossingsAlongANormalAreTheSceneSurfaces) {
