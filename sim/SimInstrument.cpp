@@ -257,8 +257,7 @@ SimOutcome SimInstrument::MeasureToolingBallThere(const QJsonObject& p) {
 }
 
 bool SimInstrument::MeasurePatch(const Vector& a, const Vector& u, const Vector& crossing, double box,
-                                 int stacking, int numPts, Vector& result, double& incidence,
-                                 double& returned, QString& reason) {
+                                 int stacking, int numPts, Patch& patch, QString& reason) {
     const Vector eye = BeamOrigin();
     Vector w = crossing - eye;
     const double dist = w.Length();
@@ -271,13 +270,13 @@ bool SimInstrument::MeasurePatch(const Vector& a, const Vector& u, const Vector&
     Vector n = world.VisibleNormal(crossing.x, crossing.y);
     if (n.Dot(eye - crossing) < 0)
         n.Reverse();
-    incidence = SimWorld::IncidenceDeg(eye, crossing, n);
-    if (incidence > scene.maxIncidenceDeg) {
-        reason = QString("no usable return: incidence angle %1 degrees").arg(incidence, 0, 'f', 1);
+    patch.incidence = SimWorld::IncidenceDeg(eye, crossing, n);
+    if (patch.incidence > scene.maxIncidenceDeg) {
+        reason = QString("no usable return: incidence angle %1 degrees").arg(patch.incidence, 0, 'f', 1);
         return false;
     }
-    // Spots spread evenly over a square of side boxDim across the beam (rows in equal steps, each
-    // spot shifted along its row by the golden ratio, so any count covers the square evenly); each
+    // Spots spread evenly over a square of side boxDim across the beam: each a step further one way
+    // and a golden-ratio step round the other, so that any count covers the square evenly. Each
     // spot's return lies off the surface along its normal by the spot's error and the mean error of
     // its stacked shots.
     Vector e1, e2;
@@ -293,20 +292,20 @@ bool SimInstrument::MeasurePatch(const Vector& a, const Vector& u, const Vector&
         const SimHit h = world.CastRay(eye, d, dist - window, dist + window, false);
         if (!h.hit)
             continue;
-        sum += h.point + n * errors.SpotError(dist, incidence, stacking);
+        sum += h.point + n * errors.SpotError(dist, patch.incidence, stacking);
         ++hits;
     }
     if (hits < std::max(1, numPts / 4)) {
         reason = QString("too few returns in the box (%1 of %2)").arg(hits).arg(numPts);
         return false;
     }
-    returned = static_cast<double>(hits) / numPts;
+    patch.returned = static_cast<double>(hits) / numPts;
     // The point of the averaged surface patch that lies on the line from point 1 to point 2.
     const Vector centroid = sum / hits;
-    result = centroid;
+    patch.point = centroid;
     const double un = u.Dot(n);
     if (std::fabs(un) > 0.05)
-        result = a + u * ((centroid - a).Dot(n) / un);
+        patch.point = a + u * ((centroid - a).Dot(n) / un);
     return true;
 }
 
@@ -331,28 +330,27 @@ SimOutcome SimInstrument::MeasureSVI(const QJsonObject& p) {
     Vector crossing;
     if (!world.CrossSegment(a - u * box, b + u * box, crossing))
         return SimOutcome::Fail("no surface in range between point 1 and point 2");
-    Vector result;
-    double incidence = 0, returned = 0;
+    Patch patch;
     QString reason;
-    if (!MeasurePatch(a, u, crossing, box, stacking, numPts, result, incidence, returned, reason))
+    if (!MeasurePatch(a, u, crossing, box, stacking, numPts, patch, reason))
         return SimOutcome::Fail(reason);
 
     SimOutcome o;
-    auto here = [&](const SimFault& f) { return f.MatchesPoint(result); };
+    auto here = [&](const SimFault& f) { return f.MatchesPoint(patch.point); };
     if (faults.Find(SimFault::Kind::MeasureFail, here, o.faultUses)) {
         o.ok = false;
         o.reason = "no valid return from the surface";
         return o;
     }
-    double quality = errors.SurfaceQuality(incidence, returned);
+    double quality = errors.SurfaceQuality(patch.incidence, patch.returned);
     if (const std::optional<SimFault> low = faults.Find(SimFault::Kind::LowQuality, here, o.faultUses))
         quality = low->quality;
-    Vector reading = XYZToRangeAzEl(ToInstrument(result));
-    ApplyBias(reading, QString(), result, o);
+    Vector reading = XYZToRangeAzEl(ToInstrument(patch.point));
+    ApplyBias(reading, QString(), patch.point, o);
     o.timed = true;
     o.seconds = 0.3 + SlewSeconds(aim, reading) + numPts * stacking * 0.0004;
     o.measurement = true;
-    o.fields = {{"measurement", MeasurementJson(reading, quality)}, {"incidence", incidence}};
+    o.fields = {{"measurement", MeasurementJson(reading, quality)}, {"incidence", patch.incidence}};
     o.onDelivered = [this, reading] { aim = reading; };
     return o;
 }

@@ -92,9 +92,15 @@ private:
 
     // Measuring helpers.
     SimOutcome MeasureBall(int ball, double radius, const QString& op);
-    // The SVI patch's point on the line a-b (tool frame) near `crossing`; false with the reason.
+    struct Patch {
+        Vector point;         // on the line, tool frame
+        double incidence = 0; // degrees
+        double returned = 0;  // fraction of the spots that returned
+    };
+    // The SVI patch around `crossing` and its point on the line through `a` along `u` (tool frame);
+    // false with the reason when the instrument gets no usable patch.
     bool MeasurePatch(const Vector& a, const Vector& u, const Vector& crossing, double box, int stacking,
-                      int numPts, Vector& result, double& incidence, double& returned, QString& reason);
+                      int numPts, Patch& patch, QString& reason);
     // A bias fault that applies to this reading moves it along the beam; its use goes with `o`.
     void ApplyBias(Vector& reading, const QString& ball, const Vector& toolPoint, SimOutcome& o);
     QJsonObject MeasurementJson(const Vector& reading, double quality);

@@ -5,10 +5,6 @@
 
 #include <cmath>
 
-namespace {
-constexpr double kDeg = M_PI / 180.0;
-}
-
 SimOutcome SimInstrument::OpCheckOutcome(const QString& op, double seconds, QJsonObject good,
                                          QJsonObject bad) {
     SimOutcome o;
@@ -58,9 +54,7 @@ SimOutcome SimInstrument::OpCheckFlipTest(const QJsonObject&) {
     if (!h.hit)
         return SimOutcome::Fail("no target in the beam for the flip test");
     const Vector truth = XYZToRangeAzEl(ToInstrument(h.point));
-    const double quality =
-        scene.qualityMax * std::pow(std::cos(SimWorld::IncidenceDeg(BeamOrigin(), h.point, h.normal) * kDeg),
-                                    scene.qualityExponent);
+    const double incidence = SimWorld::IncidenceDeg(BeamOrigin(), h.point, h.normal);
     // Front and back sights of a healthy instrument agree within a few tenths of a thousandth.
     const Vector front = truth + Vector(Gauss(0.00012), Gauss(0.00015), Gauss(0.00015));
     Vector back = truth + Vector(Gauss(0.00012), Gauss(0.00015), Gauss(0.00015));
@@ -76,8 +70,8 @@ SimOutcome SimInstrument::OpCheckFlipTest(const QJsonObject&) {
         back += Vector(0.0042, -0.0031, 0.0024);
         diff = front - back;
     }
-    const QJsonObject fields{{"front", MeasurementJson(front, quality + Gauss(scene.qualitySigma))},
-                             {"back", MeasurementJson(back, quality + Gauss(scene.qualitySigma))},
+    const QJsonObject fields{{"front", MeasurementJson(front, errors.SurfaceQuality(incidence, 1.0))},
+                             {"back", MeasurementJson(back, errors.SurfaceQuality(incidence, 1.0))},
                              {"difference", ZelJson::VectorToJson(diff)},
                              {"text", bad ? "front/back difference exceeds the instrument's limits"
                                           : "front/back difference within the instrument's limits"}};
