@@ -11,8 +11,6 @@
 #include <cmath>
 
 namespace {
-constexpr double kDeg = M_PI / 180.0;
-
 // Last values typed into the connection dialog, for the next time it opens in this program.
 QString& LastDialogHost() {
     static QString host = "localhost";
@@ -422,18 +420,11 @@ void CRadar::SetTimeLimits(double aimSeconds, double measureSeconds) {
 // ---- conversions ----
 
 Vector CRadar::XYZInchesToTYMeas(const Vector& xyz) {
-    const double range = std::sqrt(xyz.x * xyz.x + xyz.y * xyz.y + xyz.z * xyz.z);
-    if (!(range > 0))
-        return Vector(0, 0, 0);
-    double az = std::atan2(xyz.y, xyz.x) / kDeg;
-    if (az <= -180.0)
-        az += 360.0;
-    return Vector(range, az, std::asin(std::clamp(xyz.z / range, -1.0, 1.0)) / kDeg);
+    return XYZToRangeAzEl(xyz);
 }
 
 Vector CRadar::TYMeasToXYZInches(const Vector& r) {
-    const double az = r.y * kDeg, el = r.z * kDeg;
-    return Vector(r.x * std::cos(el) * std::cos(az), r.x * std::cos(el) * std::sin(az), r.x * std::sin(el));
+    return RangeAzElToXYZ(r);
 }
 
 // ---- record texts ----
