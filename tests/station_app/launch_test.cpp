@@ -97,6 +97,14 @@ TEST_F(Launch, StopsBeforeTheWindowOnBlankFieldsOverrideAnswerAndPendingResume) 
     runner.QueueDialog([](QDialog&) { return int(QDialog::Rejected); });
     EXPECT_TRUE(LaunchProcess(*context, entry, nullptr));
     EXPECT_EQ(runner.dialogTitles.size(), 1);
+    // A count too large for an int is still a large count.
+    WriteLines(root + "Part_Templates/PN/Tool Definition/T7_OC.csv", {"99999999999"});
+    runner.messages.clear();
+    runner.QueueAnswer(QMessageBox::No);
+    EXPECT_FALSE(LaunchProcess(*context, entry, nullptr));
+    ASSERT_EQ(runner.messages.size(), 1);
+    EXPECT_TRUE(runner.messages[0].startsWith("This tool has been used with a Tolerance Override."));
+    EXPECT_EQ(runner.dialogTitles.size(), 1);
     QFile::remove(root + "Part_Templates/PN/Tool Definition/T7_OC.csv");
 
     // A job whose IML phase is done cannot resume without the earlier IML data.
