@@ -241,9 +241,16 @@ QString JobPaths::scanObservationName(bool imlPhase, const QString& date) const 
 }
 
 QString JobPaths::driftMeasurementName(JobPhase phase, const QString& date) const {
+    return driftStem(phase) + QLatin1Char('_') + date + QStringLiteral(".csv");
+}
+
+QString JobPaths::driftSearchPattern(JobPhase phase) const {
+    return driftStem(phase) + QLatin1Char('*');
+}
+
+QString JobPaths::driftStem(JobPhase phase) const {
     return QStringLiteral("QUELT_") + fields.partNumber + QLatin1Char('_') + fields.serialNumber +
-           QLatin1Char('_') + PhaseText(phase) + QStringLiteral("_DRIFT") + QString::number(typeDigit()) +
-           QLatin1Char('_') + date + QStringLiteral(".csv");
+           QLatin1Char('_') + PhaseText(phase) + QStringLiteral("_DRIFT") + QString::number(typeDigit());
 }
 
 QString JobPaths::thicknessReportName(const QString& date) const {

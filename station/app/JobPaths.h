@@ -99,6 +99,9 @@ public:
     QString scanMeasurementName(bool imlPhase, const QString& date) const;         // P_S_{P|T}n_D.csv
     QString scanObservationName(bool imlPhase, const QString& date) const;         // QUELT_P_S_{P|T}n_D.csv
     QString driftMeasurementName(JobPhase phase, const QString& date) const; // QUELT_P_S_PH_DRIFTn_D.csv
+    // What the job state searches for: drift files of the phase and type whatever follows the
+    // type digit ("QUELT_P_S_PH_DRIFTn*").
+    QString driftSearchPattern(JobPhase phase) const;
     QString thicknessReportName(const QString& date) const;                  // QUELT_P_S_THICKNESSn_D.csv
 
     // Revaluation names; `stamp` is StringHelper::GetFilenameCompatibleDateAndTime, taken once.
@@ -132,6 +135,7 @@ public:
 private:
     static QString Child(const QString& parent, const QString& name); // parent + name + '/'
     int typeDigit() const { return fields.postComp ? 1 : 0; }
+    QString driftStem(JobPhase phase) const; // QUELT_P_S_PH_DRIFTn
 
     JobFields fields;
 };
