@@ -5,6 +5,7 @@
 #include "steps/ProcStep.h"
 
 MainList::MainList(DMain& window, QWidget* parent) : FancyList(parent), window(window) {
+    SetGridLines(true);
     SetRowColorCallback([this](int row, QColor& text, QColor& background) {
         return CurrentStepRowColors(row, text, background);
     });

@@ -1,5 +1,6 @@
 #include "StepsFixture.h"
 
+#include "app/DLogFileView.h"
 #include "app/JobEntry.h"
 #include "app/ProcessPlans.h"
 #include "settings/QueltSettings.h"
@@ -458,5 +459,28 @@ TEST_F(ProcessWindow, OpeningShowsTheJobAndLogsTheBeginning) {
                   QStringList{"Process Beginning.  Software Version: " + GetExeVersionString()});
         EXPECT_EQ(OperatorRobot(dialog).PositionReadout(), "");
         EXPECT_FALSE(dialog.StartTimerFired());
+    }
+}
+
+TEST_F(ProcessWindow, ProcessListAndLogViewerDrawGridLines) {
+    BuildPlan();
+    DMain dialog(*context);
+    DLogFileView viewer;
+    for (FancyList* list : {static_cast<FancyList*>(dialog.mainList), viewer.List()}) {
+        list->DeleteAllColumns();
+        list->AddColumn("A", 0, 80);
+        list->AddColumn("B", 0, 80);
+        list->AddRow({"a", "b"});
+        list->AddRow({"c", "d"});
+        list->resize(240, 120);
+        list->doItemsLayout();
+        const QImage image = list->viewport()->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        const QRect row = list->visualItemRect(list->topLevelItem(0));
+        const auto pixel = [&](int x, int y) { return image.pixelColor(QPoint(x, y) * scale); };
+        const int rightOfFirstColumn = list->columnWidth(0) - 1;
+        EXPECT_EQ(pixel(40, row.bottom()), FancyList::kGridColor) << "line below the first row";
+        EXPECT_EQ(pixel(rightOfFirstColumn, row.center().y()), FancyList::kGridColor) << "line between columns";
+        EXPECT_NE(pixel(40, row.bottom() - 3), FancyList::kGridColor) << "no line inside a cell";
     }
 }
