@@ -49,7 +49,7 @@ ActionWrapper::ActionWrapper(const QString& root)
 }
 
 ActionWrapper::~ActionWrapper() {
-    {
+    if (started) {
         ZELProgress busy(QStringLiteral("Disconnecting Laser Radar....."));
         radar->Disconnect();
         AddLogEntry(kStars + QStringLiteral(" Application EXITED"));
@@ -59,6 +59,7 @@ ActionWrapper::~ActionWrapper() {
 }
 
 bool ActionWrapper::Initialize() {
+    started = true;
     EnsureDirectoryExists(dataRoot);
     AddLogEntry(kStars + QStringLiteral(" Application Started"));
     configFolder = Paths().configFolder();

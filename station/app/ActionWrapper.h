@@ -28,7 +28,10 @@ class ActionWrapper : public LogSink {
 public:
     // `dataRoot` is the local data root (it ends in '/'); the server root starts as a copy of it.
     explicit ActionWrapper(const QString& dataRoot);
-    ~ActionWrapper() override; // shut-down: disconnects the instrument, logs the exit
+    // Shut-down of a started station (Initialize ran): disconnects the instrument and logs the
+    // exit. A context that never started (a second instance) leaves the log alone, so the running
+    // station's log never reads as if it had stopped.
+    ~ActionWrapper() override;
     ActionWrapper(const ActionWrapper&) = delete;
     ActionWrapper& operator=(const ActionWrapper&) = delete;
 
@@ -108,4 +111,5 @@ public:
 
 private:
     AppLog log;
+    bool started = false; // Initialize ran
 };

@@ -6,8 +6,8 @@
 #include "zel/ZelProcess.h"
 #include "zel/ZelRuntime.h"
 
-CHarlundQueltApp::CHarlundQueltApp(const QString& dataRoot)
-    : mutex(std::make_unique<CMutexObj>(QString::fromLatin1(kMutexName))),
+CHarlundQueltApp::CHarlundQueltApp(const QString& dataRoot, const QString& lockName)
+    : mutex(std::make_unique<CMutexObj>(lockName)),
       context(std::make_unique<ActionWrapper>(dataRoot)), version(GetExeVersionString()) {}
 
 CHarlundQueltApp::~CHarlundQueltApp() = default;

@@ -13,7 +13,9 @@ public:
     static constexpr const char* kMutexName = "ZELQUELTMutex";
 
     // `dataRoot`: the local data root chosen on the command line or by the environment.
-    explicit CHarlundQueltApp(const QString& dataRoot);
+    // `lockName`: the single-instance lock (a file of that name in the temporary folder); tests
+    // give their own, so they never take or meet a running station's.
+    explicit CHarlundQueltApp(const QString& dataRoot, const QString& lockName = QString::fromLatin1(kMutexName));
     ~CHarlundQueltApp();
 
     // Runs the program until the job entry window closes; the process exit code.
@@ -26,7 +28,6 @@ public:
         presetTool = tool;
     }
     QString Version() const { return version; }
-
 
 private:
     std::unique_ptr<CMutexObj> mutex;

@@ -6,6 +6,8 @@
 #include "zel/ZelProcess.h"
 
 #include <QApplication>
+#include <QStandardPaths>
+#include <QUuid>
 
 using StationApp = StationFixture;
 
@@ -142,18 +144,29 @@ TEST_F(StationApp, OneLogViewerShowsLiveRowsAndAClosedOneIsNeverWritten) {
     EXPECT_EQ(fresh->List()->GetItemCount(), 0);
 }
 
-TEST(StationStart, ASecondInstanceEndsWithTheMessage) {
-    QTemporaryDir dir;
-    ScriptedModalRunner runner;
-    CMutexObj first(QString::fromLatin1(CHarlundQueltApp::kMutexName));
+TEST_F(StationApp, ASecondInstanceEndsWithTheMessageAndLeavesTheLogTrue) {
+    // A lock of the test's own: a station running on this machine is neither met nor disturbed.
+    const QString lockName = "QUELT-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    CMutexObj first(lockName);
     ASSERT_FALSE(first.AlreadyExisted());
-    CHarlundQueltApp second(dir.path() + "/");
-    EXPECT_EQ(second.InitInstance(), 1);
+    WriteLines(MainLog(), {"2026-01-02 03:04:05,Ann,********************************************* Application Started"});
+    {
+        CHarlundQueltApp second(root, lockName);
+        EXPECT_EQ(second.InitInstance(), 1);
+    }
     EXPECT_EQ(runner.messages, QStringList{"QUELT is already running!"});
     EXPECT_TRUE(runner.dialogTitles.isEmpty()); // no job window
+    QStringList entries;
+    for (const QStringList& row : ReadRows(MainLog()))
+        entries << row.value(2);
+    // The running station's log still reads as running: only the message was added.
+    EXPECT_EQ(entries, QStringList({"********************************************* Application Started",
+                                    "MSG BOX: QUELT is already running!"}));
 }
 
 int main(int argc, char** argv) {
+    // Window rectangles the windows remember go to a throw-away profile, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Corvane");
     QCoreApplication::setApplicationName("QUELT-tests");
