@@ -54,6 +54,7 @@ void StepsFixture::TearDown() {
     CloseWindow();
     context.reset();
     sim.reset();
+    refusingPort.reset();
 }
 
 void StepsFixture::StartInstrument() {
@@ -89,9 +90,11 @@ QStringList StepsFixture::ReadConnectionFile() const {
 }
 
 quint16 StepsFixture::DeadPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort(); // closed again when the probe goes
+    if (!refusingPort) {
+        refusingPort = std::make_unique<QTcpSocket>();
+        EXPECT_TRUE(refusingPort->bind(QHostAddress::LocalHost, 0)) << refusingPort->errorString().toStdString();
+    }
+    return refusingPort->localPort();
 }
 
 void StepsFixture::BuildPlan(bool reValuePlan) {
