@@ -20,6 +20,7 @@ class DMain;
 class PartNumberLookup;
 class ProcStep;
 class QueltRadar;
+struct ServerPathResult;
 class QueltSettings;
 class ToolReValue;
 class QWidget;
@@ -73,7 +74,9 @@ public:
     bool toolReValueMode = false;
     std::unique_ptr<ToolReValue> toolReValue;
 
-    // Start-up: folders, server path, part number lookup, settings. Returns true.
+    // Start-up: folders, server path, part number lookup, settings. Returns true. A server path
+    // that names a folder which is not there is shown and logged, and the local data root serves
+    // as server root; the server root and its fixed folders are never created.
     bool Initialize();
     bool LoadSettingsFile(const QString& path);
     // New plan for the mode, empty job fields, fresh job state.
@@ -110,6 +113,10 @@ public:
     void OpenLogViewer(QWidget* owner = nullptr);
 
 private:
+    // The server root from "server path.csv", or the local data root when it names none or a
+    // folder that is not there.
+    void UseServerRoot(const ServerPathResult& server);
+
     AppLog log;
     bool started = false; // Initialize ran
 };

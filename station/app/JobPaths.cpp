@@ -278,14 +278,28 @@ QString JobPaths::reValueBackupFolder(const QString& stamp) const {
     return Child(backupPartFolder(), fields.toolNumber + QStringLiteral(" - Reval ") + stamp);
 }
 
-JobPaths::DualWriteResult JobPaths::WriteBothCopies(const QString& backupFolder, const QString& serverFolder,
-                                                    const QString& fileName,
-                                                    const std::function<bool(const QString& path)>& write) {
+bool JobPaths::MakeFolderForWriting(const QString& folder) const {
+    if (folder.isEmpty())
+        return false;
+    for (const QString& fixed : {partTemplatesFolder(), serialJobsFolder(), measurementPlansFolder()}) {
+        if (folder.startsWith(fixed))
+            return QFileInfo(fixed).isDir() && EnsureDirectoryExists(folder);
+    }
+    if (folder.startsWith(fields.dataRoot))
+        return EnsureDirectoryExists(folder);
+    return QFileInfo(folder).isDir(); // the server root itself, or outside both trees: never created
+}
+
+JobPaths::DualWriteResult
+JobPaths::WriteBothCopies(const QString& backupFolder, const QString& serverFolder, const QString& fileName,
+                          const std::function<bool(const QString& path)>& write) const {
     auto writeOne = [&](const QString& folder) {
         CopyResult copy;
         if (folder.isEmpty() || fileName.isEmpty())
             return copy;
-        EnsureDirectoryExists(folder);
+        copy.path = folder + fileName; // named in the writer's report also when the folder is missing
+        if (!MakeFolderForWriting(folder))
+            return copy;
         copy.path = FileIn(folder, fileName);
         copy.ok = write(copy.path);
         return copy;

@@ -13,6 +13,7 @@ protected:
         StationFixture::SetUp();
         WriteLines(root + "Part_Templates/PN/Tool Definition/T7_TB.csv", {"B1,0,0,0", "B2,10,0,0", "B3,0,10,0"});
         WriteLines(root + "Part_Templates/PN/PN_VGLR_R01.csv", {"P1,0,0,0,0,0,1,0.25,-0.01,0.01"});
+        ASSERT_TRUE(QDir().mkpath(root + "Serial_Jobs")); // the server's fixed folder, as at start-up
         entry.partNumber = "PN";
         entry.serialNumber = "S1";
         entry.toolNumber = "T7";

@@ -37,18 +37,23 @@ TEST_F(StationApp, ServerPathTable) {
     }
 }
 
-TEST_F(StationApp, InitializeBuildsTheServerTreeAndLogsItsChoices) {
+TEST_F(StationApp, InitializeUsesTheServerRootAndBuildsOnlyTheLocalTree) {
     const QString server = root + "server root";
+    ASSERT_TRUE(QDir().mkpath(server + "/Part_Templates"));
     WriteLines(root + "QUELT_Config/server path.csv", {server});
     WriteLines(root + "QUELT_Config/part number lookup.csv", {"PN-1*,PLAN-1"});
     ASSERT_TRUE(context->Initialize());
     EXPECT_EQ(context->serverPath, server + "/");
     EXPECT_EQ(context->serialJobsFolder, server + "/Serial_Jobs/");
     EXPECT_EQ(context->backupSerialJobsFolder, root + "QUELT_Backup/Serial_Jobs/");
-    for (const QString& folder : {context->partTemplatesFolder, context->measurementPlansFolder,
-                                  context->serialJobsFolder, context->backupPartTemplatesFolder,
-                                  context->localPlansFolder})
+    for (const QString& folder :
+         {context->backupSerialJobsFolder, context->backupPartTemplatesFolder, context->localPlansFolder})
         EXPECT_TRUE(QDir(folder).exists()) << folder.toStdString();
+    // The server's fixed folders belong to the server: missing ones are logged, never made.
+    for (const QString& folder : {context->measurementPlansFolder, context->serialJobsFolder}) {
+        EXPECT_FALSE(QDir(folder).exists()) << folder.toStdString();
+        EXPECT_TRUE(LogHasEntry(MainLog(), "Server folder not found: " + folder)) << folder.toStdString();
+    }
 
     const QList<QStringList> rows = ReadRows(MainLog());
     ASSERT_GE(rows.size(), 3);
@@ -77,6 +82,46 @@ TEST_F(StationApp, RefusedServerPathIsLoggedAndTheLocalRootUsed) {
                                            "QUELT_Config/part number lookup.csv"));
 }
 
+// An unmounted share: the station says so at start-up, works on the local data root as it does
+// without a server path, and no later writer rebuilds the share's tree on the local disk.
+TEST_F(StationApp, AMissingServerRootIsShownAndNeverCreated) {
+    const QString server = root + "mnt/share";
+    WriteLines(root + "QUELT_Config/server path.csv", {server});
+    ASSERT_TRUE(context->Initialize());
+    EXPECT_EQ(context->serverPath, root);
+    EXPECT_EQ(context->serialJobsFolder, root + "Serial_Jobs/");
+    EXPECT_TRUE(QDir(context->serialJobsFolder).exists());
+    ASSERT_GE(runner.messages.size(), 1);
+    EXPECT_TRUE(runner.messages[0].startsWith("The server folder " + server + "/ cannot be found."));
+    EXPECT_TRUE(LogHasEntry(MainLog(), "MSG BOX: " + runner.messages[0].section('\n', 0, 0)));
+
+    context->partNumber = "PN";
+    context->serialNumber = "S1";
+    context->processRunning = true;
+    context->AddLogEntry("while running");
+    context->processRunning = false;
+    EXPECT_TRUE(LogHasEntry(root + "Serial_Jobs/PN/S1/QUELT/log.csv", "while running"));
+    EXPECT_FALSE(QFileInfo::exists(root + "mnt"));
+}
+
+// The share went away after start-up: record logs on it are skipped, nothing of it is created.
+TEST_F(StationApp, ARecordLogOnAServerThatWentAwayCreatesNothing) {
+    const QString server = root + "share";
+    ASSERT_TRUE(QDir().mkpath(server + "/Serial_Jobs"));
+    WriteLines(root + "QUELT_Config/server path.csv", {server});
+    ASSERT_TRUE(context->Initialize());
+    ASSERT_EQ(context->serverPath, server + "/");
+    ASSERT_TRUE(QDir(server).removeRecursively());
+
+    context->partNumber = "PN";
+    context->serialNumber = "S1";
+    context->processRunning = true;
+    context->AddLogEntry("while running");
+    context->processRunning = false;
+    EXPECT_TRUE(LogHasEntry(root + "QUELT_Backup/Serial_Jobs/PN/S1/QUELT/log.csv", "while running"));
+    EXPECT_FALSE(QFileInfo::exists(server));
+}
+
 TEST_F(StationApp, LogEntriesRoundTripAndReachRecordLogsOnlyWhileAProcessRuns) {
     context->userName = "op, \"one\"";
     context->partNumber = "PN";
@@ -87,6 +132,7 @@ TEST_F(StationApp, LogEntriesRoundTripAndReachRecordLogsOnlyWhileAProcessRuns) {
     const QString record = root + "Serial_Jobs/PN/S1/QUELT/log.csv";
     const QString backupRecord = root + "QUELT_Backup/Serial_Jobs/PN/S1/QUELT/log.csv";
     EXPECT_FALSE(QFile::exists(record));
+    ASSERT_TRUE(QDir().mkpath(root + "Serial_Jobs")); // the server's fixed folder, as at start-up
 
     context->processRunning = true;
     context->AddLogEntry("while running");
@@ -110,6 +156,7 @@ TEST_F(StationApp, UnwritableMainLogLosesNoRecordLogEntry) {
     context->partNumber = "PN";
     context->serialNumber = "S1";
     ASSERT_TRUE(QDir().mkpath(MainLog())); // a folder where the log file should be: it cannot be opened
+    ASSERT_TRUE(QDir().mkpath(root + "Serial_Jobs"));
     context->processRunning = true;
     context->AddLogEntry("single entry");
     context->AddLogEntries({"multi", "entry"});
