@@ -123,7 +123,9 @@ private:
 class ModalRunner {
 public:
     virtual ~ModalRunner() = default;
-    virtual int RunModal(QDialog& dialog); // QDialog::Accepted or QDialog::Rejected
+    // QDialog::Accepted or QDialog::Rejected. A dialog with a parent is modal to its parent's
+    // windows only (unless it chose its modality); one without blocks every window.
+    virtual int RunModal(QDialog& dialog);
     virtual QMessageBox::StandardButton MessageBox(const QString& text,
                                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                    QMessageBox::Icon icon = QMessageBox::Information,

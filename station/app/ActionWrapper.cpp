@@ -171,10 +171,15 @@ QMessageBox::StandardButton ActionWrapper::ShowMessage(const QString& text, QMes
     return ShowLoggedMessage(this, text, buttons, icon);
 }
 
-void ActionWrapper::OpenLogViewer(QWidget* owner) {
-    if (dialogTracker.Find(DLogFileView::kKind))
+void ActionWrapper::OpenLogViewer() {
+    if (QWidget* open = dialogTracker.Find(DLogFileView::kKind)) {
+        open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
+        open->show();
+        open->raise();
+        open->activateWindow();
         return;
-    auto* viewer = new DLogFileView(owner);
+    }
+    auto* viewer = new DLogFileView;
     dialogTracker.Track(DLogFileView::kKind, viewer);
     viewer->show();
 }

@@ -109,8 +109,11 @@ public:
     QMessageBox::StandardButton ShowMessage(const QString& text,
                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                             QMessageBox::Icon icon = QMessageBox::Information);
-    // Opens the live log viewer unless one is open; `owner` is the main window of the moment.
-    void OpenLogViewer(QWidget* owner = nullptr);
+    // Opens the live log viewer, or brings the open one to the front. The viewer is a window of
+    // its own, owned by no other: a window with an owner is blocked by that owner's modal
+    // dialogs, and the viewer must stay usable beside the job entry and process windows and
+    // outlive a process window.
+    void OpenLogViewer();
 
 private:
     // The server root from "server path.csv", or the local data root when it names none or a

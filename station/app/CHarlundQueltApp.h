@@ -6,6 +6,7 @@
 #include <memory>
 
 class ActionWrapper;
+class QDialog;
 class CMutexObj;
 
 class CHarlundQueltApp {
@@ -20,6 +21,9 @@ public:
 
     // Runs the program until the job entry window closes; the process exit code.
     int InitInstance();
+    // Runs the job entry window as the program's main window until it closes: its own loop, but
+    // modal to nothing, so the live log viewer beside it stays usable. Its result.
+    static int RunMainWindow(QDialog& window);
     ActionWrapper& Context() { return *context; }
     // Job fields the job entry window starts with (empty: none).
     void PresetJob(const QString& part, const QString& serial, const QString& tool) {

@@ -281,7 +281,7 @@ void CHarlundQueltDlg::OnReValue() {
     ToControls();
 }
 
-void CHarlundQueltDlg::OnLogView() { context.OpenLogViewer(this); }
+void CHarlundQueltDlg::OnLogView() { context.OpenLogViewer(); }
 
 void CHarlundQueltDlg::OnAbout() {
     QDialog about(this);

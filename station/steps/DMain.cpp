@@ -148,7 +148,7 @@ void DMain::BuildControls() {
     logViewButton = new QPushButton(QStringLiteral("Log View"), this);
     logViewButton->setGeometry(Units(639, 303, 50, 14));
     logViewButton->setAutoDefault(false);
-    connect(logViewButton, &QPushButton::clicked, this, [this] { this->context.OpenLogViewer(this); });
+    connect(logViewButton, &QPushButton::clicked, this, [this] { this->context.OpenLogViewer(); });
     exitButton = new QPushButton(QStringLiteral("Exit"), this);
     exitButton->setGeometry(Units(711, 303, 50, 14));
     exitButton->setAutoDefault(false);
