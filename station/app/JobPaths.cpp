@@ -285,9 +285,13 @@ bool JobPaths::MakeFolderForWriting(const QString& folder) const {
         if (folder.startsWith(fixed))
             return QFileInfo(fixed).isDir() && EnsureDirectoryExists(folder);
     }
-    if (folder.startsWith(fields.dataRoot))
+    // Elsewhere the nearer of the two roots decides: the local tree is made as needed, the rest of
+    // the server tree (its root among it) never.
+    const bool local = folder.startsWith(fields.dataRoot);
+    const bool server = folder.startsWith(fields.serverPath);
+    if (local && (!server || fields.dataRoot.size() >= fields.serverPath.size()))
         return EnsureDirectoryExists(folder);
-    return QFileInfo(folder).isDir(); // the server root itself, or outside both trees: never created
+    return QFileInfo(folder).isDir();
 }
 
 JobPaths::DualWriteResult

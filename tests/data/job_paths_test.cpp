@@ -194,8 +194,9 @@ TEST(JobPaths, WritersNeverCreateTheServerRootOrItsFixedFolders) {
             ASSERT_TRUE(QDir().mkpath(root + folder));
         JobPaths paths({root + "local", root + "share", "P", "S", "T", false});
         const QString name = paths.scanMeasurementName(true, JobPaths::Today());
-        const auto result = paths.WriteBothCopies(paths.backupRecordFolder(), paths.jobRecordFolder(), name,
-                                                  [](const QString& path) { return QFile(path).open(QIODevice::WriteOnly); });
+        const auto result =
+            paths.WriteBothCopies(paths.backupRecordFolder(), paths.jobRecordFolder(), name,
+                                  [](const QString& path) { return QFile(path).open(QIODevice::WriteOnly); });
         EXPECT_TRUE(result.backup.ok) << c.name;
         EXPECT_FALSE(result.server.ok) << c.name;
         EXPECT_EQ(result.server.path, paths.jobRecordFolder() + name) << c.name;
@@ -204,6 +205,13 @@ TEST(JobPaths, WritersNeverCreateTheServerRootOrItsFixedFolders) {
         EXPECT_FALSE(QFileInfo::exists(root + "share/Serial_Jobs")) << c.name;
         EXPECT_EQ(QFileInfo::exists(root + "share"), !c.existing.isEmpty()) << c.name;
     }
+    // A server root inside the local data root is still never made by a writer.
+    const JobPaths nested({root + "local", root + "local/server", "P", "S", "T", false});
+    EXPECT_FALSE(nested.MakeFolderForWriting(root + "local/server/"));
+    EXPECT_FALSE(nested.MakeFolderForWriting(nested.jobFolder()));
+    EXPECT_FALSE(QFileInfo::exists(root + "local/server"));
+    EXPECT_TRUE(nested.MakeFolderForWriting(nested.backupJobFolder()));
+
     // Once the share's fixed folder is there, the job's folders below it are made.
     ASSERT_TRUE(QDir().mkpath(root + "share/Serial_Jobs"));
     JobPaths paths({root + "local", root + "share", "P", "S", "T", false});
