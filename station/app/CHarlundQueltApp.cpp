@@ -10,8 +10,8 @@
 #include <QEventLoop>
 
 CHarlundQueltApp::CHarlundQueltApp(const QString& dataRoot, const QString& lockName)
-    : mutex(std::make_unique<CMutexObj>(lockName)),
-      context(std::make_unique<ActionWrapper>(dataRoot)), version(GetExeVersionString()) {}
+    : mutex(std::make_unique<CMutexObj>(lockName)), context(std::make_unique<ActionWrapper>(dataRoot)),
+      version(GetExeVersionString()) {}
 
 CHarlundQueltApp::~CHarlundQueltApp() = default;
 

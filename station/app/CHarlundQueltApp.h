@@ -16,7 +16,8 @@ public:
     // `dataRoot`: the local data root chosen on the command line or by the environment.
     // `lockName`: the single-instance lock (a file of that name in the temporary folder); tests
     // give their own, so they never take or meet a running station's.
-    explicit CHarlundQueltApp(const QString& dataRoot, const QString& lockName = QString::fromLatin1(kMutexName));
+    explicit CHarlundQueltApp(const QString& dataRoot,
+                              const QString& lockName = QString::fromLatin1(kMutexName));
     ~CHarlundQueltApp();
 
     // Runs the program until the job entry window closes; the process exit code.

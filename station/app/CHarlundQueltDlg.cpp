@@ -281,7 +281,9 @@ void CHarlundQueltDlg::OnReValue() {
     ToControls();
 }
 
-void CHarlundQueltDlg::OnLogView() { context.OpenLogViewer(); }
+void CHarlundQueltDlg::OnLogView() {
+    context.OpenLogViewer();
+}
 
 void CHarlundQueltDlg::OnAbout() {
     QDialog about(this);

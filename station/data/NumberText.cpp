@@ -88,7 +88,8 @@ bool ReadLeadingWide(const QString& cell, qlonglong& value) {
 
 bool ReadLeadingInt(const QString& cell, int& value) {
     qlonglong v = 0;
-    if (!ReadLeadingWide(cell, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    if (!ReadLeadingWide(cell, v) || v < std::numeric_limits<int>::min() ||
+        v > std::numeric_limits<int>::max())
         return false;
     value = static_cast<int>(v);
     return true;

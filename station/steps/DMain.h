@@ -8,8 +8,9 @@
 // back through NextStep and UpdateActionButtons. The window finishes with done(Accepted) when the
 // plan is finished and done(Rejected) when a step's Start fails or the operator clicks Exit;
 // finishing stops the video and disconnects the instrument. A step that throws never escapes into
-// the event loop: the window reports it and stays, with Exit as the way out (CallStep). The window never needs a nested event
-// loop of its own: show() it and let events run, or run it modally through the modal runner.
+// the event loop: the window reports it and stays, with Exit as the way out (CallStep). The window
+// never needs a nested event loop of its own: show() it and let events run, or run it modally
+// through the modal runner.
 
 #include "app/PlanTable.h"
 

@@ -196,7 +196,8 @@ TEST_F(StationApp, ASecondInstanceEndsWithTheMessageAndLeavesTheLogTrue) {
     const QString lockName = "QUELT-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
     CMutexObj first(lockName);
     ASSERT_FALSE(first.AlreadyExisted());
-    WriteLines(MainLog(), {"2026-01-02 03:04:05,Ann,********************************************* Application Started"});
+    WriteLines(MainLog(),
+               {"2026-01-02 03:04:05,Ann,********************************************* Application Started"});
     {
         CHarlundQueltApp second(root, lockName);
         EXPECT_EQ(second.InitInstance(), 1);

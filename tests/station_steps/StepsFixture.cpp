@@ -92,7 +92,8 @@ QStringList StepsFixture::ReadConnectionFile() const {
 quint16 StepsFixture::DeadPort() {
     if (!refusingPort) {
         refusingPort = std::make_unique<QTcpSocket>();
-        EXPECT_TRUE(refusingPort->bind(QHostAddress::LocalHost, 0)) << refusingPort->errorString().toStdString();
+        EXPECT_TRUE(refusingPort->bind(QHostAddress::LocalHost, 0))
+            << refusingPort->errorString().toStdString();
     }
     return refusingPort->localPort();
 }

@@ -480,7 +480,8 @@ TEST_F(ProcessWindow, ProcessListAndLogViewerDrawGridLines) {
         const auto pixel = [&](int x, int y) { return image.pixelColor(QPoint(x, y) * scale); };
         const int rightOfFirstColumn = list->columnWidth(0) - 1;
         EXPECT_EQ(pixel(40, row.bottom()), FancyList::kGridColor) << "line below the first row";
-        EXPECT_EQ(pixel(rightOfFirstColumn, row.center().y()), FancyList::kGridColor) << "line between columns";
+        EXPECT_EQ(pixel(rightOfFirstColumn, row.center().y()), FancyList::kGridColor)
+            << "line between columns";
         EXPECT_NE(pixel(40, row.bottom() - 3), FancyList::kGridColor) << "no line inside a cell";
     }
 }
