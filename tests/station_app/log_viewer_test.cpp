@@ -4,7 +4,7 @@
 // window system.
 #include "OperatorRobot.h"
 #include "SimDemo.h"
-#include "SimServer.h"
+#include "StepsFixture.h"
 #include "app/ActionWrapper.h"
 #include "app/CHarlundQueltApp.h"
 #include "app/CHarlundQueltDlg.h"
@@ -14,7 +14,6 @@
 #include "zel/ZelRuntime.h"
 #include "zel/ZelWindows.h"
 
-#include <QHostAddress>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -85,12 +84,9 @@ TEST(LogViewer, StaysUsableBesideTheJobAndProcessWindowsAndOutlivesTheProcess) {
     TimeScale::Set(0);
     QTemporaryDir dir;
     const QString root = dir.path() + "/";
-    SimScene scene = SimDemo::BuildScene();
-    scene.timeScale = 0;
-    SimServer sim(scene);
     QString error;
-    ASSERT_TRUE(sim.Listen(QHostAddress::LocalHost, 0, error)) << error.toStdString();
-    ASSERT_TRUE(SimDemo::Write(dir.filePath("demo"), error, root, sim.Port())) << error.toStdString();
+    const std::unique_ptr<SimServer> sim = StartDemoInstrument(dir.filePath("demo"), root, error);
+    ASSERT_TRUE(sim) << error.toStdString();
 
     RealDialogsRunner runner;
     ActionWrapper context(root);

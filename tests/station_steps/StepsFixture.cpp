@@ -42,6 +42,17 @@ void ReplyRewriter::Accept() {
     }
 }
 
+std::unique_ptr<SimServer> StartDemoInstrument(const QString& demoFolder, const QString& dataRoot,
+                                               QString& error) {
+    SimScene scene = SimDemo::BuildScene();
+    scene.timeScale = 0;
+    auto sim = std::make_unique<SimServer>(scene);
+    if (!sim->Listen(QHostAddress::LocalHost, 0, error) ||
+        !SimDemo::Write(demoFolder, error, dataRoot, sim->Port()))
+        return nullptr;
+    return sim;
+}
+
 void StepsFixture::SetUp() {
     TimeScale::Set(0);
     ASSERT_TRUE(dir.isValid());

@@ -34,6 +34,12 @@ private:
     Rewrite rewrite;
 };
 
+// The simulator with the demo scene (no instrument delays) on an ephemeral loopback port, and the
+// demo data root for it written into `dataRoot` (the demo's own files in `demoFolder`); null, with
+// the reason in `error`, when either fails.
+std::unique_ptr<SimServer> StartDemoInstrument(const QString& demoFolder, const QString& dataRoot,
+                                               QString& error);
+
 class StepsFixture : public ::testing::Test {
 protected:
     void SetUp() override;
