@@ -9,7 +9,17 @@
 #include <QStandardPaths>
 #include <QUuid>
 
-using StationApp = StationFixture;
+class StationApp : public StationFixture {
+protected:
+    // One entry while a process runs on job PN, S1.
+    void LogWhileAProcessRuns(const QString& text) {
+        context->partNumber = "PN";
+        context->serialNumber = "S1";
+        context->processRunning = true;
+        context->AddLogEntry(text);
+        context->processRunning = false;
+    }
+};
 
 TEST_F(StationApp, ServerPathTable) {
     const struct {
@@ -95,11 +105,7 @@ TEST_F(StationApp, AMissingServerRootIsShownAndNeverCreated) {
     EXPECT_TRUE(runner.messages[0].startsWith("The server folder " + server + "/ cannot be found."));
     EXPECT_TRUE(LogHasEntry(MainLog(), "MSG BOX: " + runner.messages[0].section('\n', 0, 0)));
 
-    context->partNumber = "PN";
-    context->serialNumber = "S1";
-    context->processRunning = true;
-    context->AddLogEntry("while running");
-    context->processRunning = false;
+    LogWhileAProcessRuns("while running");
     EXPECT_TRUE(LogHasEntry(root + "Serial_Jobs/PN/S1/QUELT/log.csv", "while running"));
     EXPECT_FALSE(QFileInfo::exists(root + "mnt"));
 }
@@ -113,11 +119,7 @@ TEST_F(StationApp, ARecordLogOnAServerThatWentAwayCreatesNothing) {
     ASSERT_EQ(context->serverPath, server + "/");
     ASSERT_TRUE(QDir(server).removeRecursively());
 
-    context->partNumber = "PN";
-    context->serialNumber = "S1";
-    context->processRunning = true;
-    context->AddLogEntry("while running");
-    context->processRunning = false;
+    LogWhileAProcessRuns("while running");
     EXPECT_TRUE(LogHasEntry(root + "QUELT_Backup/Serial_Jobs/PN/S1/QUELT/log.csv", "while running"));
     EXPECT_FALSE(QFileInfo::exists(server));
 }
