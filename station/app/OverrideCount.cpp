@@ -1,8 +1,7 @@
 #include "app/OverrideCount.h"
 
+#include "data/NumberText.h"
 #include "zel/ZelText.h"
-
-#include <QRegularExpression>
 
 int ReadOverrideCount(const QString& path) {
     TextFileContainer file;
@@ -11,12 +10,6 @@ int ReadOverrideCount(const QString& path) {
         return 0;
     QStringList items;
     StringHelper::GetCSVItems(line, items);
-    // "%d": leading blanks, an optional sign, then the longest run of digits.
-    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?\\d+)"));
-    const QRegularExpressionMatch match = leading.match(items.value(0));
-    if (!match.hasMatch())
-        return 0;
-    bool ok = false;
-    const int count = match.captured(1).toInt(&ok);
-    return ok ? count : 0;
+    int count = 0;
+    return ReadLeadingCount(items.value(0), count) ? count : 0;
 }

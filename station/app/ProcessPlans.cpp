@@ -93,8 +93,15 @@ bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
 
     QStringList errors;
     bool loaded = true;
-    for (ProcStep* step : context.steps)
-        loaded = step->LoadData(errors) && loaded; // every step loads, so every problem is listed
+    for (ProcStep* step : context.steps) {
+        // Every step loads, so every problem is listed; a step that throws is one of them.
+        try {
+            loaded = step->LoadData(errors) && loaded;
+        } catch (...) {
+            errors << QStringLiteral("%1: %2").arg(step->name, CaughtExceptionText());
+            loaded = false;
+        }
+    }
     if (!loaded) {
         errors.prepend(QStringLiteral("Error loading data files needed for the process:"));
         Report(context, errors);

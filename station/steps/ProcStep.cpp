@@ -4,6 +4,18 @@
 #include "steps/DMain.h"
 #include "steps/MainList.h"
 
+#include <exception>
+
+QString CaughtExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("an unknown error");
+    }
+}
+
 ProcStep::ProcStep(ActionWrapper& context) : context(context) {}
 
 ProcStep::~ProcStep() = default;

@@ -12,6 +12,10 @@ class ActionWrapper;
 class DMain;
 class MainList;
 
+// The text of the exception being handled, for the operator: what() of a standard exception,
+// else a fixed text. Call it only inside a catch block.
+QString CaughtExceptionText();
+
 class ProcStep {
 public:
     struct ListColumn {

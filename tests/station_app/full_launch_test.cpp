@@ -4,20 +4,15 @@
 
 #include "OperatorRobot.h"
 #include "SimDemo.h"
-#include "SimServer.h"
+#include "StepsFixture.h"
 #include "app/JobEntry.h"
 #include "app/ProcessPlans.h"
 #include "settings/QueltSettings.h"
 
-#include <QHostAddress>
-
 TEST_F(StationFixture, ALaunchRunsTheChecksAndBothChecklistsToTheEnd) {
-    SimScene scene = SimDemo::BuildScene();
-    scene.timeScale = 0;
-    SimServer sim(scene);
     QString error;
-    ASSERT_TRUE(sim.Listen(QHostAddress::LocalHost, 0, error)) << error.toStdString();
-    ASSERT_TRUE(SimDemo::Write(dir.filePath("demo"), error, root, sim.Port())) << error.toStdString();
+    const std::unique_ptr<SimServer> sim = StartDemoInstrument(dir.filePath("demo"), root, error);
+    ASSERT_TRUE(sim) << error.toStdString();
     ASSERT_TRUE(context->Initialize());
     runner.messages.clear(); // no settings file: the defaults, after their message
     context->settings->checklistPreIml = QStringList{"Clean the tool.", "Check the part, \"twice\"."};

@@ -13,6 +13,7 @@ protected:
         StationFixture::SetUp();
         WriteLines(root + "Part_Templates/PN/Tool Definition/T7_TB.csv", {"B1,0,0,0", "B2,10,0,0", "B3,0,10,0"});
         WriteLines(root + "Part_Templates/PN/PN_VGLR_R01.csv", {"P1,0,0,0,0,0,1,0.25,-0.01,0.01"});
+        ASSERT_TRUE(QDir().mkpath(root + "Serial_Jobs")); // the server's fixed folder, as at start-up
         entry.partNumber = "PN";
         entry.serialNumber = "S1";
         entry.toolNumber = "T7";
@@ -85,18 +86,28 @@ TEST_F(Launch, StopsBeforeTheWindowOnBlankFieldsOverrideAnswerAndPendingResume) 
     EXPECT_EQ(HeaderCount(MainLog()), 0);
     entry.userName = "Ann";
 
-    // A tool used with an override: "No" stops, "Yes" goes on.
-    WriteLines(root + "Part_Templates/PN/Tool Definition/T7_OC.csv", {" 2,x"});
-    runner.messages.clear();
-    runner.QueueAnswer(QMessageBox::No);
-    EXPECT_FALSE(LaunchProcess(*context, entry, nullptr));
-    ASSERT_EQ(runner.messages.size(), 1);
-    EXPECT_TRUE(runner.messages[0].startsWith("This tool has been used with a Tolerance Override."));
-    EXPECT_TRUE(runner.dialogTitles.isEmpty());
-    runner.QueueAnswer(QMessageBox::Yes);
-    runner.QueueDialog([](QDialog&) { return int(QDialog::Rejected); });
-    EXPECT_TRUE(LaunchProcess(*context, entry, nullptr));
-    EXPECT_EQ(runner.dialogTitles.size(), 1);
+    // A tool used with an override: "No" stops, "Yes" goes on; a count too large for an int is
+    // still a large count.
+    const struct {
+        const char* count;
+        QMessageBox::StandardButton answer;
+        bool launched;
+    } overrides[] = {{" 2,x", QMessageBox::No, false},
+                     {" 2,x", QMessageBox::Yes, true},
+                     {"99999999999", QMessageBox::No, false}};
+    for (const auto& o : overrides) {
+        WriteLines(root + "Part_Templates/PN/Tool Definition/T7_OC.csv", {o.count});
+        runner.messages.clear();
+        runner.dialogTitles.clear();
+        runner.QueueAnswer(o.answer);
+        if (o.launched)
+            runner.QueueDialog([](QDialog&) { return int(QDialog::Rejected); });
+        EXPECT_EQ(LaunchProcess(*context, entry, nullptr), o.launched) << o.count;
+        ASSERT_EQ(runner.messages.size(), 1) << o.count;
+        EXPECT_TRUE(runner.messages[0].startsWith("This tool has been used with a Tolerance Override."))
+            << o.count;
+        EXPECT_EQ(runner.dialogTitles.size(), o.launched ? 1 : 0) << o.count;
+    }
     QFile::remove(root + "Part_Templates/PN/Tool Definition/T7_OC.csv");
 
     // A job whose IML phase is done cannot resume without the earlier IML data.

@@ -42,6 +42,17 @@ void ReplyRewriter::Accept() {
     }
 }
 
+std::unique_ptr<SimServer> StartDemoInstrument(const QString& demoFolder, const QString& dataRoot,
+                                               QString& error) {
+    SimScene scene = SimDemo::BuildScene();
+    scene.timeScale = 0;
+    auto sim = std::make_unique<SimServer>(scene);
+    if (!sim->Listen(QHostAddress::LocalHost, 0, error) ||
+        !SimDemo::Write(demoFolder, error, dataRoot, sim->Port()))
+        return nullptr;
+    return sim;
+}
+
 void StepsFixture::SetUp() {
     TimeScale::Set(0);
     ASSERT_TRUE(dir.isValid());
@@ -54,6 +65,7 @@ void StepsFixture::TearDown() {
     CloseWindow();
     context.reset();
     sim.reset();
+    refusingPort.reset();
 }
 
 void StepsFixture::StartInstrument() {
@@ -89,9 +101,12 @@ QStringList StepsFixture::ReadConnectionFile() const {
 }
 
 quint16 StepsFixture::DeadPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort(); // closed again when the probe goes
+    if (!refusingPort) {
+        refusingPort = std::make_unique<QTcpSocket>();
+        EXPECT_TRUE(refusingPort->bind(QHostAddress::LocalHost, 0))
+            << refusingPort->errorString().toStdString();
+    }
+    return refusingPort->localPort();
 }
 
 void StepsFixture::BuildPlan(bool reValuePlan) {

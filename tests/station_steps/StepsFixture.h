@@ -12,12 +12,11 @@
 
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-
-class QTcpSocket;
 
 // Passes the instrument protocol through unchanged, except replies that a test rewrites (a value
 // the simulator draws at random that a case needs exactly).
@@ -35,6 +34,12 @@ private:
     Rewrite rewrite;
 };
 
+// The simulator with the demo scene (no instrument delays) on an ephemeral loopback port, and the
+// demo data root for it written into `dataRoot` (the demo's own files in `demoFolder`); null, with
+// the reason in `error`, when either fails.
+std::unique_ptr<SimServer> StartDemoInstrument(const QString& demoFolder, const QString& dataRoot,
+                                               QString& error);
+
 class StepsFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -49,8 +54,9 @@ protected:
     QString ConnectionFilePath() const { return root + "radar connection.csv"; }
     void WriteConnectionFile(const QStringList& lines);
     QStringList ReadConnectionFile() const;
-    // A loopback port that nothing answers on.
-    static quint16 DeadPort();
+    // A loopback port that refuses connections: bound by this fixture without listening, so no
+    // other program can take it while the test runs (a port just closed could be).
+    quint16 DeadPort();
 
     // A plan as the job entry window builds it (thickness or revaluation) for a pre-comp job of
     // user "Ann", its steps' data loaded.
@@ -72,4 +78,7 @@ protected:
     std::unique_ptr<ActionWrapper> context;
     std::unique_ptr<DMain> window;
     std::unique_ptr<OperatorRobot> robot;
+
+private:
+    std::unique_ptr<QTcpSocket> refusingPort;
 };

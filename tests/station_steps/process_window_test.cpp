@@ -1,5 +1,6 @@
 #include "StepsFixture.h"
 
+#include "app/DLogFileView.h"
 #include "app/JobEntry.h"
 #include "app/ProcessPlans.h"
 #include "settings/QueltSettings.h"
@@ -459,4 +460,162 @@ TEST_F(ProcessWindow, OpeningShowsTheJobAndLogsTheBeginning) {
         EXPECT_EQ(OperatorRobot(dialog).PositionReadout(), "");
         EXPECT_FALSE(dialog.StartTimerFired());
     }
+}
+
+TEST_F(ProcessWindow, ProcessListAndLogViewerDrawGridLines) {
+    BuildPlan();
+    DMain dialog(*context);
+    DLogFileView viewer;
+    for (FancyList* list : {static_cast<FancyList*>(dialog.mainList), viewer.List()}) {
+        list->DeleteAllColumns();
+        list->AddColumn("A", 0, 80);
+        list->AddColumn("B", 0, 80);
+        list->AddRow({"a", "b"});
+        list->AddRow({"c", "d"});
+        list->resize(240, 120);
+        list->doItemsLayout();
+        const QImage image = list->viewport()->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        const QRect row = list->visualItemRect(list->topLevelItem(0));
+        const auto pixel = [&](int x, int y) { return image.pixelColor(QPoint(x, y) * scale); };
+        const int rightOfFirstColumn = list->columnWidth(0) - 1;
+        EXPECT_EQ(pixel(40, row.bottom()), FancyList::kGridColor) << "line below the first row";
+        EXPECT_EQ(pixel(rightOfFirstColumn, row.center().y()), FancyList::kGridColor)
+            << "line between columns";
+        EXPECT_NE(pixel(40, row.bottom() - 3), FancyList::kGridColor) << "no line inside a cell";
+    }
+}
+
+namespace {
+// A step that throws from one chosen entry point.
+class ThrowingStep : public ProcStep {
+public:
+    enum class Where { Activate, FillList, Start, Action, RowColor };
+    ThrowingStep(ActionWrapper& context, Where where, bool standard)
+        : ProcStep(context), where(where), standard(standard) {
+        name = "Thrower";
+        AddColumn("Name", 0, 100);
+    }
+    bool Activate() override {
+        Throw(Where::Activate);
+        return true;
+    }
+    void FillList(MainList& list) override {
+        Throw(Where::FillList);
+        ProcStep::FillList(list);
+        list.AddRow({"row"});
+    }
+    bool Start() override {
+        Throw(Where::Start);
+        return true;
+    }
+    void OnAction(int action) override {
+        if (action == 2)
+            Throw(Where::Action);
+        else
+            ProcStep::OnAction(action);
+    }
+    bool GetAction2Caption(QString& caption) override {
+        caption = "Measure";
+        return true;
+    }
+    bool GetRowColor(int, QColor&) override {
+        Throw(Where::RowColor);
+        return false;
+    }
+
+private:
+    void Throw(Where at) {
+        if (at != where)
+            return;
+        if (standard)
+            throw std::runtime_error("the instrument went away");
+        throw 42;
+    }
+    Where where;
+    bool standard;
+};
+
+const QString kEntryError = "The step \"Thrower\" stopped with an error:\nthe instrument went away\n"
+                            "Exit the process and launch it again.";
+} // namespace
+
+// An exception from a step's Activate, FillList or Start, reached from the start timer or from
+// "Next Step", is shown and logged; the window stays with Exit (and Escape) as the way out and no
+// action that would go on from the broken step.
+TEST_F(ProcessWindow, AStepThatThrowsIsReportedAndLeavesExitAsTheWayOut) {
+    using Where = ThrowingStep::Where;
+    const struct {
+        const char* name;
+        Where where;
+        bool standard;  // a std::exception, else anything else thrown
+        bool afterNext; // reached by "Next Step" from a first step, else by the start timer
+        QString message;
+    } cases[] = {
+        {"Activate", Where::Activate, true, false, kEntryError},
+        {"FillList", Where::FillList, true, false, kEntryError},
+        {"Start", Where::Start, true, false, kEntryError},
+        {"Start, not a std::exception", Where::Start, false, false,
+         "The step \"Thrower\" stopped with an error:\nan unknown error\nExit the process and launch it "
+         "again."},
+        {"Activate after Next Step", Where::Activate, true, true, kEntryError},
+        {"row colour at paint time", Where::RowColor, true, false, kEntryError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildPlan();
+        context->steps.DeleteAll();
+        if (c.afterNext) {
+            auto* first = new ProcStep(*context);
+            first->name = "First";
+            context->steps.Add(first);
+        }
+        context->steps.Add(new ThrowingStep(*context, c.where, c.standard));
+        auto* last = new ProcStep(*context);
+        last->name = "Last";
+        context->steps.Add(last);
+        runner.messages.clear();
+
+        OpenWindow();
+        if (c.afterNext) {
+            ASSERT_TRUE(robot->Press("Next Step"));
+        }
+        if (c.where == Where::RowColor) {
+            window->mainList->grab(); // paints the rows
+            ProcessWaitingMessages();
+        }
+        ASSERT_FALSE(robot->Closed());
+        EXPECT_TRUE(window->CurrentStepFailed());
+        EXPECT_EQ(runner.messages, QStringList{c.message});
+        EXPECT_TRUE(Logged("MSG BOX: " + c.message));
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_FALSE(robot->ActionEnabled(n)) << n;
+        EXPECT_TRUE(window->exitButton->isEnabled());
+        EXPECT_EQ(context->steps[context->currentStep]->name, "Thrower");
+
+        window->reject(); // Escape
+        EXPECT_TRUE(robot->Closed());
+        EXPECT_EQ(robot->Result(), QDialog::Rejected);
+        EXPECT_FALSE(context->radar->IsConnected());
+        CloseWindow();
+    }
+}
+
+// An action that throws is reported and the step goes on: its buttons are live again.
+TEST_F(ProcessWindow, AnActionThatThrowsIsReportedAndTheStepGoesOn) {
+    BuildPlan();
+    context->steps.DeleteAll();
+    context->steps.Add(new ThrowingStep(*context, ThrowingStep::Where::Action, true));
+    runner.messages.clear();
+    OpenWindow();
+    ASSERT_TRUE(robot->Press("Measure"));
+    EXPECT_EQ(runner.messages,
+              QStringList{"The step \"Thrower\" stopped with an error:\nthe instrument went away"});
+    EXPECT_FALSE(window->CurrentStepFailed());
+    EXPECT_TRUE(robot->ActionEnabled(1));
+    EXPECT_TRUE(robot->ActionEnabled(2));
+    EXPECT_TRUE(window->exitButton->isEnabled());
+    ASSERT_TRUE(robot->Press("Next Step"));
+    EXPECT_TRUE(robot->Closed());
+    EXPECT_EQ(robot->Result(), QDialog::Accepted);
 }
