@@ -1,7 +1,9 @@
 #include "app/OverrideCount.h"
 
+#include "data/LogSink.h"
 #include "zel/ZelText.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 int ReadOverrideCount(const QString& path) {
@@ -19,4 +21,31 @@ int ReadOverrideCount(const QString& path) {
     bool ok = false;
     const int count = match.captured(1).toInt(&ok);
     return ok ? count : 0;
+}
+
+bool WriteOverrideCount(const QString& path, LogSink* log) {
+    const int count = ReadOverrideCount(path) + 1;
+    const bool written = !path.isEmpty() && TextFileContainer({QString::number(count)}).SaveToFile(path);
+    if (log)
+        log->AddLogEntry(written ? QStringLiteral("Override file %1 updated with %2").arg(path).arg(count)
+                                 : QStringLiteral("Could not write Override file %1 !!!").arg(path));
+    return written;
+}
+
+OverrideAuthorization CheckOverrideBadge(const QString& listPath, const QString& badge) {
+    if (listPath.isEmpty() || !QFileInfo::exists(listPath))
+        return OverrideAuthorization::NoList;
+    TextFileContainer file;
+    if (!file.LoadFromFile(listPath, TextFileContainer::LineMode::CsvRecords))
+        return OverrideAuthorization::Unreadable;
+    const QString wanted = badge.trimmed();
+    QString line;
+    while (file.GetNextLine(line)) {
+        QStringList items;
+        StringHelper::GetCSVItems(line, items);
+        const QString listed = items.value(0).trimmed();
+        if (!listed.isEmpty() && listed.compare(wanted, Qt::CaseInsensitive) == 0)
+            return OverrideAuthorization::Listed;
+    }
+    return OverrideAuthorization::NotListed;
 }
