@@ -6,6 +6,7 @@
 #include "revalue/ToolReValue.h"
 #include "steps/DMain.h"
 #include "steps/ProcCheckList.h"
+#include "steps/ProcLocate.h"
 #include "steps/ProcOpCheck.h"
 #include "zel/ZelText.h"
 
@@ -29,6 +30,13 @@ ProcCheckList* NewCheckList(ActionWrapper& context, const QString& name, bool im
     step->name = name;
     step->imlPhase = imlPhase;
     step->reValueStep = reValueStep;
+    return step;
+}
+
+ProcLocate* NewLocate(ActionWrapper& context, const QString& name, bool imlPhase) {
+    auto* step = new ProcLocate(context);
+    step->name = name;
+    step->imlPhase = imlPhase;
     return step;
 }
 
@@ -67,13 +75,16 @@ void BuildProcessPlan(ActionWrapper& context, bool toolReValuePlan) {
             context.steps.Add(NewCheckList(context, QStringLiteral("Pre-Tool ReValue Measurement Checklist"), true, true));
         return;
     }
-    // The measuring steps (locate, scan, drift, analysis) join this plan as they are built; until
+    // The scan, drift and analysis steps join this plan at their places as they are built; until
     // then the plan holds the steps that exist and nothing pretends to measure.
     context.steps.Add(NewOpCheck(context));
     context.steps.Add(NewCheckList(context, QStringLiteral("Pre-IML Measurement Checklist"), true, false));
+    context.imlLocateStep = context.steps.Add(NewLocate(context, QStringLiteral("Measure Tooling Balls"), true));
     context.toolPhaseStart =
         context.steps.Add(NewCheckList(context, QStringLiteral("Pre-Tool Measurement Checklist"), false, false));
-    context.imlLocateStep = -1;
+    ProcLocate* toolLocate = NewLocate(context, QStringLiteral("Measure Tooling Balls"), false);
+    toolLocate->haveFit = true; // starts from the transform the IML locate found
+    context.steps.Add(toolLocate);
     context.imlScanStep = -1;
 }
 
@@ -158,6 +169,15 @@ bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
 
     RunProcessWindow(context, owner);
     entry.Update(context);
+
+    const ProcLocate* imlLocate = context.StepAs<ProcLocate>(context.imlLocateStep);
+    if (imlLocate && imlLocate->overrideActive) {
+        const QString overridden =
+            QStringLiteral("The Tooling Ball tolerances were overridden for this run of QUELT.\n"
+                           "You must run the Tool Re-Value process on this tool before further use.");
+        context.ShowMessage(overridden, QMessageBox::Ok, QMessageBox::Warning);
+        context.AddLogEntry(overridden);
+    }
     return true;
 }
 

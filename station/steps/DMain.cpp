@@ -2,8 +2,10 @@
 
 #include "app/ActionWrapper.h"
 #include "settings/QueltSettings.h"
+#include "steps/BusyCursor.h"
 #include "steps/MainList.h"
 #include "steps/PlanIcons.h"
+#include "steps/ProcLocate.h"
 #include "steps/ProcStep.h"
 #include "steps/QueltRadar.h"
 #include "zel/ZelProcess.h"
@@ -51,15 +53,6 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
-};
-
-// Busy cursor for a scope.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 QLabel* Text(QWidget* parent, const QRect& rect, const QString& text = QString(),
@@ -320,8 +313,8 @@ void DMain::UpdateActionButtons() {
 }
 
 bool DMain::OverrideActive() const {
-    // Only a locate step can override its tolerances; no plan holds one yet.
-    return false;
+    const ProcLocate* locate = context.StepAs<ProcLocate>(context.imlLocateStep);
+    return locate && locate->overrideActive;
 }
 
 void DMain::EnableActionButtons(bool enable) {
@@ -357,6 +350,9 @@ void DMain::OnAction(int action) {
     if (!step)
         return;
     EnableActionButtons(false);
+    // Action 4 too: the actions let waiting messages through, and an override pressed meanwhile
+    // would start a second evaluation inside the running one.
+    actionButtons[3]->setEnabled(false);
     try {
         BusyCursor busy;
         step->OnAction(action);
@@ -364,6 +360,7 @@ void DMain::OnAction(int action) {
         context.ShowMessage(QString::fromLocal8Bit(error.what()), QMessageBox::Ok, QMessageBox::Warning);
     }
     EnableActionButtons(true);
+    actionButtons[3]->setEnabled(startRunning == 0);
 }
 
 void DMain::LogText(const QString& text) {

@@ -2,21 +2,12 @@
 
 #include "app/ActionWrapper.h"
 #include "settings/QueltSettings.h"
+#include "steps/BusyCursor.h"
 #include "steps/DMain.h"
 #include "steps/MainList.h"
 #include "steps/QueltRadar.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
-
-#include <QApplication>
-
-namespace {
-// Busy cursor until the step returns.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-} // namespace
 
 ProcOpCheck::ProcOpCheck(ActionWrapper& context) : ProcStep(context) {}
 
@@ -51,7 +42,7 @@ bool ProcOpCheck::Start() {
     linearizationPassed = false;
     selfTestPassed = false;
     SelectRow(0);
-    WaitCursor busy;
+    BusyCursor busy; // until the step returns
     Delay(3.0, 1);
     SelectRow(1);
 

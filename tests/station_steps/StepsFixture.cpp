@@ -6,6 +6,8 @@
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
 
@@ -46,6 +48,8 @@ void StepsFixture::SetUp() {
     TimeScale::Set(0);
     ASSERT_TRUE(dir.isValid());
     root = dir.path() + "/";
+    scene = SimDemo::BuildScene();
+    scene.timeScale = 0;
     context = std::make_unique<ActionWrapper>(root);
     context->Initialize();
 }
@@ -57,8 +61,6 @@ void StepsFixture::TearDown() {
 }
 
 void StepsFixture::StartInstrument() {
-    SimScene scene = SimDemo::BuildScene();
-    scene.timeScale = 0;
     sim = std::make_unique<SimServer>(scene);
     sim->SetFrameSize(32, 24);
     QString error;
@@ -94,7 +96,42 @@ quint16 StepsFixture::DeadPort() {
     return probe.serverPort(); // closed again when the probe goes
 }
 
+void StepsFixture::WriteToolDefinition(const std::map<QString, Vector>& offsets) {
+    TextFileContainer file({"Name,X,Y,Z"});
+    for (const SimBall& ball : scene.balls) {
+        const auto offset = offsets.find(ball.name);
+        const Vector nominal = ball.centre + (offset == offsets.end() ? Vector() : offset->second);
+        QStringList items{ball.name};
+        nominal.GetAsStrings(items, true);
+        file.AddLine(StringHelper::SetCSVItemsIntoRow(items));
+    }
+    ASSERT_TRUE(EnsureDirectoryExists(ToolDefinitionFolder()));
+    ASSERT_TRUE(file.SaveToFile(ToolDefinitionFolder() + "T7_TB.csv"));
+}
+
+void StepsFixture::WriteTransformGuess(const Transform& guess) {
+    ASSERT_TRUE(EnsureDirectoryExists(ToolDefinitionFolder()));
+    ASSERT_TRUE(guess.SaveToCSVFile(ToolDefinitionFolder() + "instrument to part transform guess.csv"));
+}
+
+Transform StepsFixture::GuessOffBy(double rotationDeg, const Vector& shift) const {
+    return Transform::FromEulerXYZ(0.0, 0.0, rotationDeg, shift) * scene.instrumentToTool;
+}
+
+Vector StepsFixture::TrueReading(const QString& ball) {
+    const SimOutcome truth = sim->Instrument().Execute("sim.Truth", {});
+    for (const QJsonValue& b : truth.fields.value("balls").toArray())
+        if (b.toObject().value("name").toString() == ball) {
+            const QJsonArray r = b.toObject().value("reading").toArray();
+            return Vector(r[0].toDouble(), r[1].toDouble(), r[2].toDouble());
+        }
+    ADD_FAILURE() << "no ball " << ball.toStdString();
+    return Vector();
+}
+
 void StepsFixture::BuildPlan(bool reValuePlan) {
+    if (!QFile::exists(ToolDefinitionFolder() + "T7_TB.csv"))
+        WriteToolDefinition();
     context->ResetProcess(reValuePlan);
     context->partNumber = "PN";
     context->serialNumber = "S1";
