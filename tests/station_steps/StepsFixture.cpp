@@ -6,6 +6,7 @@
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,6 +59,15 @@ void StepsFixture::TearDown() {
     CloseWindow();
     context.reset();
     sim.reset();
+}
+
+void StepsFixture::Restart() {
+    TearDown();
+    QDir(root).removeRecursively();
+    QDir().mkpath(root);
+    runner.messages.clear();
+    runner.dialogTitles.clear();
+    SetUp();
 }
 
 void StepsFixture::StartInstrument() {

@@ -41,6 +41,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A fresh start inside one test (for a table of cases): window, context and simulator go, the
+    // data root is emptied, the runner forgets what it saw, and everything is set up anew.
+    void Restart();
+
     // Starts the simulator with `scene` on an ephemeral port.
     void StartInstrument();
     // Injects a simulator fault, as the control channel would ({"kind":"opCheckFail",...}).
