@@ -3,6 +3,7 @@
 #include "settings/QueltSettings.h"
 #include "steps/BusyCursor.h"
 #include "steps/DMain.h"
+#include "steps/LocPointMeasurement.h"
 #include "steps/LocateTolerances.h"
 #include "steps/ProcLocate.h"
 #include "steps/QueltRadar.h"
@@ -121,7 +122,7 @@ void ProcLocate::AcceptMeasurement(int row, const CRadarMeasurement& measurement
         context.AddLogEntry(QString::asprintf("Measuring point %s - failed - quality of %.1f below threshold",
                                               qUtf8Printable(point->name), measurement.quality));
     } else {
-        point->setFromMeasurement(measurement);
+        SetFromMeasurement(*point, measurement);
         ComputeFit();
         context.AddLogEntry(QString::asprintf("Measuring point %s - SUCCEEDED - quality of %.1f",
                                               qUtf8Printable(point->name), measurement.quality));

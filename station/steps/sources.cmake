@@ -1,6 +1,8 @@
 set(QUELT_STEPS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ProcStep.h
     ${CMAKE_CURRENT_LIST_DIR}/ProcStep.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LocPointMeasurement.h
+    ${CMAKE_CURRENT_LIST_DIR}/LocPointMeasurement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MainList.h
     ${CMAKE_CURRENT_LIST_DIR}/MainList.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlanIcons.h
