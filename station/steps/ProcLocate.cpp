@@ -5,7 +5,6 @@
 #include "settings/QueltSettings.h"
 #include "steps/DMain.h"
 #include "steps/MainList.h"
-#include "zel/ZelRuntime.h"
 
 ProcLocate::ProcLocate(ActionWrapper& context) : ProcStep(context) {
     AddColumn(QStringLiteral("Tooling Ball"), 0, 180);
@@ -192,17 +191,4 @@ double ProcLocate::BallRadius() const {
 int ProcLocate::SelectedRow() const {
     DMain* window = Window();
     return window ? window->mainList->GetSelectedRow() : -1;
-}
-
-void ProcLocate::SelectRow(int row) {
-    if (DMain* window = Window()) {
-        window->mainList->SelectRow(row);
-        window->mainList->EnsureVisible(row);
-    }
-    ProcessWaitingMessages();
-}
-
-void ProcLocate::Refresh() {
-    if (DMain* window = Window())
-        FillList(*window->mainList);
 }

@@ -61,6 +61,10 @@ public:
     void EvaluateFit(bool afterOverrideOrFailure);
     // Front and back sights of a target must agree; one repeat when they do not.
     bool RunFlipTest();
+    // The flip test of this process, while it is pending: true when it passed now or earlier. A
+    // failure shows `failure` and leaves it pending. After passing, the beam goes back to `aimBack`
+    // when given.
+    bool FlipTestDone(const QString& failure, const Vector* aimBack);
     // "Override Tolerances".
     void OverrideTolerances();
 
@@ -69,8 +73,6 @@ private:
     bool GoodMeasurement(bool called, const CRadarMeasurement& measurement) const;
     QString FailureReason(bool called, const CRadarMeasurement& measurement) const;
     int SelectedRow() const;
-    void SelectRow(int row);
-    void Refresh();
     void AcceptLocate(const LocateVerdict& verdict);
     bool Authorized(const QString& badge);
 };

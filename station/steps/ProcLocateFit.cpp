@@ -43,7 +43,7 @@ void ProcLocate::EvaluateFit(bool afterOverrideOrFailure) {
             window->NextStep();
         return;
     case LocateVerdict::Outcome::NotSolved:
-        Refresh();
+        RefreshList();
         context.ShowMessage(verdict.refusal, QMessageBox::Ok, QMessageBox::Warning);
         UpdatePrompt(true);
         return;
@@ -51,7 +51,7 @@ void ProcLocate::EvaluateFit(bool afterOverrideOrFailure) {
         if (window)
             window->UpdateActionButtons();
         UpdatePrompt(true);
-        Refresh();
+        RefreshList();
         return;
     case LocateVerdict::Outcome::Accepted:
         AcceptLocate(verdict);

@@ -43,26 +43,13 @@ void ProcLocate::MeasureHere(int row) {
     if (row < 0 || row >= points.GetSize())
         return;
     UpdatePrompt(false);
+    // The flip test turns the head; the ball is where the operator left the beam.
     Vector aim;
     const bool haveAim = context.radar->GetPosition(aim);
-
-    if (context.flipTestPending) {
-        bool passed = false;
-        {
-            BusyCursor busy;
-            passed = RunFlipTest();
-        }
-        if (!passed) {
-            context.ShowMessage(
-                QStringLiteral("Flip-Test failed.  Center on a tooling ball and press Measure."),
-                QMessageBox::Ok, QMessageBox::Warning);
-            UpdatePrompt(true);
-            return;
-        }
-        context.flipTestPending = false;
-        if (haveAim) // the flip test turns the head; the ball is where the operator left the beam
-            context.radar->SetPosition(aim);
-        context.radar->WaitBusy(5.0);
+    if (!FlipTestDone(QStringLiteral("Flip-Test failed.  Center on a tooling ball and press Measure."),
+                      haveAim ? &aim : nullptr)) {
+        UpdatePrompt(true);
+        return;
     }
 
     CRadarMeasurement measurement;
@@ -76,7 +63,7 @@ void ProcLocate::MeasureHere(int row) {
     LocPoint* point = points.GetAt(row);
     if (!GoodMeasurement(called, measurement)) {
         point->status = LocPoint::kFailed;
-        Refresh();
+        RefreshList();
         context.AddLogEntry(QStringLiteral("Measuring point %1 failed - %2")
                                 .arg(point->name, FailureReason(called, measurement)));
         EvaluateFit(true);
@@ -127,25 +114,13 @@ void ProcLocate::AcceptMeasurement(int row, const CRadarMeasurement& measurement
         context.AddLogEntry(QString::asprintf("Measuring point %s - SUCCEEDED - quality of %.1f",
                                               qUtf8Printable(point->name), measurement.quality));
     }
-    Refresh();
+    RefreshList();
 }
 
 bool ProcLocate::AutoMeasure() {
-    if (context.flipTestPending) {
-        bool passed = false;
-        {
-            BusyCursor busy;
-            passed = RunFlipTest();
-        }
-        if (!passed) {
-            context.ShowMessage(
-                QStringLiteral("Flip-Test failed.  Center on tooling ball and press Measure."),
-                QMessageBox::Ok, QMessageBox::Warning);
-            return false;
-        }
-        context.flipTestPending = false;
-        context.radar->WaitBusy(5.0);
-    }
+    if (!FlipTestDone(QStringLiteral("Flip-Test failed.  Center on tooling ball and press Measure."),
+                      nullptr))
+        return false;
 
     bool accepted = false;
     for (int i = 0; i < points.GetSize(); ++i) {
@@ -169,7 +144,7 @@ bool ProcLocate::AutoMeasure() {
             accepted = true;
         } else {
             point->status = LocPoint::kFailed;
-            Refresh();
+            RefreshList();
             context.AddLogEntry(QStringLiteral("Auto Measuring point %1 failed - %2")
                                     .arg(point->name, FailureReason(called, measurement)));
         }
@@ -178,6 +153,25 @@ bool ProcLocate::AutoMeasure() {
             return accepted;
     }
     return accepted;
+}
+
+bool ProcLocate::FlipTestDone(const QString& failure, const Vector* aimBack) {
+    if (!context.flipTestPending)
+        return true;
+    bool passed = false;
+    {
+        BusyCursor busy;
+        passed = RunFlipTest();
+    }
+    if (!passed) {
+        context.ShowMessage(failure, QMessageBox::Ok, QMessageBox::Warning);
+        return false; // still pending: the next measurement tries again
+    }
+    context.flipTestPending = false;
+    if (aimBack)
+        context.radar->SetPosition(*aimBack);
+    context.radar->WaitBusy(5.0);
+    return true;
 }
 
 bool ProcLocate::RunFlipTest() {

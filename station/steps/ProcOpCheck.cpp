@@ -24,17 +24,8 @@ void ProcOpCheck::FillList(MainList& list) {
     list.SetRedraw(true);
 }
 
-void ProcOpCheck::SelectRow(int row) {
-    if (DMain* window = Window()) {
-        window->mainList->SelectRow(row);
-        window->mainList->EnsureVisible(row);
-    }
-    ProcessWaitingMessages();
-}
-
 void ProcOpCheck::Refresh() {
-    if (DMain* window = Window())
-        FillList(*window->mainList);
+    RefreshList();
     ProcessWaitingMessages();
 }
 

@@ -3,6 +3,7 @@
 #include "app/ActionWrapper.h"
 #include "steps/DMain.h"
 #include "steps/MainList.h"
+#include "zel/ZelRuntime.h"
 
 ProcStep::ProcStep(ActionWrapper& context) : context(context) {}
 
@@ -68,4 +69,17 @@ bool ProcStep::KeepActionEnabled(int) {
 
 DMain* ProcStep::Window() const {
     return context.processWindow.data();
+}
+
+void ProcStep::SelectRow(int row) {
+    if (DMain* window = Window()) {
+        window->mainList->SelectRow(row);
+        window->mainList->EnsureVisible(row);
+    }
+    ProcessWaitingMessages();
+}
+
+void ProcStep::RefreshList() {
+    if (DMain* window = Window())
+        FillList(*window->mainList);
 }

@@ -128,6 +128,21 @@ Transform StepsFixture::GuessOffBy(double rotationDeg, const Vector& shift) cons
     return Transform::FromEulerXYZ(0.0, 0.0, rotationDeg, shift) * scene.instrumentToTool;
 }
 
+void StepsFixture::WriteDriveFile() {
+    ASSERT_TRUE(EnsureDirectoryExists(root + "Part_Templates/PN"));
+    ASSERT_TRUE(TextFileContainer({"P1,0,0,0,0,0,1,0.25,-0.01,0.01"})
+                    .SaveToFile(root + "Part_Templates/PN/PN_VGLR_R01.csv"));
+}
+
+JobEntry StepsFixture::TypedJob() {
+    JobEntry entry;
+    entry.partNumber = "PN";
+    entry.serialNumber = "S1";
+    entry.toolNumber = "T7";
+    entry.userName = "Ann";
+    return entry;
+}
+
 Vector StepsFixture::TrueReading(const QString& ball) {
     const SimOutcome truth = sim->Instrument().Execute("sim.Truth", {});
     for (const QJsonValue& b : truth.fields.value("balls").toArray())

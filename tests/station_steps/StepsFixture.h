@@ -5,6 +5,7 @@
 
 #include "OperatorRobot.h"
 #include "app/ActionWrapper.h"
+#include "app/JobEntry.h"
 #include "steps/DMain.h"
 #include "zel/ZelWindows.h"
 
@@ -68,6 +69,10 @@ protected:
     // The true instrument-to-tool transform moved by `rotationDeg` about Z and `shift` (inches): a
     // guess that is that far off.
     Transform GuessOffBy(double rotationDeg, const Vector& shift) const;
+    // A drive file of one point for part "PN", so that the job can be launched.
+    void WriteDriveFile();
+    // The job as the operator types it: part "PN", serial "S1", tool "T7", user "Ann".
+    static JobEntry TypedJob();
     // Where the instrument sees the ball (range, azimuth, elevation), by the simulator's truth.
     Vector TrueReading(const QString& ball);
 

@@ -185,14 +185,9 @@ TEST_F(LocateOverride, TheToolPhaseLocatesOnTheImlBallsOrTheOverrideNominals) {
         WriteConnectionFile({"127.0.0.1," + QString::number(InstrumentPort())});
         WriteToolDefinition(overridden ? kThreeDisplaced : std::map<QString, Vector>{{"TB3", {0.03, 0, 0}}});
         WriteTransformGuess(GuessOffBy(0.01, Vector(0.03, -0.02, 0.02)));
-        ASSERT_TRUE(TextFileContainer({"P1,0,0,0,0,0,1,0.25,-0.01,0.01"})
-                        .SaveToFile(root + "Part_Templates/PN/PN_VGLR_R01.csv"));
+        WriteDriveFile();
         context->settings->checklistPreTool = {"Remove the part."};
-        JobEntry entry;
-        entry.partNumber = "PN";
-        entry.serialNumber = "S1";
-        entry.toolNumber = "T7";
-        entry.userName = "Ann";
+        JobEntry entry = TypedJob();
         runner.messages.clear();
 
         QStringList toolBalls, imlUsed, toolActions, banners;

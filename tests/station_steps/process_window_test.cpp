@@ -40,17 +40,10 @@ protected:
 // runner, op checks against the instrument, the signed checklists and both tooling ball locates
 // (three balls by hand, the rest automatic) to the end of the plan.
 TEST_F(ProcessWindow, LaunchRunsTheChecksTheChecklistsAndTheLocatesToTheEndOfThePlan) {
-    const QString part = root + "Part_Templates/PN/";
     WriteToolDefinition();
     WriteTransformGuess(GuessOffBy(0.01, Vector(0.03, -0.02, 0.02)));
-    TextFileContainer drive;
-    drive.AddLine("P1,0,0,0,0,0,1,0.25,-0.01,0.01");
-    ASSERT_TRUE(drive.SaveToFile(part + "PN_VGLR_R01.csv"));
-    JobEntry entry;
-    entry.partNumber = "PN";
-    entry.serialNumber = "S1";
-    entry.toolNumber = "T7";
-    entry.userName = "Ann";
+    WriteDriveFile();
+    JobEntry entry = TypedJob();
     runner.messages.clear();
 
     struct Seen {
