@@ -5,14 +5,15 @@
 #include "steps/MainList.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QPushButton>
 #include <QTimer>
 
 class LocateJudge : public LocateFixture {};
 
-// 17 balls, 15 %: 2.55 balls may be missed or discarded. Balls knocked out of place (their nominals
-// say where they were) are rejected one at a time while the fit is out of tolerance, three at
-// most; missed balls count against the same limit.
+// 17 balls, 15 %: 2.55 balls may be missed or discarded. Balls knocked out of place in the
+// simulator (their nominals still say where they were) are rejected one at a time while the fit is
+// out of tolerance, three at most; missed balls count against the same limit.
 TEST_F(LocateJudge, SeventeenBallsDisplacedOrMissed) {
     const struct {
         const char* name;
@@ -46,7 +47,12 @@ TEST_F(LocateJudge, SeventeenBallsDisplacedOrMissed) {
         SCOPED_TRACE(c.name);
         Restart();
         UseBalls(17);
-        ProcLocate& locate = OpenAtLocate(true, c.displaced);
+        ProcLocate& locate = OpenAtLocate();
+        for (const auto& [ball, offset] : c.displaced)
+            InjectFault({{"kind", "ballMoved"},
+                         {"ball", ball},
+                         {"offset", QJsonArray{offset.x, offset.y, offset.z}},
+                         {"after", 0}});
         if (!c.missed.isEmpty())
             InjectFault(
                 {{"kind", "measureFail"}, {"balls", QJsonArray::fromStringList(c.missed)}, {"times", -1}});

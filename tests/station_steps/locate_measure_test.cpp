@@ -8,6 +8,7 @@
 #include "zel/ZelText.h"
 
 #include <QFile>
+#include <QJsonArray>
 
 class LocateMeasure : public LocateFixture {};
 
@@ -196,6 +197,18 @@ TEST_F(LocateMeasure, FlipTestRetriesOnceAndBlocksMeasuringUntilItPasses) {
          "Measure",
          {},
          blocked},
+        // Exact differences: on every tolerance passes, 0.0011 in. of range does not.
+        {"a difference on every tolerance",
+         {{"kind", "flipOutOfTolerance"}, {"difference", QJsonArray{0.001, -0.00125, 0.00125}}, {"times", 1}},
+         "Measure",
+         {"Flip-Test Performed:", "Flip-Test Passed!"},
+         ""},
+        {"0.0011 in. of range",
+         {{"kind", "flipOutOfTolerance"}, {"difference", QJsonArray{0.0011, 0.0, 0.0}}, {"times", 1}},
+         "Measure",
+         {"Flip-Test Performed:", "THRESHOLD EXCEEDED -- repeating flip test.",
+          "Flip-Test Performed (second try):", "Flip-Test Passed!"},
+         ""},
         {"both tries out of tolerance, automatic",
          {{"kind", "flipOutOfTolerance"}, {"times", 2}},
          "Auto Mode",
@@ -217,6 +230,13 @@ TEST_F(LocateMeasure, FlipTestRetriesOnceAndBlocksMeasuringUntilItPasses) {
         EXPECT_EQ(flipEntries, c.entries);
         for (const QString& entry : EntriesStartingWith("Flip-Test Performed"))
             EXPECT_EQ(entry.count('\n'), 3) << entry.toStdString(); // front, back, difference
+        if (c.fault.contains("difference")) {
+            const QJsonArray d = c.fault.value("difference").toArray();
+            EXPECT_TRUE(EntriesStartingWith("Flip-Test Performed:")
+                            .value(0)
+                            .endsWith(QString::asprintf("\nfront/back difference: r=%f, theta=%f, phi=%f",
+                                                        d[0].toDouble(), d[1].toDouble(), d[2].toDouble())));
+        }
         EXPECT_EQ(runner.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_EQ(context->flipTestPending, !c.message.isEmpty());
         EXPECT_EQ(locate.points.measuredCount(), c.message.isEmpty() ? 1 : 0);
