@@ -3,7 +3,10 @@
 #include "LocateFixture.h"
 
 #include "steps/MainList.h"
+#include "zel/ZelText.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QPushButton>
@@ -181,4 +184,24 @@ TEST_F(LocateJudge, OverrideCannotBePressedWhileAnActionRuns) {
     EXPECT_EQ(enabled, 0);
     EXPECT_TRUE(runner.dialogTitles.filter("Tolerance Override").isEmpty());
     EXPECT_TRUE(robot->ActionEnabled(4)); // offered again once the judgement is over
+}
+
+// An accepted locate whose record cannot be written everywhere still stands; the operator is told
+// which files are missing, and the process goes on.
+TEST_F(LocateJudge, FilesThatCannotBeWrittenAreNamedAndTheProcessGoesOn) {
+    ProcLocate& locate = OpenAtLocate();
+    // A file where the job's record folder belongs.
+    QDir(RecordFolder()).removeRecursively();
+    ASSERT_TRUE(TextFileContainer({"in the way"}).SaveToFile(RecordFolder().chopped(1)));
+    ASSERT_TRUE(robot->Press("Auto Mode"));
+
+    const QString ballFile = "QUELT_PN_S1_IML_TB0_" + QDate::currentDate().toString("MM-dd-yy") + ".csv";
+    const QString told = "Transform could not be saved to " + RecordFolder() +
+                         "instrument to part transform guess.csv\n" +
+                         "Tooling Ball Measurements could not be saved to " + RecordFolder() + ballFile;
+    EXPECT_EQ(runner.messages, QStringList{told});
+    EXPECT_TRUE(Logged("MSG BOX: " + told));
+    EXPECT_EQ(Files("QUELT_*"), QStringList{"backup: " + ballFile});
+    EXPECT_EQ(context->instrumentToPart.ToCsvLines(), locate.locateTransform.ToCsvLines());
+    EXPECT_EQ(context->currentStep, context->toolPhaseStart);
 }
