@@ -155,6 +155,9 @@ QString JobPaths::partNumberLookupFile() const {
 QString JobPaths::settingsFile() const {
     return FileIn(configFolder(), QStringLiteral("QUELT Settings.queltbin"));
 }
+QString JobPaths::overrideAuthorizationsFile() const {
+    return FileIn(configFolder(), QStringLiteral("override authorizations.csv"));
+}
 
 QString JobPaths::toolingBallDefinitionFile() const {
     return fields.toolNumber.isEmpty()

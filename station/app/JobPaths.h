@@ -89,6 +89,8 @@ public:
     QString overrideCountFile() const;         // D + TOOLNO + "_OC.csv"
     QString overrideNominalsFile() const;      // D + TOOLNO + "_OB.csv"
     static QString transformGuessName() { return QStringLiteral("instrument to part transform guess.csv"); }
+    // config + "override authorizations.csv": the badges that may override locate tolerances.
+    QString overrideAuthorizationsFile() const;
 
     // The drive file of the highest revision in T ("PART_VGLR_R??.csv"): the two revision
     // characters are read as a leading decimal integer (no digit reads as 0); on equal revisions

@@ -8,7 +8,7 @@ PlanRow OpCheckRow() {
             .columns = {{QStringLiteral("Instrument Check"), 0, 200}, {QStringLiteral("Result"), 0, 50}}};
 }
 
-// The measuring steps (locate, scan, drift, analysis) join the thickness plan as they are built;
+// The scan, drift and analysis steps join the thickness plan at their places as they are built;
 // until then it holds the steps that exist and nothing pretends to measure.
 std::vector<PlanRow> ThicknessPlan() {
     return {
@@ -16,9 +16,14 @@ std::vector<PlanRow> ThicknessPlan() {
         {.kind = StepKind::CheckList,
          .name = QStringLiteral("Pre-IML Measurement Checklist"),
          .imlPhase = true},
+        {.kind = StepKind::Locate,
+         .name = QStringLiteral("Measure Tooling Balls"),
+         .imlPhase = true,
+         .mark = PlanMark::ImlLocate},
         {.kind = StepKind::CheckList,
          .name = QStringLiteral("Pre-Tool Measurement Checklist"),
          .mark = PlanMark::ToolPhaseStart},
+        {.kind = StepKind::Locate, .name = QStringLiteral("Measure Tooling Balls"), .startsFromFit = true},
     };
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 // Which step class a row becomes.
-enum class StepKind { OpCheck, CheckList };
+enum class StepKind { OpCheck, CheckList, Locate };
 
 // A plan index kept outside the plan.
 enum class PlanMark {
@@ -39,6 +39,7 @@ struct PlanRow {
     bool reValueStep = false; // a step of the revaluation plan (all but its operational checks)
     PlanMark mark = PlanMark::None;
     std::vector<PlanColumn> columns = {}; // given by the plan; steps that define their own have none here
+    bool startsFromFit = false; // a locate that starts from the transform an earlier locate found
 };
 
 // The process window has a row for at most this many steps.

@@ -7,6 +7,7 @@
 #include "revalue/ToolReValue.h"
 #include "steps/DMain.h"
 #include "steps/ProcCheckList.h"
+#include "steps/ProcLocate.h"
 #include "steps/ProcOpCheck.h"
 #include "zel/ZelText.h"
 
@@ -24,6 +25,11 @@ ProcStep* NewStep(ActionWrapper& context, const PlanRow& row) {
     }
     case StepKind::CheckList:
         return new ProcCheckList(context);
+    case StepKind::Locate: {
+        auto* step = new ProcLocate(context);
+        step->haveFit = row.startsFromFit;
+        return step;
+    }
     }
     return nullptr;
 }
@@ -128,6 +134,15 @@ bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
 
     RunProcessWindow(context, owner);
     entry.Update(context);
+
+    const ProcLocate* imlLocate = context.StepAs<ProcLocate>(context.imlLocateStep);
+    if (imlLocate && imlLocate->overrideActive) {
+        const QString overridden =
+            QStringLiteral("The Tooling Ball tolerances were overridden for this run of QUELT.\n"
+                           "You must run the Tool Re-Value process on this tool before further use.");
+        context.ShowMessage(overridden, QMessageBox::Ok, QMessageBox::Warning);
+        context.AddLogEntry(overridden);
+    }
     return true;
 }
 

@@ -2,8 +2,10 @@
 
 #include "app/ActionWrapper.h"
 #include "settings/QueltSettings.h"
+#include "steps/BusyCursor.h"
 #include "steps/MainList.h"
 #include "steps/PlanIcons.h"
+#include "steps/ProcLocate.h"
 #include "steps/ProcStep.h"
 #include "steps/QueltRadar.h"
 #include "zel/ZelProcess.h"
@@ -50,15 +52,6 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
-};
-
-// Busy cursor for a scope.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 QLabel* Text(QWidget* parent, const QRect& rect, const QString& text = QString(),
@@ -347,8 +340,8 @@ void DMain::UpdateActionButtons() {
 }
 
 bool DMain::OverrideActive() const {
-    // Only a locate step can override its tolerances; no plan holds one yet.
-    return false;
+    const ProcLocate* locate = context.StepAs<ProcLocate>(context.imlLocateStep);
+    return locate && locate->overrideActive;
 }
 
 void DMain::EnableActionButtons(bool enable) {
@@ -391,11 +384,15 @@ void DMain::OnAction(int action) {
     if (!step)
         return;
     EnableActionButtons(false);
+    // Action 4 too: the actions let waiting messages through, and an override pressed meanwhile
+    // would start a second evaluation inside the running one.
+    actionButtons[3]->setEnabled(false);
     CallStep(step, StepCall::Action, [&] {
         BusyCursor busy; // gone before an error is shown
         step->OnAction(action);
     });
     EnableActionButtons(true);
+    actionButtons[3]->setEnabled(startRunning == 0 && !stepFailed);
 }
 
 void DMain::LogText(const QString& text) {

@@ -48,6 +48,7 @@ public:
     void UpdatePlanDisplay();
     void UpdateActionButtons();
     // Buttons for a busy period: actions 1 to 3 (unless the step keeps them), Exit and the list.
+    // Action 4 is left to the step's Start and the action buttons, which disable it while they run.
     void EnableActionButtons(bool enable);
 
     // How the window calls into a step, which decides what an exception from the step does.

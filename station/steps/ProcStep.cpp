@@ -3,6 +3,7 @@
 #include "app/ActionWrapper.h"
 #include "steps/DMain.h"
 #include "steps/MainList.h"
+#include "zel/ZelRuntime.h"
 
 #include <exception>
 
@@ -80,4 +81,17 @@ bool ProcStep::KeepActionEnabled(int) {
 
 DMain* ProcStep::Window() const {
     return context.processWindow.data();
+}
+
+void ProcStep::SelectRow(int row) {
+    if (DMain* window = Window()) {
+        window->mainList->SelectRow(row);
+        window->mainList->EnsureVisible(row);
+    }
+    ProcessWaitingMessages();
+}
+
+void ProcStep::RefreshList() {
+    if (DMain* window = Window())
+        FillList(*window->mainList);
 }

@@ -61,5 +61,9 @@ public:
 protected:
     // The running process window, or null when none is open.
     DMain* Window() const;
+    // Selects `row` of the window's list, scrolls it into view and lets waiting messages run.
+    void SelectRow(int row);
+    // Fills the window's list anew from this step (FillList).
+    void RefreshList();
     ActionWrapper& context;
 };

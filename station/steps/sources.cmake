@@ -19,4 +19,11 @@ set(QUELT_STEPS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ProcCheckList.h
     ${CMAKE_CURRENT_LIST_DIR}/ProcCheckList.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DSignoff.h
-    ${CMAKE_CURRENT_LIST_DIR}/DSignoff.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/DSignoff.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BusyCursor.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProcLocate.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProcLocate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcLocateMeasure.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcLocateFit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DOverride.h
+    ${CMAKE_CURRENT_LIST_DIR}/DOverride.cpp)

@@ -16,8 +16,9 @@ QStringList Names(const std::vector<PlanRow>& rows) {
 TEST(PlanTable, ThicknessPlanRowsFlagsAndIndices) {
     const std::vector<PlanRow>& rows = PlanRows(false);
     EXPECT_EQ(Names(rows), QStringList({"Laser Radar Operational Checks", "Pre-IML Measurement Checklist",
-                                        "Pre-Tool Measurement Checklist"}));
-    ASSERT_EQ(rows.size(), 3u);
+                                        "Measure Tooling Balls", "Pre-Tool Measurement Checklist",
+                                        "Measure Tooling Balls"}));
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].kind, StepKind::OpCheck);
     ASSERT_EQ(rows[0].columns.size(), 2u);
     EXPECT_EQ(rows[0].columns[0].caption, "Instrument Check");
@@ -26,10 +27,21 @@ TEST(PlanTable, ThicknessPlanRowsFlagsAndIndices) {
     EXPECT_EQ(rows[0].columns[1].width, 50);
     EXPECT_EQ(rows[1].kind, StepKind::CheckList);
     EXPECT_TRUE(rows[1].imlPhase);
-    EXPECT_FALSE(rows[2].imlPhase);
-    EXPECT_EQ(PlanIndex(rows, PlanMark::ToolPhaseStart), 2);
+    EXPECT_FALSE(rows[3].imlPhase);
+    // The IML locate measures from scratch; the tool phase's starts from the IML locate's transform.
+    const struct {
+        int row;
+        bool imlPhase, startsFromFit;
+    } locates[] = {{2, true, false}, {4, false, true}};
+    for (const auto& l : locates) {
+        EXPECT_EQ(rows[l.row].kind, StepKind::Locate) << l.row;
+        EXPECT_EQ(rows[l.row].imlPhase, l.imlPhase) << l.row;
+        EXPECT_EQ(rows[l.row].startsFromFit, l.startsFromFit) << l.row;
+        EXPECT_TRUE(rows[l.row].columns.empty()) << l.row; // the locate step has its own
+    }
+    EXPECT_EQ(PlanIndex(rows, PlanMark::ImlLocate), 2);
+    EXPECT_EQ(PlanIndex(rows, PlanMark::ToolPhaseStart), 3);
     // Steps the plan does not hold yet keep no index.
-    EXPECT_EQ(PlanIndex(rows, PlanMark::ImlLocate), -1);
     EXPECT_EQ(PlanIndex(rows, PlanMark::ImlScan), -1);
     EXPECT_EQ(PlanIndex(rows, PlanMark::None), -1);
     for (const PlanRow& row : rows)

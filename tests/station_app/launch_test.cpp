@@ -5,6 +5,7 @@
 #include "revalue/ToolReValue.h"
 #include "steps/DMain.h"
 #include "steps/ProcCheckList.h"
+#include "steps/ProcLocate.h"
 #include "steps/ProcOpCheck.h"
 
 class Launch : public StationFixture {
@@ -30,7 +31,7 @@ protected:
 
 TEST_F(Launch, ThicknessPlanHoldsTheStepsThatExistWithTheirCaptionsAndFlags) {
     context->BuildPlan(false);
-    ASSERT_EQ(context->steps.GetSize(), 3);
+    ASSERT_EQ(context->steps.GetSize(), 5);
     auto* opCheck = context->StepAs<ProcOpCheck>(0);
     ASSERT_NE(opCheck, nullptr);
     EXPECT_EQ(opCheck->name, "Laser Radar Operational Checks");
@@ -43,15 +44,35 @@ TEST_F(Launch, ThicknessPlanHoldsTheStepsThatExistWithTheirCaptionsAndFlags) {
     ASSERT_NE(preIml, nullptr);
     EXPECT_EQ(preIml->name, "Pre-IML Measurement Checklist");
     EXPECT_TRUE(preIml->imlPhase);
-    EXPECT_EQ(context->toolPhaseStart, 2);
+    EXPECT_EQ(context->imlLocateStep, 2);
+    EXPECT_EQ(context->toolPhaseStart, 3);
     auto* preTool = context->StepAs<ProcCheckList>(context->toolPhaseStart);
     ASSERT_NE(preTool, nullptr);
     EXPECT_EQ(preTool->name, "Pre-Tool Measurement Checklist");
     EXPECT_FALSE(preTool->imlPhase);
+
+    // The two locates: the IML one measures from scratch, the tool one starts from its transform.
+    const struct {
+        int index;
+        bool imlPhase, haveFit;
+    } locates[] = {{context->imlLocateStep, true, false}, {context->toolPhaseStart + 1, false, true}};
+    for (const auto& l : locates) {
+        auto* locate = context->StepAs<ProcLocate>(l.index);
+        ASSERT_NE(locate, nullptr) << l.index;
+        EXPECT_EQ(locate->name, "Measure Tooling Balls");
+        EXPECT_EQ(locate->imlPhase, l.imlPhase);
+        EXPECT_FALSE(locate->reValueStep);
+        EXPECT_FALSE(locate->measureOnly);
+        EXPECT_EQ(locate->haveFit, l.haveFit);
+        QStringList columns;
+        for (const ProcStep::ListColumn* column : locate->columns)
+            columns << QString("%1/%2/%3").arg(column->caption).arg(column->format).arg(column->width);
+        EXPECT_EQ(columns, QStringList({"Tooling Ball/0/180", "Status/2/140", "Error/1/80"}));
+    }
     // Lookups by index check range and kind.
-    EXPECT_EQ(context->StepAs<ProcStep>(context->imlLocateStep), nullptr);
     EXPECT_EQ(context->StepAs<ProcOpCheck>(1), nullptr);
-    EXPECT_EQ(context->StepAs<ProcStep>(3), nullptr);
+    EXPECT_EQ(context->StepAs<ProcStep>(5), nullptr);
+    EXPECT_EQ(context->StepAs<ProcStep>(-1), nullptr);
 
     context->ResetProcess(true);
     EXPECT_TRUE(context->toolReValueMode);
@@ -59,7 +80,8 @@ TEST_F(Launch, ThicknessPlanHoldsTheStepsThatExistWithTheirCaptionsAndFlags) {
     ASSERT_NE(reValueList, nullptr);
     EXPECT_EQ(reValueList->name, "Pre-Tool ReValue Measurement Checklist");
     EXPECT_TRUE(reValueList->reValueStep);
-    EXPECT_EQ(context->toolPhaseStart, 2); // left as the thickness plan set it
+    EXPECT_EQ(context->toolPhaseStart, 3); // left as the thickness plan set it
+    EXPECT_EQ(context->imlLocateStep, 2);
 }
 
 TEST_F(Launch, HeaderIsWrittenTwiceAndOnlyTheSecondReachesTheRecordLogs) {

@@ -6,6 +6,9 @@
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
 
@@ -57,6 +60,8 @@ void StepsFixture::SetUp() {
     TimeScale::Set(0);
     ASSERT_TRUE(dir.isValid());
     root = dir.path() + "/";
+    scene = SimDemo::BuildScene();
+    scene.timeScale = 0;
     context = std::make_unique<ActionWrapper>(root);
     context->Initialize();
 }
@@ -68,9 +73,16 @@ void StepsFixture::TearDown() {
     refusingPort.reset();
 }
 
+void StepsFixture::Restart() {
+    TearDown();
+    QDir(root).removeRecursively();
+    QDir().mkpath(root);
+    runner.messages.clear();
+    runner.dialogTitles.clear();
+    SetUp();
+}
+
 void StepsFixture::StartInstrument() {
-    SimScene scene = SimDemo::BuildScene();
-    scene.timeScale = 0;
     sim = std::make_unique<SimServer>(scene);
     sim->SetFrameSize(32, 24);
     QString error;
@@ -109,7 +121,57 @@ quint16 StepsFixture::DeadPort() {
     return refusingPort->localPort();
 }
 
+void StepsFixture::WriteToolDefinition(const std::map<QString, Vector>& offsets) {
+    TextFileContainer file({"Name,X,Y,Z"});
+    for (const SimBall& ball : scene.balls) {
+        const auto offset = offsets.find(ball.name);
+        const Vector nominal = ball.centre + (offset == offsets.end() ? Vector() : offset->second);
+        QStringList items{ball.name};
+        nominal.GetAsStrings(items, true);
+        file.AddLine(StringHelper::SetCSVItemsIntoRow(items));
+    }
+    ASSERT_TRUE(EnsureDirectoryExists(ToolDefinitionFolder()));
+    ASSERT_TRUE(file.SaveToFile(ToolDefinitionFolder() + "T7_TB.csv"));
+}
+
+void StepsFixture::WriteTransformGuess(const Transform& guess) {
+    ASSERT_TRUE(EnsureDirectoryExists(ToolDefinitionFolder()));
+    ASSERT_TRUE(guess.SaveToCSVFile(ToolDefinitionFolder() + "instrument to part transform guess.csv"));
+}
+
+Transform StepsFixture::GuessOffBy(double rotationDeg, const Vector& shift) const {
+    return Transform::FromEulerXYZ(0.0, 0.0, rotationDeg, shift) * scene.instrumentToTool;
+}
+
+void StepsFixture::WriteDriveFile() {
+    ASSERT_TRUE(EnsureDirectoryExists(root + "Part_Templates/PN"));
+    ASSERT_TRUE(TextFileContainer({"P1,0,0,0,0,0,1,0.25,-0.01,0.01"})
+                    .SaveToFile(root + "Part_Templates/PN/PN_VGLR_R01.csv"));
+}
+
+JobEntry StepsFixture::TypedJob() {
+    JobEntry entry;
+    entry.partNumber = "PN";
+    entry.serialNumber = "S1";
+    entry.toolNumber = "T7";
+    entry.userName = "Ann";
+    return entry;
+}
+
+Vector StepsFixture::TrueReading(const QString& ball) {
+    const SimOutcome truth = sim->Instrument().Execute("sim.Truth", {});
+    for (const QJsonValue& b : truth.fields.value("balls").toArray())
+        if (b.toObject().value("name").toString() == ball) {
+            const QJsonArray r = b.toObject().value("reading").toArray();
+            return Vector(r[0].toDouble(), r[1].toDouble(), r[2].toDouble());
+        }
+    ADD_FAILURE() << "no ball " << ball.toStdString();
+    return Vector();
+}
+
 void StepsFixture::BuildPlan(bool reValuePlan) {
+    if (!QFile::exists(ToolDefinitionFolder() + "T7_TB.csv"))
+        WriteToolDefinition();
     context->ResetProcess(reValuePlan);
     context->partNumber = "PN";
     context->serialNumber = "S1";

@@ -38,25 +38,19 @@ protected:
 };
 
 // The launch an operator makes: the job entry's launch, the window run through the modal
-// runner, op checks against the instrument, both checklists signed to the end of the plan.
-TEST_F(ProcessWindow, LaunchRunsTheChecksAndTheSignedChecklistsToTheEndOfThePlan) {
-    const QString part = root + "Part_Templates/PN/";
-    EnsureDirectoryExists(part + "Tool Definition");
-    TextFileContainer balls, drive;
-    balls.AddLine("B1,0,0,0");
-    drive.AddLine("P1,0,0,0,0,0,1,0.25,-0.01,0.01");
-    ASSERT_TRUE(balls.SaveToFile(part + "Tool Definition/T7_TB.csv"));
-    ASSERT_TRUE(drive.SaveToFile(part + "PN_VGLR_R01.csv"));
-    JobEntry entry;
-    entry.partNumber = "PN";
-    entry.serialNumber = "S1";
-    entry.toolNumber = "T7";
-    entry.userName = "Ann";
+// runner, op checks against the instrument, the signed checklists and both tooling ball locates
+// (three balls by hand, the rest automatic) to the end of the plan.
+TEST_F(ProcessWindow, LaunchRunsTheChecksTheChecklistsAndTheLocatesToTheEndOfThePlan) {
+    WriteToolDefinition();
+    WriteTransformGuess(GuessOffBy(0.01, Vector(0.03, -0.02, 0.02)));
+    WriteDriveFile();
+    JobEntry entry = TypedJob();
     runner.messages.clear();
 
     struct Seen {
         QStringList plan, opCheckResults, preImlRows, preToolRows;
         QStringList identity;
+        QStringList locateActions, toolLocateActions;
         bool groupsShown = false;
         int result = -1;
         bool connectedWhileOpen = false;
@@ -77,9 +71,14 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksAndTheSignedChecklistsToTheEndOfThePlan
         EXPECT_EQ(robot.ListHeaders(), QStringList({"Instruction", "Status"}));
         EXPECT_EQ(robot.ListColumn(1), QStringList({" ? ", " ? "}));
         EXPECT_EQ(robot.SignChecklist(runner), 2);
+        seen.locateActions = robot.VisibleActions();
+        for (int ball = 0; ball < 3; ++ball)
+            EXPECT_TRUE(robot.Press("Measure")) << ball;
         seen.preToolRows = robot.ListColumn(0);
         EXPECT_EQ(robot.SignChecklist(runner), 1);
-        for (int row = 0; row < 3; ++row)
+        seen.toolLocateActions = robot.VisibleActions();
+        EXPECT_TRUE(robot.Press("Auto Mode"));
+        for (int row = 0; row < 5; ++row)
             seen.iconsAtEnd.push_back(robot.PlanIcon(row));
         seen.result = robot.Result();
         return seen.result;
@@ -90,15 +89,19 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksAndTheSignedChecklistsToTheEndOfThePlan
     EXPECT_TRUE(runner.messages.isEmpty()) << runner.messages.join("|").toStdString();
     EXPECT_TRUE(seen.connectedWhileOpen);
     EXPECT_EQ(seen.plan, QStringList({"Laser Radar Operational Checks", "Pre-IML Measurement Checklist",
-                                      "Pre-Tool Measurement Checklist"}));
+                                      "Measure Tooling Balls", "Pre-Tool Measurement Checklist",
+                                      "Measure Tooling Balls"}));
     EXPECT_EQ(seen.identity, QStringList({"PN", "S1", "T7", "Ann", "Pre-Comp"}));
     EXPECT_TRUE(seen.groupsShown);
     EXPECT_EQ(seen.opCheckResults, QStringList({"passed", "passed"}));
     EXPECT_EQ(seen.preImlRows, context->settings->checklistPreIml);
     EXPECT_EQ(seen.preToolRows, context->settings->checklistPreTool);
+    EXPECT_EQ(seen.locateActions, QStringList({"Measure", "Point At", "Auto Mode"}));
+    EXPECT_EQ(seen.toolLocateActions, QStringList{"Auto Mode"});
     // The last step's arrow stays where it was when the window closed with OK.
     EXPECT_EQ(seen.iconsAtEnd,
-              (std::vector{DMain::PlanIcon::Done, DMain::PlanIcon::Done, DMain::PlanIcon::Current}));
+              (std::vector{DMain::PlanIcon::Done, DMain::PlanIcon::Done, DMain::PlanIcon::Done,
+                           DMain::PlanIcon::Done, DMain::PlanIcon::Current}));
     EXPECT_EQ(seen.result, QDialog::Accepted);
     EXPECT_FALSE(context->radar->IsConnected());
     EXPECT_EQ(context->processWindow, nullptr);
@@ -113,9 +116,12 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksAndTheSignedChecklistsToTheEndOfThePlan
                                       "Checked Off: Clean the tool.",
                                       "Checked Off: Install the part.",
                                       "**Checklist completed",
-                                      "Starting Step 2: Pre-Tool Measurement Checklist",
+                                      "Starting Step 2: Measure Tooling Balls",
+                                      "Flip-Test Passed!",
+                                      "Starting Step 3: Pre-Tool Measurement Checklist",
                                       "Checked Off: Remove the part.",
-                                      "**Checklist completed"};
+                                      "**Checklist completed",
+                                      "Starting Step 4: Measure Tooling Balls"};
     qsizetype at = 0;
     for (const QString& expected : expectedInOrder) {
         const qsizetype found = entries.indexOf(expected, at);
@@ -125,8 +131,12 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksAndTheSignedChecklistsToTheEndOfThePlan
     }
     EXPECT_EQ(EntriesStartingWith("Radar Linearization Performed.\n").size(), 1);
     EXPECT_EQ(EntriesStartingWith("Radar Self-Test Performed.\n").size(), 1);
-    // The job's record log got the process's entries too.
-    EXPECT_TRUE(QFile::exists(root + "Serial_Jobs/PN/S1/QUELT/log.csv"));
+    EXPECT_EQ(EntriesStartingWith("Fit Successful.\n").size(), 2);
+    // The job's record log got the process's entries too, and each locate its measurement file.
+    const QString record = root + "Serial_Jobs/PN/S1/QUELT/";
+    EXPECT_TRUE(QFile::exists(record + "log.csv"));
+    EXPECT_EQ(GetFilesInDirectory(record + "QUELT_PN_S1_IML_TB0_*.csv").size(), 1);
+    EXPECT_EQ(GetFilesInDirectory(record + "QUELT_PN_S1_TOOL_TB0_*.csv").size(), 1);
 }
 
 // Action buttons stay disabled while a step's Start runs: a "Next Step" pressed during the
@@ -262,8 +272,10 @@ TEST_F(ProcessWindow, ButtonsCaptionsAndRowColoursComeFromTheCurrentStep) {
     ASSERT_TRUE(robot->Press("Stop"));
     ASSERT_EQ(probe->enabledDuringAction.size(), 2);
     for (const QList<bool>& enabled : probe->enabledDuringAction)
-        EXPECT_EQ(enabled, QList<bool>({false, true, false, true, false})); // hidden 1 is left as it was
+        // Hidden 1 is left as it was; 4 is off while an action runs, whatever the step keeps.
+        EXPECT_EQ(enabled, QList<bool>({false, true, false, false, false}));
     EXPECT_TRUE(robot->ActionEnabled(3));
+    EXPECT_TRUE(robot->ActionEnabled(4)); // live again once the action is over
 
     ASSERT_TRUE(robot->Press("Skip"));
     EXPECT_EQ(probe->actions, QList<int>({2, 4, 3}));
@@ -292,8 +304,8 @@ TEST_F(ProcessWindow, PlanRowsAndPhaseGroupsFollowThePlan) {
         bool groupsShown;
     } cases[] = {
         {false,
-         {"Laser Radar Operational Checks", "Pre-IML Measurement Checklist",
-          "Pre-Tool Measurement Checklist"},
+         {"Laser Radar Operational Checks", "Pre-IML Measurement Checklist", "Measure Tooling Balls",
+          "Pre-Tool Measurement Checklist", "Measure Tooling Balls"},
          true},
         {true, {"Laser Radar Operational Checks", "Pre-Tool ReValue Measurement Checklist"}, false},
     };
