@@ -16,7 +16,7 @@ void CollectFailures(const JobPaths::DualWriteResult& result, const QString& for
 QStringList SaveAcceptedLocate(const LocateFit& fit, const JobPaths& paths, bool imlPhase, bool reValueStep,
                                const QDate& date, LogSink* log) {
     QStringList failures;
-    const auto transform = JobPaths::WriteBothCopies(
+    const auto transform = paths.WriteBothCopies(
         paths.backupRecordFolder(), paths.jobRecordFolder(), JobPaths::transformGuessName(),
         [&](const QString& path) { return fit.locateTransform.SaveToCSVFile(path); });
     CollectFailures(transform, QStringLiteral("Transform could not be saved to %1"), failures);
@@ -25,7 +25,7 @@ QStringList SaveAcceptedLocate(const LocateFit& fit, const JobPaths& paths, bool
 
     const QString name =
         paths.toolingBallMeasurementName(imlPhase ? JobPhase::Iml : JobPhase::Tool, JobPaths::DateText(date));
-    const auto balls = JobPaths::WriteBothCopies(paths.backupRecordFolder(), paths.jobRecordFolder(), name,
+    const auto balls = paths.WriteBothCopies(paths.backupRecordFolder(), paths.jobRecordFolder(), name,
                                                  [&](const QString& path) { return fit.points.save(path); });
     if (balls.server.ok && log)
         log->AddLogEntry(QStringLiteral("Tooling Ball Measurements saved to: %1").arg(balls.server.path));

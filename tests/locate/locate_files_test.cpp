@@ -55,7 +55,9 @@ TEST_F(LocateFiles, AnAcceptedLocateWritesItsFilesInBothRecordFolders) {
         SCOPED_TRACE(c.name);
         QDir(root + "server").removeRecursively();
         QDir(root + "QUELT_Backup").removeRecursively();
+        // A server holds its fixed folders; the station never makes them.
         ASSERT_TRUE(EnsureDirectoryExists(JobPaths(fields).toolDefinitionFolder()));
+        ASSERT_TRUE(EnsureDirectoryExists(JobPaths(fields).serialJobsFolder()));
         fields.postComp = c.postComp;
         fit.overrideActive = c.overrideActive;
         const JobPaths paths(fields);
