@@ -13,6 +13,14 @@ struct NamedPoint {
     Vector position;
 };
 
+// The point of `points` named `name` (names compare exactly), or null.
+template <typename Point> const Point* FindByName(const std::vector<Point>& points, const QString& name) {
+    for (const Point& p : points)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
 // A measurement file ("TB_Measurements.csv" and its siblings): rows of name, x, y, z, no header;
 // blank lines are skipped. False with `error` set when the file cannot be read, a row has fewer
 // than four items, a coordinate is not a finite number, or a name comes twice.

@@ -91,9 +91,8 @@ bool RegisterToModel(const AnalysisJob& model, const std::vector<NamedPoint>& me
     PointBestFitMatrix start;
     std::vector<PointPair> points;
     for (const NamedPoint& m : measuredBrackets) {
-        auto found = std::find_if(model.bracketPoints.begin(), model.bracketPoints.end(),
-                                  [&](const NamedPoint& n) { return n.name == m.name; });
-        if (found == model.bracketPoints.end()) {
+        const NamedPoint* found = FindByName(model.bracketPoints, m.name);
+        if (!found) {
             error = QStringLiteral("The T1/T2 point '%1' is not in the job file.").arg(m.name);
             return false;
         }
@@ -112,9 +111,8 @@ bool RegisterToModel(const AnalysisJob& model, const std::vector<NamedPoint>& me
     }
     std::vector<PlanePair> planes;
     for (const NamedPoint& m : measuredSurface) {
-        auto found = std::find_if(model.surfacePoints.begin(), model.surfacePoints.end(),
-                                  [&](const SurfacePoint& n) { return n.name == m.name; });
-        if (found == model.surfacePoints.end()) {
+        const SurfacePoint* found = FindByName(model.surfacePoints, m.name);
+        if (!found) {
             error = QStringLiteral("The surface point '%1' is not in the job file.").arg(m.name);
             return false;
         }

@@ -56,9 +56,8 @@ double LargestBallChange(const AnalysisJob& job, const std::vector<NamedPoint>& 
     double largest = 0.0;
     compared = 0;
     for (const NamedPoint& ball : revalued) {
-        auto nominal = std::find_if(job.ballNominals.begin(), job.ballNominals.end(),
-                                    [&](const NamedPoint& n) { return n.name == ball.name; });
-        if (nominal == job.ballNominals.end())
+        const NamedPoint* nominal = FindByName(job.ballNominals, ball.name);
+        if (!nominal)
             continue;
         ++compared;
         largest = std::max(largest, ball.position.Distance(nominal->position));
