@@ -12,7 +12,7 @@ namespace {
 constexpr int kMinBracketPoints = 3;
 constexpr int kMaxIterations = 50;
 // Steps below this (inches, radians) change no printed figure.
-constexpr double kConvergedStep = 1e-12;
+constexpr double kConvergedStep = 1e-10;
 
 Eigen::Vector3d ToEigen(const Vector& v) {
     return {v.x, v.y, v.z};
