@@ -1,5 +1,7 @@
 #include "data/NumberText.h"
 
+#include "zel/ZelNumbers.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -82,5 +84,6 @@ bool ReadLeadingInt(const QString& cell, int& value) {
 }
 
 QString FormatF(double value) {
-    return QString::asprintf("%f", value);
+    char text[kFixedTextCapacity];
+    return QString::fromLatin1(text, WriteFixed(text, value));
 }

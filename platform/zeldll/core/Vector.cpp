@@ -26,8 +26,9 @@ bool Vector::Normalize() {
 bool Vector::IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 
 void Vector::GetAsStrings(QStringList& out, bool compact) const {
+    char text[kFixedTextCapacity];
     for (double v : {x, y, z})
-        out.append(compact ? FormatDoubleExact(v, 0) : QString::asprintf("%f", AdjustDoubleForRounding(v)));
+        out.append(compact ? FormatDoubleExact(v, 0) : QString::fromLatin1(text, WriteRoundedFixed(text, v)));
 }
 
 bool Vector::SetFromStrings(const QStringList& items, int start) {

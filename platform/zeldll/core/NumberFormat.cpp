@@ -1,0 +1,157 @@
+#include "ZelNumbers.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxFixedDecimals = 20;
+
+// 10^0 to 10^17, all exact in a double.
+constexpr double kPowersOfTen[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                   1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+
+// Reads a number text written by to_chars as strtod would: a text beyond the double range
+// (the largest doubles at 15 digits round up past it) gives an infinity, one below it a zero.
+double ReadNumber(const char* first, const char* last) {
+    double value = 0.0;
+    if (std::from_chars(first, last, value).ec == std::errc::result_out_of_range) {
+        const char* e = std::find(first, last, 'e');
+        const bool overflow = e != last && e[1] != '-';
+        value = std::copysign(overflow ? HUGE_VAL : 0.0, *first == '-' ? -1.0 : 1.0);
+    }
+    return value;
+}
+
+// A finite, non-zero value is odd * 2^e; this is e.
+int LowestBitExponent(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t mantissa = bits & ((std::uint64_t(1) << 52) - 1);
+    if (biased == 0)
+        return -1074 + std::countr_zero(mantissa); // subnormal
+    mantissa |= std::uint64_t(1) << 52;
+    return biased - 1075 + std::countr_zero(mantissa);
+}
+
+// True when `value` lies exactly halfway between two texts of `decimals` decimals, that is when
+// value * 10^decimals * 2 is an odd integer: with value = odd * 2^e, when e == -(decimals + 1).
+bool ExactHalfAt(double value, int decimals) {
+    return decimals >= 0 && value != 0.0 && std::isfinite(value) &&
+           LowestBitExponent(value) == -(decimals + 1);
+}
+
+// Adds one unit in the last digit of the number text [first, last): sign, digits and an optional
+// point. Returns the new end, one further when the carry needs a new leading digit.
+char* AddOneInLastDigit(char* first, char* last) {
+    char* at = last;
+    while (at != first) {
+        --at;
+        if (*at == '.')
+            continue;
+        if (*at == '-')
+            break;
+        if (*at != '9') {
+            ++*at;
+            return last;
+        }
+        *at = '0';
+    }
+    char* lead = (at != last && *at == '-') ? at + 1 : at;
+    std::memmove(lead + 1, lead, last - lead);
+    *lead = '1';
+    return last + 1;
+}
+
+// "%.17e" with an exact half rounded away from zero.
+QString ScientificHalfAway(double value) {
+    constexpr int kDigits = 17;
+    char text[64];
+    char* end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, kDigits + 1).ptr;
+    char* e = std::find(text, end, 'e');
+    int exponent = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, end, exponent);
+    if (!ExactHalfAt(value, kDigits - exponent)) {
+        end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, kDigits).ptr;
+        return QString::fromLatin1(text, end - text);
+    }
+    char mantissa[32];
+    const long length = e - text - 1; // without the final 5
+    std::memcpy(mantissa, text, length);
+    char* mantissaEnd = AddOneInLastDigit(mantissa, mantissa + length);
+    int shownExponent = exponent;
+    if (mantissaEnd != mantissa + length) { // 9.99...95 became 10.00...0: one digit to the left
+        char* point = std::find(mantissa, mantissaEnd, '.');
+        std::swap(point[-1], point[0]);
+        --mantissaEnd;
+        ++shownExponent;
+    }
+    char* out = std::copy(mantissa, mantissaEnd, text);
+    *out++ = 'e';
+    *out++ = shownExponent < 0 ? '-' : '+';
+    if (std::abs(shownExponent) < 10)
+        *out++ = '0';
+    out = std::to_chars(out, text + sizeof text, std::abs(shownExponent)).ptr;
+    return QString::fromLatin1(text, out - text);
+}
+
+} // namespace
+
+int WriteFixed(char* out, double value, int decimals) {
+    decimals = std::clamp(decimals, 0, kMaxFixedDecimals);
+    if (std::isnan(value)) {
+        std::memcpy(out, "nan", 3);
+        return 3;
+    }
+    if (value == 0.0)
+        value = 0.0; // negative zero shows no sign
+    if (!ExactHalfAt(value, decimals))
+        return static_cast<int>(
+            std::to_chars(out, out + kFixedTextCapacity, value, std::chars_format::fixed, decimals).ptr - out);
+    // The exact text one decimal longer ends in that half's 5, which is dropped and carried.
+    char* end =
+        std::to_chars(out, out + kFixedTextCapacity - 1, value, std::chars_format::fixed, decimals + 1).ptr;
+    end -= decimals == 0 ? 2 : 1; // the 5, and the point with it when no decimal stays
+    return static_cast<int>(AddOneInLastDigit(out, end) - out);
+}
+
+int WriteRoundedFixed(char* out, double value) {
+    return WriteFixed(out, AdjustDoubleForRounding(value), 6);
+}
+
+double prec(double value, int decimals) {
+    if (!std::isfinite(value))
+        return value;
+    decimals = std::clamp(decimals, 0, 17);
+    const double scale = kPowersOfTen[decimals];
+    const double scaled = value * scale;
+    if (!std::isfinite(scaled))
+        return value;
+    // Scaling can land just under a half (2.675 * 100 = 267.49999...): round the decimal text of
+    // the scaled value ("%.15g"), so a value rounds as its written form does on paper.
+    char text[32];
+    const char* end = std::to_chars(text, text + sizeof text, scaled, std::chars_format::general, 15).ptr;
+    return std::round(ReadNumber(text, end)) / scale;
+}
+
+double AdjustDoubleForRounding(double value, int decimals) {
+    const double rounded = prec(value, decimals);
+    return rounded == 0.0 ? 0.0 : rounded; // also turns -0.0 into +0.0
+}
+
+QString FormatDoubleExact(double value, int minDecimals) {
+    if (!std::isfinite(value))
+        return QString::number(value);
+    char text[kFixedTextCapacity];
+    for (int decimals = std::max(0, minDecimals); decimals <= kMaxFixedDecimals; ++decimals) {
+        const int length = WriteFixed(text, value, decimals);
+        if (ReadNumber(text, text + length) == value)
+            return QString::fromLatin1(text, length);
+    }
+    return ScientificHalfAway(value); // tiny magnitudes need the exponent form
+}
