@@ -4,22 +4,21 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 namespace {
 
-int SkipBlanks(const QString& s) {
+int SkipBlanks(QStringView s) {
     int i = 0;
     while (i < s.size() && (s[i] == QLatin1Char(' ') || s[i] == QLatin1Char('\t')))
         ++i;
     return i;
 }
 
-bool IsDigit(const QString& s, int i) {
+bool IsDigit(QStringView s, int i) {
     return i < s.size() && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9');
 }
 
-int SkipDigits(const QString& s, int i) {
+int SkipDigits(QStringView s, int i) {
     while (IsDigit(s, i))
         ++i;
     return i;
@@ -27,7 +26,7 @@ int SkipDigits(const QString& s, int i) {
 
 } // namespace
 
-bool ReadLeadingDouble(const QString& cell, double& value) {
+bool ReadLeadingDouble(QStringView cell, double& value) {
     const int start = SkipBlanks(cell);
     int i = start;
     if (i < cell.size() && (cell[i] == QLatin1Char('+') || cell[i] == QLatin1Char('-')))
@@ -67,19 +66,30 @@ bool ReadLeadingDouble(const QString& cell, double& value) {
     return true;
 }
 
-bool ReadLeadingInt(const QString& cell, int& value) {
-    const int start = SkipBlanks(cell);
-    int i = start;
-    if (i < cell.size() && (cell[i] == QLatin1Char('+') || cell[i] == QLatin1Char('-')))
+bool ReadLeadingInt(QStringView cell, int& value) {
+    int i = SkipBlanks(cell);
+    const bool negative = i < cell.size() && cell[i] == QLatin1Char('-');
+    if (i < cell.size() && (cell[i] == QLatin1Char('+') || negative))
         ++i;
     const int end = SkipDigits(cell, i);
     if (end == i)
         return false;
-    bool ok = false;
-    const qlonglong v = cell.mid(start, end - start).toLongLong(&ok);
-    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    while (i + 1 < end && cell[i] == QLatin1Char('0'))
+        ++i; // leading zeros add nothing; after them a run longer than any int is out of range
+    char text[24];
+    int length = 0;
+    if (negative)
+        text[length++] = '-';
+    for (; i < end; ++i) {
+        if (length == static_cast<int>(sizeof text))
+            return false;
+        text[length++] = static_cast<char>(cell[i].unicode());
+    }
+    int v = 0;
+    const auto [stop, ec] = std::from_chars(text, text + length, v);
+    if (ec != std::errc() || stop != text + length)
         return false;
-    value = static_cast<int>(v);
+    value = v;
     return true;
 }
 

@@ -7,12 +7,13 @@
 // for a double fail, because no coordinate, thickness or limit in a file can be one.
 
 #include <QString>
+#include <QStringView>
 
 // Sign, digits, optional fraction and exponent; false when the cell starts with no number or
-// the number is not finite.
-bool ReadLeadingDouble(const QString& cell, double& value);
+// the number is not finite. Reads the characters in place, without copying the cell.
+bool ReadLeadingDouble(QStringView cell, double& value);
 // Sign and decimal digits; false when there is none or it does not fit an int.
-bool ReadLeadingInt(const QString& cell, int& value);
+bool ReadLeadingInt(QStringView cell, int& value);
 
 // "%f": six decimals.
 QString FormatF(double value);

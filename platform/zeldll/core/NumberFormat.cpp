@@ -11,6 +11,10 @@ namespace {
 
 constexpr int kMaxFixedDecimals = 20;
 
+// 10^0 to 10^9 as integers.
+constexpr std::uint64_t kIntegerPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+
 // 10^0 to 10^17, all exact in a double.
 constexpr double kPowersOfTen[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
                                    1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
@@ -67,6 +71,42 @@ char* AddOneInLastDigit(char* first, char* last) {
     return last + 1;
 }
 
+// WriteFixed for a non-zero finite value below 2^33 and at most 9 decimals, by exact integer
+// arithmetic: value * 10^decimals = mantissa * 10^decimals * 2^exponent, rounded half away from
+// zero, fits 64 bits. Many times faster than the general conversion, same text.
+int WriteFixedEveryday(char* out, double value, int decimals) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t mantissa = bits & ((std::uint64_t(1) << 52) - 1);
+    int exponent = -1074; // subnormal
+    if (biased != 0) {
+        mantissa |= std::uint64_t(1) << 52;
+        exponent = biased - 1075;
+    }
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kIntegerPowersOfTen[decimals];
+    const int shift = -exponent; // at least 20 below 2^33
+    std::uint64_t units = 0;     // value in units of the last decimal, rounded
+    if (shift < 128) {
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        units = static_cast<std::uint64_t>(scaled >> shift);
+        if ((scaled & (half * 2 - 1)) >= half)
+            ++units;
+    }
+    char* at = out;
+    if (value < 0.0)
+        *at++ = '-';
+    const std::uint64_t unit = kIntegerPowersOfTen[decimals];
+    at = std::to_chars(at, out + kFixedTextCapacity, units / unit).ptr;
+    if (decimals > 0) {
+        *at++ = '.';
+        std::uint64_t fraction = units % unit;
+        for (int i = decimals - 1; i >= 0; --i, fraction /= 10)
+            at[i] = static_cast<char>('0' + fraction % 10);
+        at += decimals;
+    }
+    return static_cast<int>(at - out);
+}
+
 // "%.17e" with an exact half rounded away from zero.
 QString ScientificHalfAway(double value) {
     constexpr int kDigits = 17;
@@ -110,6 +150,8 @@ int WriteFixed(char* out, double value, int decimals) {
     }
     if (value == 0.0)
         value = 0.0; // negative zero shows no sign
+    else if (std::fabs(value) < 0x1p33 && decimals <= 9)
+        return WriteFixedEveryday(out, value, decimals);
     if (!ExactHalfAt(value, decimals))
         return static_cast<int>(
             std::to_chars(out, out + kFixedTextCapacity, value, std::chars_format::fixed, decimals).ptr - out);
@@ -133,7 +175,12 @@ double prec(double value, int decimals) {
     if (!std::isfinite(scaled))
         return value;
     // Scaling can land just under a half (2.675 * 100 = 267.49999...): round the decimal text of
-    // the scaled value ("%.15g"), so a value rounds as its written form does on paper.
+    // the scaled value ("%.15g"), so a value rounds as its written form does on paper. That text
+    // lies within |scaled| * 0.52e-14 of the value (15 digits, then read back), so a value farther
+    // than that from a half rounds the same without it.
+    const double magnitude = std::fabs(scaled);
+    if (magnitude < 1e15 && std::fabs(scaled - std::floor(scaled) - 0.5) > magnitude * 1e-13)
+        return std::round(scaled) / scale;
     char text[32];
     const char* end = std::to_chars(text, text + sizeof text, scaled, std::chars_format::general, 15).ptr;
     return std::round(ReadNumber(text, end)) / scale;

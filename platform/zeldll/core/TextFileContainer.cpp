@@ -31,25 +31,25 @@ void SyncFolderOf(const QString& path) {
 
 QStringList SplitPhysicalLines(const QString& text) {
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n') {
-            qsizetype end = i;
-            if (end > start && text[end - 1] == u'\r')
-                --end;
-            lines.append(text.mid(start, end - start));
-            start = i + 1;
-        }
-    }
-    if (start < text.size()) {
-        QString last = text.mid(start);
-        if (last.endsWith(u'\r'))
-            last.chop(1);
-        lines.append(last);
-    }
+    PhysicalLineReader reader(text);
+    QStringView line;
+    while (reader.Next(line))
+        lines.append(line.toString());
     return lines;
 }
 } // namespace
+
+bool PhysicalLineReader::Next(QStringView& line) {
+    if (at >= text.size())
+        return false;
+    const qsizetype lineFeed = text.indexOf(u'\n', at);
+    qsizetype end = lineFeed < 0 ? text.size() : lineFeed;
+    if (end > at && text[end - 1] == u'\r')
+        --end;
+    line = text.sliced(at, end - at);
+    at = lineFeed < 0 ? text.size() : lineFeed + 1;
+    return true;
+}
 
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
