@@ -46,6 +46,23 @@ private:
     qsizetype at = 0;
 };
 
+// The lines of a text file one at a time, as TextFileContainer::LoadFromFile reads them in its
+// Physical mode. A file of plain ASCII (the usual data file) is never decoded whole: each line is
+// widened from the bytes as it is asked for; any other file is decoded whole first. A line's view
+// stays valid until the next call.
+class TextFileLineReader {
+public:
+    bool Open(const QString& path); // false if unreadable
+    bool Next(QStringView& line);   // false at the end
+
+private:
+    QByteArray bytes;
+    QString text;
+    bool ascii = false;
+    qsizetype at = 0;
+    std::vector<QChar> widened;
+};
+
 // Splits CSV records into fields exactly as StringHelper::GetCSVItems does, without a string per
 // field: an unquoted field is a view into the record, a field that had quotes a view into the
 // splitter's own buffer (quotes removed, doubled quotes made single). The views stay valid until

@@ -98,11 +98,11 @@ void WriteMeasurementRow(CsvWriter& row, const LocPoint& p) {
 void LocPointList::copyFrom(const LocPointList& other) { CopyPoints(other.points, points); }
 
 bool LocPointList::loadNominals(const QString& path, ReadCounts* counts) {
-    QString text;
-    if (!LoadRowText(path, text))
+    TextFileLineReader lines;
+    if (!OpenRows(path, lines))
         return false;
     points.DeleteAll();
-    AddParsedRows(text, points, NominalPoint, counts);
+    AddParsedRows(lines, points, NominalPoint, counts);
     return true;
 }
 
@@ -134,10 +134,10 @@ bool LocPointList::save(const QString& path) const {
 
 bool LocPointList::load(const QString& path, ReadCounts* counts) {
     points.DeleteAll();
-    QString text;
-    if (!LoadRowText(path, text))
+    TextFileLineReader lines;
+    if (!OpenRows(path, lines))
         return false;
-    AddParsedRows(text, points, MeasurementPoint, counts);
+    AddParsedRows(lines, points, MeasurementPoint, counts);
     return true;
 }
 

@@ -2,8 +2,7 @@
 // The one way the point lists read a CSV file: every physical line is split into its cells and
 // handed to a row parser, which makes a point of it or refuses it. What was kept and what was
 // skipped is counted, so tools that check files report the same figures the station reads.
-// The file is decoded once; lines and cells are views into that text, so a row costs no string
-// but the point's own.
+// Lines and cells are views, so a row costs no string but the point's own.
 
 #include "zel/ZelObArray.h"
 #include "zel/ZelText.h"
@@ -17,19 +16,17 @@ struct RowCounts {
     int skipped = 0; // rows that gave no point (header, titles and blank lines included)
 };
 
-// The text of `path` as a text file container reads it. False for an empty path or a file that
-// cannot be read.
-inline bool LoadRowText(const QString& path, QString& text) {
-    return !path.isEmpty() && ReadTextFile(path, text);
+// Opens `path` for reading its rows; false for an empty path or a file that cannot be read.
+inline bool OpenRows(const QString& path, TextFileLineReader& lines) {
+    return !path.isEmpty() && lines.Open(path);
 }
 
-// Adds a point for every physical line of `text` (a line end inside quotes still ends the row, as
-// the station's files never hold one) that `parse` (const CsvFieldSplitter& -> std::unique_ptr<Point>,
+// Adds a point for every physical line (a line end inside quotes still ends the row, as the
+// station's files never hold one) that `parse` (const CsvFieldSplitter& -> std::unique_ptr<Point>,
 // null to skip) accepts, in file order; `counts` (when given) gets the kept and skipped rows.
 template <class Point, class Parse>
-void AddParsedRows(QStringView text, ZELObArray<Point>& points, Parse parse, RowCounts* counts) {
+void AddParsedRows(TextFileLineReader& lines, ZELObArray<Point>& points, Parse parse, RowCounts* counts) {
     RowCounts seen;
-    PhysicalLineReader lines(text);
     CsvFieldSplitter cells;
     QStringView line;
     while (lines.Next(line)) {

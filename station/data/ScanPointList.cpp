@@ -107,20 +107,20 @@ CsvWriter ObservationFile(const ZELObArray<ScanPoint>& points) {
 void ScanPointList::copyFrom(const ScanPointList& other) { CopyPoints(other.points, points); }
 
 bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts) {
-    QString text;
-    if (!LoadRowText(path, text))
+    TextFileLineReader lines;
+    if (!OpenRows(path, lines))
         return false;
     points.DeleteAll();
-    AddParsedRows(text, points, DrivePoint, counts);
+    AddParsedRows(lines, points, DrivePoint, counts);
     return true;
 }
 
 bool ScanPointList::loadObservations(const QString& path, ReadCounts* counts) {
     points.DeleteAll();
-    QString text;
-    if (!LoadRowText(path, text))
+    TextFileLineReader lines;
+    if (!OpenRows(path, lines))
         return false;
-    AddParsedRows(text, points, ObservationPoint, counts);
+    AddParsedRows(lines, points, ObservationPoint, counts);
     return true;
 }
 

@@ -109,9 +109,11 @@ TEST(Csv, OneSplitterServesManyRecordsWithoutCopyingPlainFields) {
     }
 }
 
-TEST(TextFile, LineReaderGivesTheLinesTheContainerReads) {
+// Both line readers give the lines the container reads: from a text, and from a file whether it is
+// plain ASCII (read line by line from its bytes) or not (decoded whole).
+TEST(TextFile, LineReadersGiveTheLinesTheContainerReads) {
     const struct {
-        QString text;
+        QByteArray bytes;
         QStringList lines;
     } cases[] = {
         {"", {}},
@@ -119,24 +121,38 @@ TEST(TextFile, LineReaderGivesTheLinesTheContainerReads) {
         {"\r", {""}},
         {"a\r\n\r\nb\rc\n\nlast\r", {"a", "", "b\rc", "", "last"}},
         {"no end", {"no end"}},
+        {QByteArray("nul\0inside\r\n", 12), {QString("nul") + QChar(0) + "inside"}},
+        {"45\xC2\xB0\r\nx", {"45°", "x"}},                  // UTF-8
+        {"45\xB0\r\nx", {"45°", "x"}},                       // code page 1252
+        {"\xEF\xBB\xBFmarked\r\nx\r", {"marked", "x"}},     // UTF-8 with a byte-order mark
+        {QByteArray("\xFF\xFEo\0k\0\n\0", 8), {"ok"}},      // UTF-16
     };
     QTemporaryDir dir;
+    const QString path = dir.filePath("lines.txt");
     for (const auto& c : cases) {
-        PhysicalLineReader reader(c.text);
-        QStringList lines;
-        QStringView line;
-        while (reader.Next(line))
-            lines << line.toString();
-        EXPECT_EQ(lines, c.lines) << c.text.toStdString();
-        const QString path = dir.filePath("lines.txt");
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.text.toUtf8());
+        f.write(c.bytes);
         f.close();
         TextFileContainer file;
         ASSERT_TRUE(file.LoadFromFile(path));
-        EXPECT_EQ(file.Lines(), c.lines) << c.text.toStdString();
+        EXPECT_EQ(file.Lines(), c.lines) << c.bytes.toHex().toStdString();
+
+        const QString text = DecodeText(c.bytes);
+        PhysicalLineReader fromText(text);
+        TextFileLineReader fromFile;
+        ASSERT_TRUE(fromFile.Open(path));
+        QStringList textLines, fileLines;
+        QStringView line;
+        while (fromText.Next(line))
+            textLines << line.toString();
+        while (fromFile.Next(line))
+            fileLines << line.toString();
+        EXPECT_EQ(textLines, c.lines) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(fileLines, c.lines) << c.bytes.toHex().toStdString();
     }
+    TextFileLineReader missing;
+    EXPECT_FALSE(missing.Open(dir.filePath("missing")));
 }
 
 TEST(Csv, RecordsSplitWithTheSameQuotingAndKeepTheirLineEnds) {
