@@ -361,7 +361,8 @@ const char kHostileBalls[] =
     "C16,1,2,3,1,4,5,6,1,0.1,0.2,0.3,300,12,-3,SN,68,0.9,t,extra";
 
 // The same text in each encoding a reader must take: UTF-8 with and without a mark, UTF-16 in
-// both byte orders with a mark, and code page 1252 (the non-ASCII characters become its bytes).
+// both byte orders with a mark, code page 1252 (the non-ASCII characters become its bytes), and
+// plain ASCII (every other character a '?').
 struct Encoded {
     const char* name;
     QByteArray bytes;
@@ -373,14 +374,17 @@ std::vector<Encoded> Encodings(const char* utf8) {
         QStringEncoder encoder(e, QStringConverter::Flag::WriteBom);
         return QByteArray(encoder(text));
     };
-    QByteArray cp1252;
-    for (QChar c : text)
+    QByteArray cp1252, ascii;
+    for (QChar c : text) {
         cp1252 += c.unicode() < 0x100 ? char(c.unicode()) : '?';
+        ascii += c.unicode() < 0x80 ? char(c.unicode()) : '?';
+    }
     return {{"utf8", QByteArray(utf8)},
             {"utf8 bom", encode(QStringConverter::Utf8)},
             {"utf16le bom", encode(QStringConverter::Utf16LE)},
             {"utf16be bom", encode(QStringConverter::Utf16BE)},
-            {"cp1252", cp1252}};
+            {"cp1252", cp1252},
+            {"ascii", ascii}};
 }
 
 // Every double exactly, negative zero included.
