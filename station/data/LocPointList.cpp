@@ -68,7 +68,8 @@ std::unique_ptr<LocPoint> MeasurementPoint(const CsvFieldSplitter& items) {
     if (status == LocPoint::kMeasured) {
         if (items.Count() < kMeasuredFields)
             return nullptr;
-        if (!point->measured.SetFromStrings(items.Fields(), 5) || !point->delta.SetFromStrings(items.Fields(), 9) ||
+        if (!point->measured.SetFromStrings(items.Fields(), 5) ||
+            !point->delta.SetFromStrings(items.Fields(), 9) ||
             !point->reading.SetFromStrings(items.Fields(), 12) || !point->measured.IsFinite() ||
             !point->delta.IsFinite() || !point->reading.IsFinite())
             return nullptr;

@@ -73,8 +73,8 @@ TEST(Rounding, FixedTextIsQtsFormatForEveryKindOfValue) {
                                   -std::numeric_limits<double>::quiet_NaN()};
     std::mt19937_64 rng(5);
     for (int i = 0; i < 20000; ++i) {
-        values.push_back(std::bit_cast<double>(rng()));                                       // any bit pattern
-        values.push_back(std::ldexp(double(rng() >> 11), int(rng() % 100) - 100));            // everyday sizes
+        values.push_back(std::bit_cast<double>(rng()));                            // any bit pattern
+        values.push_back(std::ldexp(double(rng() >> 11), int(rng() % 100) - 100)); // everyday sizes
         values.push_back(double(2 * (rng() % 100000) + 1) / std::ldexp(1.0, int(rng() % 30))); // halves
     }
     char text[kFixedTextCapacity];

@@ -102,7 +102,8 @@ TEST(Csv, OneSplitterServesManyRecordsWithoutCopyingPlainFields) {
             EXPECT_EQ(splitter[i], r.fields[i]) << r.record.toStdString() << " field " << i;
             const bool plain = !r.record.contains(u'"') || r.fields[i] == "plain" || r.fields[i] == "12.5";
             if (plain && !splitter[i].isEmpty()) {
-                EXPECT_GE(splitter[i].data(), r.record.constData()) << "a plain field is a view into its record";
+                EXPECT_GE(splitter[i].data(), r.record.constData())
+                    << "a plain field is a view into its record";
                 EXPECT_LE(splitter[i].data() + splitter[i].size(), r.record.constData() + r.record.size());
             }
         }
@@ -122,10 +123,10 @@ TEST(TextFile, LineReadersGiveTheLinesTheContainerReads) {
         {"a\r\n\r\nb\rc\n\nlast\r", {"a", "", "b\rc", "", "last"}},
         {"no end", {"no end"}},
         {QByteArray("nul\0inside\r\n", 12), {QString("nul") + QChar(0) + "inside"}},
-        {"45\xC2\xB0\r\nx", {"45°", "x"}},                  // UTF-8
-        {"45\xB0\r\nx", {"45°", "x"}},                       // code page 1252
-        {"\xEF\xBB\xBFmarked\r\nx\r", {"marked", "x"}},     // UTF-8 with a byte-order mark
-        {QByteArray("\xFF\xFEo\0k\0\n\0", 8), {"ok"}},      // UTF-16
+        {"45\xC2\xB0\r\nx", {"45°", "x"}},              // UTF-8
+        {"45\xB0\r\nx", {"45°", "x"}},                  // code page 1252
+        {"\xEF\xBB\xBFmarked\r\nx\r", {"marked", "x"}}, // UTF-8 with a byte-order mark
+        {QByteArray("\xFF\xFEo\0k\0\n\0", 8), {"ok"}},  // UTF-16
     };
     QTemporaryDir dir;
     const QString path = dir.filePath("lines.txt");

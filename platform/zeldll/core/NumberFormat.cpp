@@ -154,7 +154,8 @@ int WriteFixed(char* out, double value, int decimals) {
         return WriteFixedEveryday(out, value, decimals);
     if (!ExactHalfAt(value, decimals))
         return static_cast<int>(
-            std::to_chars(out, out + kFixedTextCapacity, value, std::chars_format::fixed, decimals).ptr - out);
+            std::to_chars(out, out + kFixedTextCapacity, value, std::chars_format::fixed, decimals).ptr -
+            out);
     // The exact text one decimal longer ends in that half's 5, which is dropped and carried.
     char* end =
         std::to_chars(out, out + kFixedTextCapacity - 1, value, std::chars_format::fixed, decimals + 1).ptr;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -112,8 +113,31 @@ QStringList SplitPhysicalLines(const QString& text) {
         lines.append(line.toString());
     return lines;
 }
-} // namespace
 
+// Appends `bytes` at the end of `path`, creating the file when missing: one open, the writes and
+// one close (an entry of a log is written this way, entry after entry). With O_APPEND the kernel
+// puts every write at the end, even with another writer.
+bool AppendToFileEnd(const QString& path, const QByteArray& bytes) {
+    if (path.isEmpty())
+        return false;
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const char* at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        at += written;
+        left -= written;
+    }
+    return ::close(fd) == 0 && left == 0;
+}
+} // namespace
 
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
@@ -158,11 +182,5 @@ bool TextFileContainer::SaveToFile(const QString& path, bool append) const {
         return SaveFileAtomically(path, EncodeText(text, encoding));
     TextEncoding continued = encoding;
     continued.byteOrderMark = false; // a mark belongs at the start of a file only
-    const QByteArray bytes = EncodeText(text, continued);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const bool ok = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return ok;
+    return AppendToFileEnd(path, EncodeText(text, continued));
 }

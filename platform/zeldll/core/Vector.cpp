@@ -65,8 +65,7 @@ bool ReadCoordinate(QStringView text, double& value) {
     return true;
 }
 
-template <class Items>
-bool ReadThree(const Items& items, qsizetype count, int start, Vector& v) {
+template <class Items> bool ReadThree(const Items& items, qsizetype count, int start, Vector& v) {
     if (start < 0 || start + 3 > count)
         return false;
     double values[3];
