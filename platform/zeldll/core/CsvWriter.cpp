@@ -5,27 +5,32 @@
 
 #include <charconv>
 
+void CsvWriter::Reserve(qsizetype bytes) {
+    if (bytes > buffer.size())
+        buffer.resize(bytes); // the bytes past `used` are only room: never written out
+}
+
 void CsvWriter::StartField() {
-    if (rowHasField)
-        bytes.append(',');
+    if (rowHasField) {
+        *Room(1) = ',';
+        Wrote(1);
+    }
     rowHasField = true;
 }
 
 void CsvWriter::AppendUtf8(QStringView text) {
-    const qsizetype size = bytes.size();
     bool ascii = true;
     for (QChar c : text)
         ascii = ascii && c.unicode() < 0x80;
-    if (ascii) {
-        bytes.resize(size + text.size());
-        char* out = bytes.data() + size;
-        for (QChar c : text)
-            *out++ = static_cast<char>(c.unicode());
+    if (!ascii) {
+        char* out = Room(utf8.requiredSpace(text.size()));
+        Wrote(utf8.appendToBuffer(out, text) - out);
         return;
     }
-    bytes.resize(size + utf8.requiredSpace(text.size()));
-    char* end = utf8.appendToBuffer(bytes.data() + size, text);
-    bytes.resize(end - bytes.constData());
+    char* out = Room(text.size());
+    for (QChar c : text)
+        *out++ = static_cast<char>(c.unicode());
+    Wrote(text.size());
 }
 
 CsvWriter& CsvWriter::Text(QStringView text) {
@@ -34,17 +39,17 @@ CsvWriter& CsvWriter::Text(QStringView text) {
         AppendUtf8(text);
         return *this;
     }
-    bytes.append('"');
+    AppendUtf8(u"\"");
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] != u'"')
             continue;
         AppendUtf8(text.sliced(start, i + 1 - start)); // through the quote, which is then doubled
-        bytes.append('"');
+        AppendUtf8(u"\"");
         start = i + 1;
     }
     AppendUtf8(text.sliced(start));
-    bytes.append('"');
+    AppendUtf8(u"\"");
     return *this;
 }
 
@@ -56,23 +61,22 @@ CsvWriter& CsvWriter::Texts(const QStringList& texts) {
 
 CsvWriter& CsvWriter::Fixed(double value, int decimals) {
     StartField();
-    char text[kFixedTextCapacity];
-    AppendAscii(text, WriteFixed(text, value, decimals));
+    Wrote(WriteFixed(Room(kFixedTextCapacity), value, decimals));
     return *this;
 }
 
 CsvWriter& CsvWriter::Int(int value) {
     StartField();
-    char text[16];
-    AppendAscii(text, std::to_chars(text, text + sizeof text, value).ptr - text);
+    constexpr int kIntText = 12; // "-2147483648"
+    char* out = Room(kIntText);
+    Wrote(std::to_chars(out, out + kIntText, value).ptr - out);
     return *this;
 }
 
 CsvWriter& CsvWriter::Coordinates(const Vector& v) {
-    char text[kFixedTextCapacity];
     for (double c : {v.x, v.y, v.z}) {
         StartField();
-        AppendAscii(text, WriteRoundedFixed(text, c));
+        Wrote(WriteRoundedFixed(Room(kFixedTextCapacity), c));
     }
     return *this;
 }
@@ -82,15 +86,17 @@ CsvWriter& CsvWriter::Time(const QDateTime& time) {
     if (!StringHelper::WriteStringFromCTime(time, text))
         return Text(StringHelper::GetStringFromCTime(time));
     StartField();
-    AppendAscii(text, StringHelper::kCTimeTextLength);
+    std::copy_n(text, StringHelper::kCTimeTextLength, Room(StringHelper::kCTimeTextLength));
+    Wrote(StringHelper::kCTimeTextLength);
     return *this;
 }
 
 void CsvWriter::EndRow() {
-    bytes.append("\r\n", 2);
+    std::copy_n("\r\n", 2, Room(2));
+    Wrote(2);
     rowHasField = false;
 }
 
 bool CsvWriter::SaveToFile(const QString& path) const {
-    return SaveFileAtomically(path, bytes);
+    return SaveFileAtomically(path, QByteArray::fromRawData(buffer.constData(), used));
 }

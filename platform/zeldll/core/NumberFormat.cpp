@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -71,6 +72,29 @@ char* AddOneInLastDigit(char* first, char* last) {
     return last + 1;
 }
 
+// Writes `units` (the value in units of its last decimal) with `decimals` decimals.
+template <class Decimals>
+char* WriteUnitsAs(char* out, std::uint64_t units, Decimals decimals) {
+    const std::uint64_t unit = kIntegerPowersOfTen[decimals];
+    out = std::to_chars(out, out + kFixedTextCapacity, units / unit).ptr;
+    if (decimals == 0)
+        return out;
+    *out++ = '.';
+    std::uint64_t fraction = units % unit;
+    for (int i = decimals - 1; i >= 0; --i, fraction /= 10)
+        out[i] = static_cast<char>('0' + fraction % 10);
+    return out + decimals;
+}
+
+template <int Decimals>
+char* WriteUnits(char* out, std::uint64_t units) {
+    return WriteUnitsAs(out, units, std::integral_constant<int, Decimals>());
+}
+
+char* WriteUnits(char* out, std::uint64_t units, int decimals) {
+    return WriteUnitsAs(out, units, decimals);
+}
+
 // WriteFixed for a non-zero finite value below 2^33 and at most 9 decimals, by exact integer
 // arithmetic: value * 10^decimals = mantissa * 10^decimals * 2^exponent, rounded half away from
 // zero, fits 64 bits. Many times faster than the general conversion, same text.
@@ -95,15 +119,8 @@ int WriteFixedEveryday(char* out, double value, int decimals) {
     char* at = out;
     if (value < 0.0)
         *at++ = '-';
-    const std::uint64_t unit = kIntegerPowersOfTen[decimals];
-    at = std::to_chars(at, out + kFixedTextCapacity, units / unit).ptr;
-    if (decimals > 0) {
-        *at++ = '.';
-        std::uint64_t fraction = units % unit;
-        for (int i = decimals - 1; i >= 0; --i, fraction /= 10)
-            at[i] = static_cast<char>('0' + fraction % 10);
-        at += decimals;
-    }
+    // Six decimals are nearly every text: with the count fixed the divisions become multiplications.
+    at = decimals == 6 ? WriteUnits<6>(at, units) : WriteUnits(at, units, decimals);
     return static_cast<int>(at - out);
 }
 
