@@ -3,8 +3,8 @@
 // save, tooling ball measurement file save and load, and the application log's per-point lines of
 // a scan (two entries per point, each appended to the main log and both record logs, as while a
 // process runs). Times are wall-clock times of the operation alone (a loaded list is destroyed
-// outside the timing: the station keeps it). The closing table sets each operation's cost per point
-// at both sizes side by side.
+// outside the timing: the station keeps it), medians of three runs. The closing table sets each
+// operation's cost per point at both sizes side by side.
 //
 // Targets (Release build, 2 cores, 100,000 points): drive file load at most 0.1 s, observation file
 // save and load at most 0.15 s each, measurement file save at most 0.1 s; each adds at most 100 MB;
@@ -17,12 +17,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,16 +117,33 @@ private:
     qint64 baseKb = 0;
 };
 
-// Cost per point in microseconds, by operation and size, for the closing table.
-std::map<std::string, std::map<int, double>>& PerPoint() {
-    static std::map<std::string, std::map<int, double>> table;
-    return table;
+// One run of an operation at one size.
+struct Run {
+    double seconds = 0.0; // per operation
+    double mbPerSecond = 0.0;
+    double addedMb = 0.0;
+    double microsecondsPerPoint = 0.0;
+};
+
+// Every run, by operation (in the order they ran) and size, for the closing table.
+std::vector<std::pair<std::string, std::map<int, std::vector<Run>>>>& Runs() {
+    static std::vector<std::pair<std::string, std::map<int, std::vector<Run>>>> runs;
+    return runs;
+}
+
+std::map<int, std::vector<Run>>& RunsOf(const std::string& name) {
+    for (auto& [operation, bySize] : Runs())
+        if (operation == name)
+            return bySize;
+    return Runs().emplace_back(name, std::map<int, std::vector<Run>>()).second;
 }
 
 // Runs `operation` (returns false on failure) once per iteration and times it alone; `after`
-// runs untimed after each one. Reports time, MB/s of `bytes` and the memory added.
+// runs untimed after each one. Reports time, MB/s of `bytes` (read after the runs, so an operation
+// may count them itself) and the memory added.
 template <class Operation, class After>
-void Measure(benchmark::State& state, const char* name, qint64 bytes, Operation operation, After after) {
+void Measure(benchmark::State& state, const char* name, const qint64& bytes, Operation operation,
+             After after) {
     const int points = static_cast<int>(state.range(0));
     const MemoryProbe probe;
     double total = 0.0;
@@ -141,11 +160,16 @@ void Measure(benchmark::State& state, const char* name, qint64 bytes, Operation 
             return;
         }
     }
-    state.counters["added_MB"] = probe.AddedMb();
+    Run run;
+    run.addedMb = probe.AddedMb();
+    run.seconds = total / state.iterations();
+    run.mbPerSecond = bytes / run.seconds / 1e6;
+    run.microsecondsPerPoint = run.seconds / points * 1e6;
+    RunsOf(name)[points].push_back(run);
+    state.counters["added_MB"] = run.addedMb;
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["per_point"] = benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate |
                                                                  benchmark::Counter::kInvert);
-    PerPoint()[name][points] = total / state.iterations() / points * 1e6;
 }
 
 void Nothing() {}
@@ -154,8 +178,9 @@ void LoadDriveFile(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));
     const QString path = DriveFile(points);
     auto list = std::make_unique<ScanPointList>();
+    const qint64 bytes = FileBytes(path);
     Measure(
-        state, "drive file load", FileBytes(path),
+        state, "drive file load", bytes,
         [&] { return list->loadDriveFile(path) && list->GetSize() == points; },
         [&] { list = std::make_unique<ScanPointList>(); });
 }
@@ -181,8 +206,9 @@ void LoadObservations(benchmark::State& state) {
     source.saveObservations(path);
     source.clear();
     auto list = std::make_unique<ScanPointList>();
+    const qint64 bytes = FileBytes(path);
     Measure(
-        state, "observation file load", FileBytes(path),
+        state, "observation file load", bytes,
         [&] { return list->loadObservations(path) && list->GetSize() == points; },
         [&] { list = std::make_unique<ScanPointList>(); });
 }
@@ -218,9 +244,9 @@ void LoadToolingBalls(benchmark::State& state) {
         source.save(path);
     }
     auto list = std::make_unique<LocPointList>();
+    const qint64 bytes = FileBytes(path);
     Measure(
-        state, "tooling ball file load", FileBytes(path),
-        [&] { return list->load(path) && list->GetSize() == points; },
+        state, "tooling ball file load", bytes, [&] { return list->load(path) && list->GetSize() == points; },
         [&] { list = std::make_unique<LocPointList>(); });
 }
 
@@ -236,7 +262,7 @@ void LogScanLines(benchmark::State& state) {
     });
     qint64 bytes = 0;
     Measure(
-        state, "log lines of a scan", 0,
+        state, "log lines of a scan", bytes,
         [&] {
             const qint64 before = FileBytes(log.MainLogPath());
             for (int i = 0; i < points; ++i) {
@@ -255,11 +281,12 @@ void LogScanLines(benchmark::State& state) {
             return bytes > 0;
         },
         Nothing);
-    state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+// Three runs of each, as medians: on a shared machine a single run can be another's.
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+    b->Repetitions(3)->ReportAggregatesOnly(true);
 }
 
 BENCHMARK(LoadDriveFile)->Apply(Sizes);
@@ -270,18 +297,48 @@ BENCHMARK(SaveToolingBalls)->Apply(Sizes);
 BENCHMARK(LoadToolingBalls)->Apply(Sizes);
 BENCHMARK(LogScanLines)->Apply(Sizes);
 
+// What an operation must meet at 100,000 points; the others only print their figures.
+struct Target {
+    double seconds;
+    double addedMb;
+};
+const std::map<std::string, Target> kTargets = {{"drive file load", {0.1, 100}},
+                                                {"observation file save", {0.15, 100}},
+                                                {"observation file load", {0.15, 100}},
+                                                {"measurement file save", {0.1, 100}}};
+
+Run Median(std::vector<Run> runs) {
+    const auto middle = [&](auto field) {
+        std::sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) { return a.*field < b.*field; });
+        return runs[runs.size() / 2].*field;
+    };
+    return {middle(&Run::seconds), middle(&Run::mbPerSecond), middle(&Run::addedMb),
+            middle(&Run::microsecondsPerPoint)};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%-26s %14s %14s %8s\n", "cost per point (us)", "10,000 points", "100,000 points", "ratio");
-    for (const auto& [name, bySize] : PerPoint()) {
+    std::printf("\nMedians of the runs at 100,000 points, and the cost per point at both sizes:\n");
+    std::printf("%-24s %9s %8s %9s %12s %13s %6s  %s\n", "operation", "time ms", "MB/s", "added MB",
+                "us/pt 10,000", "us/pt 100,000", "ratio", "target at 100,000");
+    for (const auto& [name, bySize] : Runs()) {
         if (!bySize.count(10000) || !bySize.count(100000))
             continue;
-        const double small = bySize.at(10000), large = bySize.at(100000);
-        std::printf("%-26s %14.3f %14.3f %8.2f\n", name.c_str(), small, large, large / small);
+        const Run small = Median(bySize.at(10000)), large = Median(bySize.at(100000));
+        std::string target = "-";
+        if (const auto t = kTargets.find(name); t != kTargets.end()) {
+            const bool met = large.seconds <= t->second.seconds && large.addedMb <= t->second.addedMb;
+            target = "<= " + std::to_string(int(t->second.seconds * 1000)) +
+                     " ms, <= " + std::to_string(int(t->second.addedMb)) +
+                     " MB: " + (met ? "met" : "NOT MET");
+        }
+        std::printf("%-24s %9.1f %8.1f %9.1f %12.3f %13.3f %6.2f  %s\n", name.c_str(), large.seconds * 1000,
+                    large.mbPerSecond, large.addedMb, small.microsecondsPerPoint, large.microsecondsPerPoint,
+                    large.microsecondsPerPoint / small.microsecondsPerPoint, target.c_str());
     }
     return 0;
 }
