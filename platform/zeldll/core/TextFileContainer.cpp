@@ -1,10 +1,11 @@
 #include "ZelText.h"
 
+#include "WriteAll.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -124,18 +125,8 @@ bool AppendToFileEnd(const QString& path, const QByteArray& bytes) {
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    const char* at = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, at, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        at += written;
-        left -= written;
-    }
-    return ::close(fd) == 0 && left == 0;
+    const bool written = WriteAll(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
+    return ::close(fd) == 0 && written;
 }
 } // namespace
 
