@@ -1,7 +1,5 @@
 #include "data/ScanPoint.h"
 
-#include "zel/ZelCsvWriter.h"
-
 void ScanPoint::toCsvRow(QString& row) const {
     CsvWriter writer;
     writeCsvRow(writer);

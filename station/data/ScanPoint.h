@@ -2,13 +2,12 @@
 // One surface scan point: the tool-surface and IML nominals on one surface normal, the nominal
 // thickness with its tolerance band, and the measurement of the point.
 
+#include "zel/ZelCsvWriter.h"
 #include "zel/ZelGeometry.h"
 #include "zel/ZelNumbers.h"
 
 #include <QDateTime>
 #include <QString>
-
-class CsvWriter;
 
 class ScanPoint {
 public:

@@ -4,7 +4,6 @@
 #include "data/NumberText.h"
 #include "data/PointCopies.h"
 #include "data/RowReader.h"
-#include "zel/ZelCsvWriter.h"
 #include "zel/ZelText.h"
 
 #include <memory>
