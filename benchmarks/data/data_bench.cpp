@@ -1,52 +1,97 @@
-// Load and save of a 100,000-point drive file and scan observation file, with the peak memory
-// each adds (target: each operation under 0.3 s, memory under 100 MB).
+// The station's data files at 10,000 and 100,000 points: time, throughput (MB of file per second)
+// and memory added of drive file load, scan observation file save and load, scan measurement file
+// save, tooling ball measurement file save and load, and the application log's per-point lines of
+// a scan (two entries per point, each appended to the main log and both record logs, as while a
+// process runs). Times are wall-clock times of the operation alone (a loaded list is destroyed
+// outside the timing: the station keeps it), medians of three runs. The closing table sets each
+// operation's cost per point at both sizes side by side.
+//
+// Targets (Release build, 2 cores, 100,000 points): drive file load at most 0.1 s, observation file
+// save and load at most 0.15 s each, measurement file save at most 0.1 s; each adds at most 100 MB;
+// the cost per point stays flat from 10,000 to 100,000 points.
+#include "app/AppLog.h"
+#include "data/LocPointList.h"
 #include "data/ScanPointList.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
-
-constexpr int kPoints = 100000;
 
 QTemporaryDir& Folder() {
     static QTemporaryDir dir;
     return dir;
 }
 
-QString DriveFile() {
-    const QString path = Folder().filePath("X_VGLR_R01.csv");
-    if (!QFile::exists(path)) {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write("name,x,y,z,ix,iy,iz,thickness,lower,upper\r\n");
-        for (int i = 0; i < kPoints; ++i) {
-            const double x = i * 0.013, y = -i * 0.007;
-            f.write(QString::asprintf(
-                        "P%06d,%.6f,%.6f,10.000000,%.6f,%.6f,10.250000,0.250000,-0.010000,0.020000\r\n", i, x,
-                        y, x, y)
-                        .toLatin1());
-        }
+QString DriveFile(int points) {
+    const QString path = Folder().filePath(QStringLiteral("X_VGLR_R01_%1.csv").arg(points));
+    if (QFile::exists(path))
+        return path;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("name,x,y,z,ix,iy,iz,thickness,lower,upper\r\n");
+    for (int i = 0; i < points; ++i) {
+        const double x = i * 0.013, y = -i * 0.007;
+        f.write(
+            QString::asprintf("P%06d,%.6f,%.6f,10.000000,%.6f,%.6f,10.250000,0.250000,-0.010000,0.020000\r\n",
+                              i, x, y, x, y)
+                .toLatin1());
     }
     return path;
 }
 
+// Nine of ten points measured, with every cell a real scan fills.
 void MeasureAll(ScanPointList& list) {
+    const QDateTime start(QDate(2026, 3, 4), QTime(5, 6, 7));
     for (int i = 0; i < list.GetSize(); ++i) {
         ScanPoint* p = list.GetAt(i);
         p->status = i % 10 != 0;
         p->measured = p->imlNominal + Vector(0.001, 0.002, -0.003);
+        p->error = -0.0031 + i * 1e-7;
         p->reading = Vector(300.0 + i * 1e-3, 12.5, -3.25);
         p->serialNumber = QStringLiteral("RV9-0042");
         p->temperatureF = 68.0;
         p->quality = 0.9;
-        p->time = QDateTime::currentDateTime();
+        p->time = start.addSecs(i);
     }
 }
 
-// Memory an operation adds on top of what the process held before it: the peak resident size
-// is reset before the timed loop and read after it.
+void FillBalls(LocPointList& list, int count) {
+    const QDateTime start(QDate(2026, 3, 4), QTime(5, 6, 7));
+    for (int i = 0; i < count; ++i) {
+        auto* p = new LocPoint;
+        p->name = QStringLiteral("TB%1").arg(i);
+        p->nominal = Vector(i * 0.5, -i * 0.25, 12.0);
+        p->status = i % 7 == 6 ? LocPoint::kFailed : LocPoint::kMeasured;
+        p->measured = Vector(101.25 + i * 1e-3, 22.5, -3.0);
+        p->ignoreInFit = i % 5 == 0;
+        p->delta = Vector(0.0012, -0.0007, 0.0003);
+        p->reading = Vector(120.0 + i * 1e-3, 33.25, -1.5);
+        p->serialNumber = QStringLiteral("RV9-0042");
+        p->temperatureF = 68.0;
+        p->quality = 0.95;
+        p->time = start.addSecs(i);
+        list.Add(p);
+    }
+}
+
+qint64 FileBytes(const QString& path) {
+    return QFileInfo(path).size();
+}
+
+// Memory an operation adds on top of what the process really holds before it: freed memory is
+// handed back first, the peak resident size is reset, and the peak during the timed loop is read.
 qint64 StatusKb(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -60,73 +105,240 @@ qint64 StatusKb(const char* field) {
 class MemoryProbe {
 public:
     MemoryProbe() {
+        malloc_trim(0);
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");
         baseKb = StatusKb("VmRSS:");
     }
-    void Report(benchmark::State& state) const {
-        state.counters["added_MB"] = (StatusKb("VmHWM:") - baseKb) / 1024.0;
-    }
+    double AddedMb() const { return (StatusKb("VmHWM:") - baseKb) / 1024.0; }
 
 private:
     qint64 baseKb = 0;
 };
 
-void LoadDriveFile(benchmark::State& state) {
-    const QString path = DriveFile();
+// One run of an operation at one size.
+struct Run {
+    double seconds = 0.0; // per operation
+    double mbPerSecond = 0.0;
+    double addedMb = 0.0;
+    double microsecondsPerPoint = 0.0;
+};
+
+// Every run, by operation (in the order they ran) and size, for the closing table.
+std::vector<std::pair<std::string, std::map<int, std::vector<Run>>>>& Runs() {
+    static std::vector<std::pair<std::string, std::map<int, std::vector<Run>>>> runs;
+    return runs;
+}
+
+std::map<int, std::vector<Run>>& RunsOf(const std::string& name) {
+    for (auto& [operation, bySize] : Runs())
+        if (operation == name)
+            return bySize;
+    return Runs().emplace_back(name, std::map<int, std::vector<Run>>()).second;
+}
+
+// Runs `operation` (returns false on failure) once per iteration and times it alone; `after`
+// runs untimed after each one. Reports time, MB/s of `bytes` (read after the runs, so an operation
+// may count them itself) and the memory added.
+template <class Operation, class After>
+void Measure(benchmark::State& state, const char* name, const qint64& bytes, Operation operation,
+             After after) {
+    const int points = static_cast<int>(state.range(0));
     const MemoryProbe probe;
+    double total = 0.0;
     for (auto _ : state) {
-        ScanPointList list;
-        benchmark::DoNotOptimize(list.loadDriveFile(path));
-        if (list.GetSize() != kPoints)
-            state.SkipWithError("drive file did not load whole");
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = operation();
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        total += seconds;
+        after();
+        if (!ok) {
+            state.SkipWithError("the operation failed");
+            return;
+        }
     }
-    probe.Report(state);
+    Run run;
+    run.addedMb = probe.AddedMb();
+    run.seconds = total / state.iterations();
+    run.mbPerSecond = bytes / run.seconds / 1e6;
+    run.microsecondsPerPoint = run.seconds / points * 1e6;
+    RunsOf(name)[points].push_back(run);
+    state.counters["added_MB"] = run.addedMb;
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["per_point"] = benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+}
+
+void Nothing() {}
+
+void LoadDriveFile(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    const QString path = DriveFile(points);
+    auto list = std::make_unique<ScanPointList>();
+    const qint64 bytes = FileBytes(path);
+    Measure(
+        state, "drive file load", bytes,
+        [&] { return list->loadDriveFile(path) && list->GetSize() == points; },
+        [&] { list = std::make_unique<ScanPointList>(); });
 }
 
 void SaveObservations(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
     ScanPointList list;
-    list.loadDriveFile(DriveFile());
+    list.loadDriveFile(DriveFile(points));
     MeasureAll(list);
-    const QString path = Folder().filePath("QUELT_X_S_P0_01-01-26.csv");
-    const MemoryProbe probe;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(list.saveObservations(path));
-    probe.Report(state);
+    const QString path = Folder().filePath(QStringLiteral("QUELT_X_S_P0_01-01-26_%1.csv").arg(points));
+    list.saveObservations(path);
+    Measure(
+        state, "observation file save", FileBytes(path), [&] { return list.saveObservations(path); },
+        Nothing);
 }
 
 void LoadObservations(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
     ScanPointList source;
-    source.loadDriveFile(DriveFile());
+    source.loadDriveFile(DriveFile(points));
     MeasureAll(source);
-    const QString path = Folder().filePath("QUELT_X_S_P0_01-01-27.csv");
+    const QString path = Folder().filePath(QStringLiteral("QUELT_X_S_P0_01-01-27_%1.csv").arg(points));
     source.saveObservations(path);
-    const MemoryProbe probe;
-    for (auto _ : state) {
-        ScanPointList list;
-        benchmark::DoNotOptimize(list.loadObservations(path));
-        if (list.GetSize() != kPoints)
-            state.SkipWithError("observation file did not load whole");
-    }
-    probe.Report(state);
+    source.clear();
+    auto list = std::make_unique<ScanPointList>();
+    const qint64 bytes = FileBytes(path);
+    Measure(
+        state, "observation file load", bytes,
+        [&] { return list->loadObservations(path) && list->GetSize() == points; },
+        [&] { list = std::make_unique<ScanPointList>(); });
 }
 
 void SaveMeasurements(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
     ScanPointList list;
-    list.loadDriveFile(DriveFile());
+    list.loadDriveFile(DriveFile(points));
     MeasureAll(list);
-    const QString path = Folder().filePath("X_S_P0_01-01-26.csv");
-    const MemoryProbe probe;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(list.saveMeasurements(path));
-    probe.Report(state);
+    const QString path = Folder().filePath(QStringLiteral("X_S_P0_01-01-26_%1.csv").arg(points));
+    list.saveMeasurements(path);
+    Measure(
+        state, "measurement file save", FileBytes(path), [&] { return list.saveMeasurements(path); },
+        Nothing);
+}
+
+void SaveToolingBalls(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    LocPointList list;
+    FillBalls(list, points);
+    const QString path = Folder().filePath(QStringLiteral("X_S_TB_P0_01-01-26_%1.csv").arg(points));
+    list.save(path);
+    Measure(
+        state, "tooling ball file save", FileBytes(path), [&] { return list.save(path); }, Nothing);
+}
+
+void LoadToolingBalls(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    const QString path = Folder().filePath(QStringLiteral("X_S_TB_P0_01-01-27_%1.csv").arg(points));
+    {
+        LocPointList source;
+        FillBalls(source, points);
+        source.save(path);
+    }
+    auto list = std::make_unique<LocPointList>();
+    const qint64 bytes = FileBytes(path);
+    Measure(
+        state, "tooling ball file load", bytes, [&] { return list->load(path) && list->GetSize() == points; },
+        [&] { list = std::make_unique<LocPointList>(); });
+}
+
+// The two entries a scan logs for every point it measures: its plan and its result.
+void LogScanLines(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    QTemporaryDir root;
+    const QString job = root.filePath(QStringLiteral("Serial_Jobs/X/S/QUELT/"));
+    const QString backup = root.filePath(QStringLiteral("QUELT_Backup/Serial_Jobs/X/S/QUELT/"));
+    AppLog log(root.path());
+    log.SetDestinationProvider([&] {
+        return AppLog::Destination{QStringLiteral("operator"), {backup, job}};
+    });
+    qint64 bytes = 0;
+    Measure(
+        state, "log lines of a scan", bytes,
+        [&] {
+            const qint64 before = FileBytes(log.MainLogPath());
+            for (int i = 0; i < points; ++i) {
+                const QString name = QStringLiteral("S%1").arg(i, 6, 10, QLatin1Char('0'));
+                log.AddLogEntry(
+                    QStringLiteral("Pt: %1, Incidence Angle = %2, so BoxDim = %3, Stacking = %4, "
+                                   "numPts = %5")
+                        .arg(name, QString::asprintf("%f", 12.5 + i * 1e-4), QString::asprintf("%f", 0.25))
+                        .arg(4)
+                        .arg(25));
+                log.AddLogEntry(
+                    QStringLiteral("Scan Point %1 -  SUCCEEDED - quality of %2, error of %3")
+                        .arg(name, QString::asprintf("%.1f", 0.9), QString::asprintf("%f", -0.0031)));
+            }
+            bytes = 3 * (FileBytes(log.MainLogPath()) - before); // the main log and both record logs
+            return bytes > 0;
+        },
+        Nothing);
+}
+
+// Three runs of each, as medians: on a shared machine a single run can be another's.
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+    b->Repetitions(3)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(LoadDriveFile)->Apply(Sizes);
+BENCHMARK(SaveObservations)->Apply(Sizes);
+BENCHMARK(LoadObservations)->Apply(Sizes);
+BENCHMARK(SaveMeasurements)->Apply(Sizes);
+BENCHMARK(SaveToolingBalls)->Apply(Sizes);
+BENCHMARK(LoadToolingBalls)->Apply(Sizes);
+BENCHMARK(LogScanLines)->Apply(Sizes);
+
+// What an operation must meet at 100,000 points; the others only print their figures.
+struct Target {
+    double seconds;
+    double addedMb;
+};
+const std::map<std::string, Target> kTargets = {{"drive file load", {0.1, 100}},
+                                                {"observation file save", {0.15, 100}},
+                                                {"observation file load", {0.15, 100}},
+                                                {"measurement file save", {0.1, 100}}};
+
+Run Median(std::vector<Run> runs) {
+    const auto middle = [&](auto field) {
+        std::sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) { return a.*field < b.*field; });
+        return runs[runs.size() / 2].*field;
+    };
+    return {middle(&Run::seconds), middle(&Run::mbPerSecond), middle(&Run::addedMb),
+            middle(&Run::microsecondsPerPoint)};
 }
 
 } // namespace
 
-BENCHMARK(LoadDriveFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveObservations)->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadObservations)->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveMeasurements)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nMedians of the runs at 100,000 points, and the cost per point at both sizes:\n");
+    std::printf("%-24s %9s %8s %9s %12s %13s %6s  %s\n", "operation", "time ms", "MB/s", "added MB",
+                "us/pt 10,000", "us/pt 100,000", "ratio", "target at 100,000");
+    for (const auto& [name, bySize] : Runs()) {
+        if (!bySize.count(10000) || !bySize.count(100000))
+            continue;
+        const Run small = Median(bySize.at(10000)), large = Median(bySize.at(100000));
+        std::string target = "-";
+        if (const auto t = kTargets.find(name); t != kTargets.end()) {
+            const bool met = large.seconds <= t->second.seconds && large.addedMb <= t->second.addedMb;
+            target = "<= " + std::to_string(int(t->second.seconds * 1000)) +
+                     " ms, <= " + std::to_string(int(t->second.addedMb)) +
+                     " MB: " + (met ? "met" : "NOT MET");
+        }
+        std::printf("%-24s %9.1f %8.1f %9.1f %12.3f %13.3f %6.2f  %s\n", name.c_str(), large.seconds * 1000,
+                    large.mbPerSecond, large.addedMb, small.microsecondsPerPoint, large.microsecondsPerPoint,
+                    large.microsecondsPerPoint / small.microsecondsPerPoint, target.c_str());
+    }
+    return 0;
+}

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <span>
 #include <vector>
 
 class Vector {
@@ -42,6 +44,8 @@ public:
     // Reads three numbers from items[start..start+2]; false (and unchanged) when absent, not numeric
     // or not finite ("nan", "inf").
     bool SetFromStrings(const QStringList& items, int start);
+    // The same for fields held as views (a CSV row split without copies).
+    bool SetFromStrings(std::span<const QStringView> items, int start);
 };
 
 inline Vector operator*(double s, const Vector& v) { return v * s; }

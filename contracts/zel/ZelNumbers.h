@@ -95,8 +95,22 @@ double prec(double value, int decimals);
 double AdjustDoubleForRounding(double value, int decimals = 6);
 
 // The shortest decimal text with at least `minDecimals` decimals that reads back to the same
-// double ("1.000000", "0.1000000000000000055511151231257827" is never needed: "0.100000").
+// double ("1.000000", "0.1000000000000000055511151231257827" is never needed: "0.100000"). Up to
+// 20 decimals the text is plain (as WriteFixed writes it), beyond that it takes the exponent form
+// with 17 decimals, also with an exact half rounded away from zero.
 QString FormatDoubleExact(double value, int minDecimals = 6);
+
+// Room for every text WriteFixed writes: the largest double with 20 decimals, sign and point.
+inline constexpr int kFixedTextCapacity = 336;
+
+// Writes the "%.<decimals>f" text of the data files (decimals 0 to 20), the one Qt's
+// QString::asprintf gives: correctly rounded, a value exactly halfway between two texts rounded
+// away from zero (0.0078125 gives "0.007813"), no sign on negative zero ("0.000000", while -1e-9
+// gives "-0.000000"), "nan" for every NaN, "inf" and "-inf". Needs neither the locale nor the
+// heap. `out` holds kFixedTextCapacity characters; returns how many were written.
+int WriteFixed(char* out, double value, int decimals = 6);
+// The coordinate text of the data files (Vector::GetAsStrings): "%f" of AdjustDoubleForRounding.
+int WriteRoundedFixed(char* out, double value);
 
 namespace ZELUnits {
 struct Temperature {

@@ -12,6 +12,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <span>
+#include <vector>
 
 // How a text file stores its characters.
 struct TextEncoding {
@@ -28,6 +31,54 @@ QString DecodeText(const QByteArray& bytes, TextEncoding* encoding = nullptr);
 // The bytes of `text` in `encoding`, with its mark when it has one. Text that code page 1252 cannot
 // hold is written as UTF-8 instead, so nothing is lost.
 QByteArray EncodeText(const QString& text, const TextEncoding& encoding);
+
+// The lines of a text one at a time, as TextFileContainer reads them in its Physical mode: every
+// LF ends a line and a CR just before it is dropped, as is a CR that ends the text; a last line
+// without a line end counts; an empty text has none. The views point into `text`, which must
+// outlive them.
+class PhysicalLineReader {
+public:
+    explicit PhysicalLineReader(QStringView text) : text(text) {}
+    bool Next(QStringView& line); // false at the end
+
+private:
+    QStringView text;
+    qsizetype at = 0;
+};
+
+// The lines of a text file one at a time, as TextFileContainer::LoadFromFile reads them in its
+// Physical mode. A file of plain ASCII (the usual data file) is never decoded whole: each line is
+// widened from the bytes as it is asked for; any other file is decoded whole first. A line's view
+// stays valid until the next call.
+class TextFileLineReader {
+public:
+    bool Open(const QString& path); // false if unreadable
+    bool Next(QStringView& line);   // false at the end
+
+private:
+    QByteArray bytes;
+    QString text;
+    bool ascii = false;
+    qsizetype at = 0;
+    std::vector<QChar> widened;
+};
+
+// Splits CSV records into fields exactly as StringHelper::GetCSVItems does, without a string per
+// field: an unquoted field is a view into the record, a field that had quotes a view into the
+// splitter's own buffer (quotes removed, doubled quotes made single). The views stay valid until
+// the next Split and while the record's text lives. A splitter used for many records allocates
+// nothing once its buffers have grown to the longest record.
+class CsvFieldSplitter {
+public:
+    int Split(QStringView record); // the field count; an empty record is one empty field
+    int Count() const { return static_cast<int>(fields.size()); }
+    QStringView operator[](int i) const { return fields[i]; }
+    std::span<const QStringView> Fields() const { return fields; }
+
+private:
+    std::vector<QStringView> fields;
+    std::vector<QChar> unquoted;
+};
 
 class TextFileContainer {
 public:
@@ -71,6 +122,8 @@ int GetCSVItems(const QString& line, QStringList& items);
 // Joins fields into one record, quoting a field that holds a comma, a quote, a line break or
 // leading/trailing blanks. GetCSVItems(SetCSVItemsIntoRow(x)) == x for every list of one or more fields.
 QString SetCSVItemsIntoRow(const QStringList& items);
+// True when SetCSVItemsIntoRow puts the field in quotes.
+bool CsvFieldNeedsQuotes(QStringView item);
 // Splits a whole text into CSV records (line ends inside quoted fields kept).
 QStringList SplitCsvRecords(const QString& text);
 // One record of a text and the line end that closed it: "\r\n", "\n", or empty for a last record
@@ -95,8 +148,14 @@ int RemoveCharacters(QString& text, const QString& set);
 bool WildCardTest(const QString& pattern, const QString& text, bool ignoreCase = true, bool trimBlanks = false);
 // Non-zero when the two names are equal, ignoring letter case and surrounding blanks.
 int NameCompare(const QString& a, const QString& b);
+int NameCompare(QStringView a, QStringView b);
 
 QString GetStringFromCTime(const QDateTime& time);              // "yyyy-MM-dd HH:mm:ss", local time
+// GetStringFromCTime's text written into `out` (kCTimeTextLength characters) without the heap.
+// False, and nothing written, for an invalid time or a year outside 1 to 9999, which only
+// GetStringFromCTime writes.
+inline constexpr int kCTimeTextLength = 19;
+bool WriteStringFromCTime(const QDateTime& time, char* out);
 QString GetFilenameCompatibleDateAndTime(const QDateTime& time = QDateTime::currentDateTime()); // "yyyy-MM-dd_HH-mm-ss"
 QString GetTimeIntervalString(double seconds);                  // "H:MM:SS", negative counts as 0
 

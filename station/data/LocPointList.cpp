@@ -4,6 +4,7 @@
 #include "data/NumberText.h"
 #include "data/PointCopies.h"
 #include "data/RowReader.h"
+#include "zel/ZelCsvWriter.h"
 #include "zel/ZelText.h"
 
 #include <memory>
@@ -38,44 +39,59 @@ const QStringList& Header() {
 
 // Format A: name and a leading number in each of fields 2 to 4; titles, comments and blank
 // lines give none.
-std::unique_ptr<LocPoint> NominalPoint(const QStringList& items) {
-    if (items.size() < 4)
+std::unique_ptr<LocPoint> NominalPoint(const CsvFieldSplitter& items) {
+    if (items.Count() < 4)
         return nullptr;
     Vector nominal;
     if (!ReadLeadingDouble(items[1], nominal.x) || !ReadLeadingDouble(items[2], nominal.y) ||
         !ReadLeadingDouble(items[3], nominal.z))
         return nullptr;
     auto point = std::make_unique<LocPoint>();
-    point->name = items[0];
+    point->name = items[0].toString();
     point->nominal = nominal;
     return point;
 }
 
 // Format B: the header row fails the nominal; a measured row needs all its fields.
-std::unique_ptr<LocPoint> MeasurementPoint(const QStringList& items) {
-    if (items.size() < kShortFields)
+std::unique_ptr<LocPoint> MeasurementPoint(const CsvFieldSplitter& items) {
+    if (items.Count() < kShortFields)
         return nullptr;
     Vector nominal;
-    if (!nominal.SetFromStrings(items, 1) || !nominal.IsFinite())
+    if (!nominal.SetFromStrings(items.Fields(), 1) || !nominal.IsFinite())
         return nullptr;
     int status = 0;
     if (!ReadLeadingInt(items[4], status))
         status = 0;
     auto point = std::make_unique<LocPoint>();
-    point->name = items[0];
     point->nominal = nominal;
     point->status = status;
     if (status == LocPoint::kMeasured) {
-        if (items.size() < kMeasuredFields)
+        if (items.Count() < kMeasuredFields)
             return nullptr;
-        if (!point->measured.SetFromStrings(items, 5) || !point->delta.SetFromStrings(items, 9) ||
-            !point->reading.SetFromStrings(items, 12) || !point->measured.IsFinite() ||
+        if (!point->measured.SetFromStrings(items.Fields(), 5) ||
+            !point->delta.SetFromStrings(items.Fields(), 9) ||
+            !point->reading.SetFromStrings(items.Fields(), 12) || !point->measured.IsFinite() ||
             !point->delta.IsFinite() || !point->reading.IsFinite())
             return nullptr;
         int ignore = 0;
         point->ignoreInFit = ReadLeadingInt(items[8], ignore) && ignore == 1;
     }
+    point->name = items[0].toString();
     return point;
+}
+
+// Format B's row of one point.
+void WriteMeasurementRow(CsvWriter& row, const LocPoint& p) {
+    row.Text(p.name).Coordinates(p.nominal).Int(p.status);
+    if (p.status == LocPoint::kMeasured)
+        row.Coordinates(p.measured)
+            .Int(p.ignoreInFit ? 1 : 0)
+            .Coordinates(p.delta)
+            .Coordinates(p.reading)
+            .Text(p.serialNumber)
+            .Fixed(p.temperatureF)
+            .Fixed(p.quality)
+            .Time(p.time);
 }
 
 } // namespace
@@ -83,11 +99,11 @@ std::unique_ptr<LocPoint> MeasurementPoint(const QStringList& items) {
 void LocPointList::copyFrom(const LocPointList& other) { CopyPoints(other.points, points); }
 
 bool LocPointList::loadNominals(const QString& path, ReadCounts* counts) {
-    TextFileContainer file;
-    if (!LoadRows(path, file))
+    TextFileLineReader lines;
+    if (!OpenRows(path, lines))
         return false;
     points.DeleteAll();
-    AddParsedRows(file, points, NominalPoint, counts);
+    AddParsedRows(lines, points, NominalPoint, counts);
     return true;
 }
 
@@ -97,34 +113,32 @@ QStringList LocPointList::measurementRows() const {
         return rows;
     rows.append(StringHelper::SetCSVItemsIntoRow(Header()));
     for (const LocPoint* p : points) {
-        QStringList items{p->name};
-        p->nominal.GetAsStrings(items, false);
-        items.append(FormatD(p->status));
-        if (p->status == LocPoint::kMeasured) {
-            p->measured.GetAsStrings(items, false);
-            items.append(FormatD(p->ignoreInFit ? 1 : 0));
-            p->delta.GetAsStrings(items, false);
-            p->reading.GetAsStrings(items, false);
-            items.append(p->serialNumber);
-            items.append(FormatF(p->temperatureF));
-            items.append(FormatF(p->quality));
-            items.append(StringHelper::GetStringFromCTime(p->time));
-        }
-        rows.append(StringHelper::SetCSVItemsIntoRow(items));
+        CsvWriter row;
+        WriteMeasurementRow(row, *p);
+        rows.append(row.ToString());
     }
     return rows;
 }
 
 bool LocPointList::save(const QString& path) const {
-    return TextFileContainer(measurementRows()).SaveToFile(path);
+    CsvWriter file;
+    if (!points.IsEmpty()) {
+        file.Reserve(qsizetype(points.GetSize() + 1) * 200); // a measured row's usual length
+        file.Texts(Header()).EndRow();
+    }
+    for (const LocPoint* p : points) {
+        WriteMeasurementRow(file, *p);
+        file.EndRow();
+    }
+    return file.SaveToFile(path);
 }
 
 bool LocPointList::load(const QString& path, ReadCounts* counts) {
     points.DeleteAll();
-    TextFileContainer file;
-    if (!LoadRows(path, file))
+    TextFileLineReader lines;
+    if (!OpenRows(path, lines))
         return false;
-    AddParsedRows(file, points, MeasurementPoint, counts);
+    AddParsedRows(lines, points, MeasurementPoint, counts);
     return true;
 }
 
@@ -133,9 +147,9 @@ QStringList LocPointList::partFrameRows(const Transform& instrumentToPart) const
     for (const LocPoint* p : points) {
         if (p->status != LocPoint::kMeasured)
             continue;
-        QStringList items{p->name};
-        (instrumentToPart * p->measured).GetAsStrings(items, false);
-        rows.append(StringHelper::SetCSVItemsIntoRow(items));
+        CsvWriter row;
+        row.Text(p->name).Coordinates(instrumentToPart * p->measured);
+        rows.append(row.ToString());
     }
     return rows;
 }

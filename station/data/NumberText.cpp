@@ -1,24 +1,25 @@
 #include "data/NumberText.h"
 
-#include <algorithm>
+#include "zel/ZelNumbers.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 namespace {
 
-int SkipBlanks(const QString& s) {
+int SkipBlanks(QStringView s) {
     int i = 0;
     while (i < s.size() && (s[i] == QLatin1Char(' ') || s[i] == QLatin1Char('\t')))
         ++i;
     return i;
 }
 
-bool IsDigit(const QString& s, int i) {
+bool IsDigit(QStringView s, int i) {
     return i < s.size() && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9');
 }
 
-int SkipDigits(const QString& s, int i) {
+int SkipDigits(QStringView s, int i) {
     while (IsDigit(s, i))
         ++i;
     return i;
@@ -26,7 +27,7 @@ int SkipDigits(const QString& s, int i) {
 
 } // namespace
 
-bool ReadLeadingDouble(const QString& cell, double& value) {
+bool ReadLeadingDouble(QStringView cell, double& value) {
     const int start = SkipBlanks(cell);
     int i = start;
     if (i < cell.size() && (cell[i] == QLatin1Char('+') || cell[i] == QLatin1Char('-')))
@@ -66,44 +67,47 @@ bool ReadLeadingDouble(const QString& cell, double& value) {
     return true;
 }
 
-namespace {
-// The leading "%d" number of a cell, widened: values beyond 64 bits read as the 64-bit limit of
-// their sign, so the caller decides what out of range means.
-bool ReadLeadingWide(const QString& cell, qlonglong& value) {
-    const int start = SkipBlanks(cell);
-    int i = start;
+bool ReadLeadingInt(QStringView cell, int& value) {
+    int i = SkipBlanks(cell);
     const bool negative = i < cell.size() && cell[i] == QLatin1Char('-');
     if (i < cell.size() && (cell[i] == QLatin1Char('+') || negative))
         ++i;
     const int end = SkipDigits(cell, i);
     if (end == i)
         return false;
-    bool ok = false;
-    value = cell.mid(start, end - start).toLongLong(&ok);
-    if (!ok)
-        value = negative ? std::numeric_limits<qlonglong>::min() : std::numeric_limits<qlonglong>::max();
+    while (i + 1 < end && cell[i] == QLatin1Char('0'))
+        ++i; // leading zeros add nothing; after them a run longer than any int is out of range
+    char text[24];
+    int length = 0;
+    if (negative)
+        text[length++] = '-';
+    for (; i < end; ++i) {
+        if (length == static_cast<int>(sizeof text))
+            return false;
+        text[length++] = static_cast<char>(cell[i].unicode());
+    }
+    int v = 0;
+    const auto [stop, ec] = std::from_chars(text, text + length, v);
+    if (ec != std::errc() || stop != text + length)
+        return false;
+    value = v;
     return true;
 }
-} // namespace
 
-bool ReadLeadingInt(const QString& cell, int& value) {
-    qlonglong v = 0;
-    if (!ReadLeadingWide(cell, v) || v < std::numeric_limits<int>::min() ||
-        v > std::numeric_limits<int>::max())
+bool ReadLeadingCount(QStringView cell, int& value) {
+    int i = SkipBlanks(cell);
+    const bool negative = i < cell.size() && cell[i] == QLatin1Char('-');
+    if (i < cell.size() && (cell[i] == QLatin1Char('+') || negative))
+        ++i;
+    if (SkipDigits(cell, i) == i)
         return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
-bool ReadLeadingCount(const QString& cell, int& value) {
-    qlonglong v = 0;
-    if (!ReadLeadingWide(cell, v))
-        return false;
-    value = static_cast<int>(
-        std::clamp<qlonglong>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    // There is a number: if it does not fit an int it reads as the int limit of its sign.
+    if (!ReadLeadingInt(cell, value))
+        value = negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
     return true;
 }
 
 QString FormatF(double value) {
-    return QString::asprintf("%f", value);
+    char text[kFixedTextCapacity];
+    return QString::fromLatin1(text, WriteFixed(text, value));
 }

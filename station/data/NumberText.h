@@ -7,15 +7,16 @@
 // for a double fail, because no coordinate, thickness or limit in a file can be one.
 
 #include <QString>
+#include <QStringView>
 
 // Sign, digits, optional fraction and exponent; false when the cell starts with no number or
-// the number is not finite.
-bool ReadLeadingDouble(const QString& cell, double& value);
+// the number is not finite. Reads the characters in place, without copying the cell.
+bool ReadLeadingDouble(QStringView cell, double& value);
 // Sign and decimal digits; false when there is none or it does not fit an int.
-bool ReadLeadingInt(const QString& cell, int& value);
+bool ReadLeadingInt(QStringView cell, int& value);
 // A count: like ReadLeadingInt, but a number beyond the int range reads as the int limit of its
 // sign, so a count too large to hold stays a large count.
-bool ReadLeadingCount(const QString& cell, int& value);
+bool ReadLeadingCount(QStringView cell, int& value);
 
 // "%f": six decimals.
 QString FormatF(double value);

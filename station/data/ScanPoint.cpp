@@ -1,22 +1,19 @@
 #include "data/ScanPoint.h"
 
-#include "data/NumberText.h"
-#include "zel/ZelText.h"
-
 void ScanPoint::toCsvRow(QString& row) const {
-    QStringList items{name};
-    nominal.GetAsStrings(items, false);
-    direction.GetAsStrings(items, false);
-    items.append(FormatF(nominalThickness));
-    items.append(FormatD(status ? 1 : 0));
-    if (status) {
-        measured.GetAsStrings(items, false);
-        items.append(FormatF(error));
-        reading.GetAsStrings(items, false);
-        items.append(serialNumber);
-        items.append(FormatF(temperatureF));
-        items.append(FormatF(quality));
-        items.append(StringHelper::GetStringFromCTime(time));
-    }
-    row = StringHelper::SetCSVItemsIntoRow(items);
+    CsvWriter writer;
+    writeCsvRow(writer);
+    row = writer.ToString();
+}
+
+void ScanPoint::writeCsvRow(CsvWriter& row) const {
+    row.Text(name).Coordinates(nominal).Coordinates(direction).Fixed(nominalThickness).Int(status ? 1 : 0);
+    if (status)
+        row.Coordinates(measured)
+            .Fixed(error)
+            .Coordinates(reading)
+            .Text(serialNumber)
+            .Fixed(temperatureF)
+            .Fixed(quality)
+            .Time(time);
 }

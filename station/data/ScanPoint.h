@@ -2,6 +2,7 @@
 // One surface scan point: the tool-surface and IML nominals on one surface normal, the nominal
 // thickness with its tolerance band, and the measurement of the point.
 
+#include "zel/ZelCsvWriter.h"
 #include "zel/ZelGeometry.h"
 #include "zel/ZelNumbers.h"
 
@@ -21,6 +22,8 @@ public:
     // for a measured point also measured, error, reading, instrument serial number, temperature,
     // quality and time (9 or 20 cells).
     void toCsvRow(QString& row) const;
+    // The same cells added to the writer's current row (the row is not ended).
+    void writeCsvRow(CsvWriter& row) const;
     // Points A12 and A13 form the sub-group A1: the name without its last character.
     QString subGroup() const { return name.left(name.size() - 1); }
 

@@ -38,24 +38,24 @@ const QStringList& ObservationHeader() {
     return header;
 }
 
-bool ReadVector(const QStringList& items, int start, Vector& v) {
+bool ReadVector(const CsvFieldSplitter& items, int start, Vector& v) {
     Vector read;
-    if (!read.SetFromStrings(items, start) || !read.IsFinite())
+    if (!read.SetFromStrings(items.Fields(), start) || !read.IsFinite())
         return false;
     v = read;
     return true;
 }
 
 // The point of one drive-file row, or null when the row gives none.
-std::unique_ptr<ScanPoint> DrivePoint(const QStringList& items) {
-    if (items.size() < kDriveCells || StringHelper::NameCompare(items[0], QStringLiteral("name")))
+std::unique_ptr<ScanPoint> DrivePoint(const CsvFieldSplitter& items) {
+    if (items.Count() < kDriveCells || StringHelper::NameCompare(items[0], u"name"))
         return nullptr;
     double v[kDriveCells - 1];
     for (int i = 0; i < kDriveCells - 1; ++i)
         if (!ReadLeadingDouble(items[i + 1], v[i]))
             return nullptr;
     auto point = std::make_unique<ScanPoint>();
-    point->name = items[0];
+    point->name = items[0].toString();
     point->nominal = Vector(v[0], v[1], v[2]);
     point->imlNominal = Vector(v[3], v[4], v[5]);
     point->direction = point->imlNominal - point->nominal;
@@ -66,19 +66,39 @@ std::unique_ptr<ScanPoint> DrivePoint(const QStringList& items) {
     return point;
 }
 
-std::unique_ptr<ScanPoint> ObservationPoint(const QStringList& items) {
-    if (items.size() < kObservationShortCells)
+std::unique_ptr<ScanPoint> ObservationPoint(const CsvFieldSplitter& items) {
+    if (items.Count() < kObservationShortCells)
         return nullptr;
     auto point = std::make_unique<ScanPoint>();
-    point->name = items[0];
     if (!ReadVector(items, 1, point->nominal) || !ReadVector(items, 4, point->direction) ||
         !ReadLeadingDouble(items[7], point->nominalThickness))
         return nullptr;
     int status = 0;
     point->status = ReadLeadingInt(items[8], status) && status == 1;
-    if (point->status && (items.size() < kObservationCells || !ReadVector(items, 9, point->measured)))
+    if (point->status && (items.Count() < kObservationCells || !ReadVector(items, 9, point->measured)))
         return nullptr;
+    point->name = items[0].toString();
     return point;
+}
+
+// The scan measurement row: name and measured point, or an empty row for an unmeasured point.
+void WriteMeasurementRow(CsvWriter& row, const ScanPoint& p) {
+    if (p.status)
+        row.Text(p.name).Coordinates(p.measured);
+}
+
+// Every point's row, header first unless there is no point.
+CsvWriter ObservationFile(const ZELObArray<ScanPoint>& points) {
+    CsvWriter file;
+    if (points.IsEmpty())
+        return file;
+    file.Reserve(qsizetype(points.GetSize() + 1) * 200); // a measured row's usual length
+    file.Texts(ObservationHeader()).EndRow();
+    for (const ScanPoint* p : points) {
+        p->writeCsvRow(file);
+        file.EndRow();
+    }
+    return file;
 }
 
 } // namespace
@@ -86,20 +106,20 @@ std::unique_ptr<ScanPoint> ObservationPoint(const QStringList& items) {
 void ScanPointList::copyFrom(const ScanPointList& other) { CopyPoints(other.points, points); }
 
 bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts) {
-    TextFileContainer file;
-    if (!LoadRows(path, file))
+    TextFileLineReader lines;
+    if (!OpenRows(path, lines))
         return false;
     points.DeleteAll();
-    AddParsedRows(file, points, DrivePoint, counts);
+    AddParsedRows(lines, points, DrivePoint, counts);
     return true;
 }
 
 bool ScanPointList::loadObservations(const QString& path, ReadCounts* counts) {
     points.DeleteAll();
-    TextFileContainer file;
-    if (!LoadRows(path, file))
+    TextFileLineReader lines;
+    if (!OpenRows(path, lines))
         return false;
-    AddParsedRows(file, points, ObservationPoint, counts);
+    AddParsedRows(lines, points, ObservationPoint, counts);
     return true;
 }
 
@@ -121,13 +141,9 @@ QStringList ScanPointList::measurementRows() const {
     QStringList rows;
     rows.reserve(points.GetSize());
     for (const ScanPoint* p : points) {
-        if (!p->status) {
-            rows.append(QString());
-            continue;
-        }
-        QStringList items{p->name};
-        p->measured.GetAsStrings(items, false);
-        rows.append(StringHelper::SetCSVItemsIntoRow(items));
+        CsvWriter row;
+        WriteMeasurementRow(row, *p);
+        rows.append(row.ToString());
     }
     return rows;
 }
@@ -137,18 +153,24 @@ QStringList ScanPointList::surfaceRows() const {
     for (const ScanPoint* p : points) {
         if (!p->status)
             continue;
-        QStringList items{p->name};
-        p->measured.GetAsStrings(items, false);
-        rows.append(StringHelper::SetCSVItemsIntoRow(items));
+        CsvWriter row;
+        WriteMeasurementRow(row, *p);
+        rows.append(row.ToString());
     }
     return rows;
 }
 
 bool ScanPointList::saveObservations(const QString& path) const {
-    return TextFileContainer(observationRows()).SaveToFile(path);
+    return ObservationFile(points).SaveToFile(path);
 }
 bool ScanPointList::saveMeasurements(const QString& path) const {
-    return TextFileContainer(measurementRows()).SaveToFile(path);
+    CsvWriter file;
+    file.Reserve(qsizetype(points.GetSize()) * 56); // name and three coordinates
+    for (const ScanPoint* p : points) {
+        WriteMeasurementRow(file, *p);
+        file.EndRow();
+    }
+    return file.SaveToFile(path);
 }
 
 bool ScanPointList::saveSurfaceMeasurements(const QString& path, LogSink* log) const {

@@ -35,8 +35,22 @@ TEST(NumberText, LeadingIntTable) {
         const char* cell;
         bool ok;
         int value;
-    } cases[] = {{"1", true, 1},   {" 12x", true, 12}, {"-3", true, -3},         {"1.9", true, 1},
-                 {"ab", false, 0}, {"", false, 0},     {"99999999999", false, 0}};
+    } cases[] = {{"1", true, 1},
+                 {" 12x", true, 12},
+                 {"-3", true, -3},
+                 {"1.9", true, 1},
+                 {"+5", true, 5},
+                 {"-0", true, 0},
+                 {"00000000000000000000000000042", true, 42},
+                 {"2147483647", true, 2147483647},
+                 {"-2147483648", true, -2147483647 - 1},
+                 {"2147483648", false, 0},
+                 {"-2147483649", false, 0},
+                 {"+-1", false, 0},
+                 {"ab", false, 0},
+                 {"", false, 0},
+                 {"99999999999", false, 0},
+                 {"99999999999999999999999999999999", false, 0}};
     for (const Case& c : cases) {
         int v = -99;
         EXPECT_EQ(ReadLeadingInt(QString::fromLatin1(c.cell), v), c.ok) << c.cell;

@@ -174,3 +174,64 @@ TEST(PointBestFit, ZeroWeightPairTakesNoPartAndResultIsNeverAReflection) {
     fit.GetStatistics(rms, max);
     EXPECT_LT(max, 10.0); // the zero-weight pair would add a residual of ~170
 }
+
+// A coordinate cell is read as QString::toDouble reads the cell without its blanks, and only a
+// finite value counts; the same for cells held as strings or as views.
+TEST(Vector, CoordinatesAreReadAsQtReadsThem) {
+    QStringList cells = {"1.5",
+                         " -2 ",
+                         "+3.25",
+                         ".5",
+                         "1.",
+                         "-.0",
+                         "1e5",
+                         "1E-5",
+                         "+-1",
+                         "--1",
+                         "+",
+                         "-",
+                         ".",
+                         "",
+                         "1e",
+                         "1e+",
+                         "1..2",
+                         "1e5.5",
+                         "0x10",
+                         "1,5",
+                         "nan",
+                         "inf",
+                         "1e400",
+                         "1e-400",
+                         "1e-310",
+                         "0e9999",
+                         "\t7\t",
+                         "1 000",
+                         "１",
+                         "\u22121",
+                         "1.7976931348623159e308",
+                         "2.4703282292062328e-324",
+                         "0.000000000000000000000000000000000000000000000000000000000000000000000000001"};
+    std::mt19937 rng(9);
+    const QString alphabet = "0123456789+-.eE .0";
+    for (int i = 0; i < 20000; ++i) {
+        QString cell;
+        for (int k = rng() % 9; k > 0; --k)
+            cell += alphabet[int(rng() % alphabet.size())];
+        cells << cell;
+    }
+    for (const QString& cell : cells) {
+        bool ok = false;
+        const double qt = cell.trimmed().toDouble(&ok);
+        ok = ok && std::isfinite(qt);
+        Vector fromStrings(9, 9, 9), fromViews(9, 9, 9);
+        const QStringView views[] = {cell, cell, cell};
+        EXPECT_EQ(fromStrings.SetFromStrings(QStringList{cell, cell, cell}, 0), ok) << cell.toStdString();
+        EXPECT_EQ(fromViews.SetFromStrings(views, 0), ok) << cell.toStdString();
+        const Vector expected = ok ? Vector(qt, qt, qt) : Vector(9, 9, 9);
+        EXPECT_EQ(fromStrings, expected) << cell.toStdString();
+        EXPECT_EQ(fromViews, expected) << cell.toStdString();
+        if (ok && qt == 0.0) {
+            EXPECT_EQ(std::signbit(fromViews.x), std::signbit(qt)) << cell.toStdString();
+        }
+    }
+}

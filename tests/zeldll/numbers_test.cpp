@@ -1,6 +1,11 @@
 #include "ZelNumbers.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
 
 TEST(Tolerance, OutsideOnlyStrictlyBeyondAnActiveLimit) {
     Tolerance both(-0.010, 0.020);
@@ -42,6 +47,57 @@ TEST(Rounding, ExactFormatReadsBackAndKeepsSixDecimals) {
     for (double v : {1.0, 0.1, -123456.789012345678, 1e-30, 2.0 / 3.0})
         EXPECT_EQ(FormatDoubleExact(v).toDouble(), v) << v;
     EXPECT_EQ(FormatDoubleExact(1.0), "1.000000");
+}
+
+// The data files have always been written with Qt's "%f" (QString::asprintf); its texts are the
+// definition the formatter must meet, bit pattern by bit pattern.
+TEST(Rounding, FixedTextIsQtsFormatForEveryKindOfValue) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  -4e-7,
+                                  -1e-9,
+                                  2.675,
+                                  0.0078125, // exact halves round away from zero
+                                  -174.3515625,
+                                  0.5,
+                                  2.5,
+                                  9.5,
+                                  1e15,
+                                  1e22,
+                                  std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(std::bit_cast<double>(rng()));                            // any bit pattern
+        values.push_back(std::ldexp(double(rng() >> 11), int(rng() % 100) - 100)); // everyday sizes
+        values.push_back(double(2 * (rng() % 100000) + 1) / std::ldexp(1.0, int(rng() % 30))); // halves
+    }
+    char text[kFixedTextCapacity];
+    int mismatches = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int decimals = i % 3 == 0 ? 6 : int(i % 21);
+        const QString ours = QString::fromLatin1(text, WriteFixed(text, values[i], decimals));
+        const QString today = QString::asprintf("%.*f", decimals, values[i]);
+        if (ours != today && ++mismatches < 5)
+            ADD_FAILURE() << std::hexfloat << values[i] << " at " << decimals << ": " << ours.toStdString()
+                          << " vs " << today.toStdString();
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(Rounding, ExactFormatRoundsAnExactHalfAwayFromZero) {
+    // 2^-27 = 7.450580596923828125e-09 exactly: the 17-decimal text ends on a half.
+    EXPECT_EQ(FormatDoubleExact(std::ldexp(1.0, -27)), "7.45058059692382813e-09");
+    EXPECT_EQ(FormatDoubleExact(-std::ldexp(1.0, -27)), "-7.45058059692382813e-09");
+    // 2^45 + 2^-7 lies halfway at six decimals, and both neighbours read back to it.
+    EXPECT_EQ(FormatDoubleExact(35184372088832.0078125), "35184372088832.007813");
+    EXPECT_EQ(FormatDoubleExact(-0.0), "0.000000");
+    EXPECT_EQ(FormatDoubleExact(std::numeric_limits<double>::denorm_min()), "4.94065645841246544e-324");
 }
 
 TEST(DoubleArray, EmptyGivesZeroAndStatisticsMatchHandValues) {

@@ -81,6 +81,81 @@ TEST(Csv, AQuoteOpensAQuotedFieldOnlyAsTheFieldsFirstCharacter) {
     }
 }
 
+// One splitter serves a whole file: its views of one record must not carry anything of the
+// record before, and an unquoted field is the record's own characters, not a copy.
+TEST(Csv, OneSplitterServesManyRecordsWithoutCopyingPlainFields) {
+    const struct {
+        QString record;
+        QStringList fields;
+    } records[] = {
+        {R"("a long, quoted ""first"" record",with,"several ""quoted"" fields",x)",
+         {R"(a long, quoted "first" record)", "with", R"(several "quoted" fields)", "x"}},
+        {"short,\"q\"", {"short", "q"}},
+        {"", {""}},
+        {",,", {"", "", ""}},
+        {R"(plain,12.5,"",Bar 12" long)", {"plain", "12.5", "", R"(Bar 12" long)"}},
+    };
+    CsvFieldSplitter splitter;
+    for (const auto& r : records) {
+        ASSERT_EQ(splitter.Split(r.record), r.fields.size()) << r.record.toStdString();
+        for (int i = 0; i < splitter.Count(); ++i) {
+            EXPECT_EQ(splitter[i], r.fields[i]) << r.record.toStdString() << " field " << i;
+            const bool plain = !r.record.contains(u'"') || r.fields[i] == "plain" || r.fields[i] == "12.5";
+            if (plain && !splitter[i].isEmpty()) {
+                EXPECT_GE(splitter[i].data(), r.record.constData())
+                    << "a plain field is a view into its record";
+                EXPECT_LE(splitter[i].data() + splitter[i].size(), r.record.constData() + r.record.size());
+            }
+        }
+    }
+}
+
+// Both line readers give the lines the container reads: from a text, and from a file whether it is
+// plain ASCII (read line by line from its bytes) or not (decoded whole).
+TEST(TextFile, LineReadersGiveTheLinesTheContainerReads) {
+    const struct {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"", {}},
+        {"x\n", {"x"}},
+        {"\r", {""}},
+        {"a\r\n\r\nb\rc\n\nlast\r", {"a", "", "b\rc", "", "last"}},
+        {"no end", {"no end"}},
+        {QByteArray("nul\0inside\r\n", 12), {QString("nul") + QChar(0) + "inside"}},
+        {"45\xC2\xB0\r\nx", {"45°", "x"}},              // UTF-8
+        {"45\xB0\r\nx", {"45°", "x"}},                  // code page 1252
+        {"\xEF\xBB\xBFmarked\r\nx\r", {"marked", "x"}}, // UTF-8 with a byte-order mark
+        {QByteArray("\xFF\xFEo\0k\0\n\0", 8), {"ok"}},  // UTF-16
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lines.txt");
+    for (const auto& c : cases) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        TextFileContainer file;
+        ASSERT_TRUE(file.LoadFromFile(path));
+        EXPECT_EQ(file.Lines(), c.lines) << c.bytes.toHex().toStdString();
+
+        const QString text = DecodeText(c.bytes);
+        PhysicalLineReader fromText(text);
+        TextFileLineReader fromFile;
+        ASSERT_TRUE(fromFile.Open(path));
+        QStringList textLines, fileLines;
+        QStringView line;
+        while (fromText.Next(line))
+            textLines << line.toString();
+        while (fromFile.Next(line))
+            fileLines << line.toString();
+        EXPECT_EQ(textLines, c.lines) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(fileLines, c.lines) << c.bytes.toHex().toStdString();
+    }
+    TextFileLineReader missing;
+    EXPECT_FALSE(missing.Open(dir.filePath("missing")));
+}
+
 TEST(Csv, RecordsSplitWithTheSameQuotingAndKeepTheirLineEnds) {
     const QString text = "Bar 12\" long,12.0,3\r\n"
                          "B2,\"two\r\nlines, \"\"q\"\"\",4\n"
@@ -286,4 +361,31 @@ TEST(Names, PurifyAndPathPieces) {
     EXPECT_EQ(StringHelper::GetTimeIntervalString(-3), "0:00:00");
     EXPECT_TRUE(StringHelper::NameCompare(" Name", "NAME "));
     EXPECT_FALSE(StringHelper::NameCompare("Name", "Names"));
+}
+
+// The time text written without the heap is Qt's own format for every time it writes, and leaves
+// the others (no four-digit year, invalid) to that format.
+TEST(Times, TimeTextWithoutTheHeapIsQtsFormat) {
+    const QDateTime times[] = {
+        QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)),
+        QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(1, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(42, 2, 3), QTime(4, 5, 6)),
+        QDateTime(QDate(999, 12, 31), QTime(12, 0)),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
+        QDateTime(QDate(2026, 7, 1), QTime(12, 0), Qt::UTC),
+        QDateTime(QDate(2026, 7, 1), QTime(12, 0), Qt::OffsetFromUTC, -9 * 3600),
+        QDateTime(QDate(10000, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(-5, 6, 7), QTime(8, 9)),
+        QDateTime(),
+    };
+    for (const QDateTime& t : times) {
+        const QString qt = t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        EXPECT_EQ(StringHelper::GetStringFromCTime(t), qt);
+        char text[StringHelper::kCTimeTextLength];
+        if (StringHelper::WriteStringFromCTime(t, text))
+            EXPECT_EQ(QString::fromLatin1(text, StringHelper::kCTimeTextLength), qt);
+        else
+            EXPECT_NE(qt.size(), StringHelper::kCTimeTextLength) << "left to Qt: " << qt.toStdString();
+    }
 }

@@ -1,6 +1,8 @@
 #include "ZelProcess.h"
 #include "ZelText.h"
 
+#include "WriteAll.h"
+
 #include <QDir>
 #include <atomic>
 #include <cerrno>
@@ -47,18 +49,6 @@ long utcOffsetSeconds = 0;
 std::atomic_flag reported = ATOMIC_FLAG_INIT;
 // A stack overflow leaves no stack for the handler: it runs on this one.
 alignas(16) char alternateStack[64 * 1024];
-
-void WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-}
 
 void WriteText(int fd, const char* text) {
     WriteAll(fd, text, std::strlen(text));

@@ -22,6 +22,8 @@ QStringList GetFilesInDirectory(const QString& wildcardPath) {
 bool EnsureDirectoryExists(const QString& folder) {
     if (folder.isEmpty())
         return false;
+    if (QFileInfo(folder).isDir())
+        return true; // the usual case (a log's folders, entry after entry): one look, no creating
     QDir dir;
     return dir.mkpath(folder) && QFileInfo(folder).isDir();
 }

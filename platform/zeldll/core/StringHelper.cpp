@@ -13,7 +13,7 @@ class CsvScanner {
 public:
     enum class Token { Content, Quote, Separator };
 
-    explicit CsvScanner(const QString& text) : text(text) {}
+    explicit CsvScanner(QStringView text) : text(text) {}
     bool AtEnd() const { return at >= text.size(); }
     qsizetype Position() const { return at; }
     bool InQuotes() const { return quoted; }
@@ -47,7 +47,7 @@ public:
     }
 
 private:
-    const QString& text;
+    QStringView text;
     qsizetype at = 0;
     bool fieldStart = true;
     bool quoted = false;
@@ -65,46 +65,91 @@ qsizetype LineEndAt(const QString& text, qsizetype i) {
 
 } // namespace
 
+int CsvFieldSplitter::Split(QStringView record) {
+    fields.clear();
+    if (!record.contains(u'"')) { // without a quote every comma separates: no need to scan
+        qsizetype start = 0;
+        for (qsizetype comma; (comma = record.indexOf(u',', start)) >= 0; start = comma + 1)
+            fields.push_back(record.sliced(start, comma - start));
+        fields.push_back(record.sliced(start));
+        return Count();
+    }
+    if (unquoted.size() < size_t(record.size()))
+        unquoted.resize(record.size()); // a field without its quotes is never longer than the record
+    QChar* const buffer = unquoted.data();
+    qsizetype used = 0;
+    qsizetype fieldStart = 0;
+    qsizetype copyStart = -1; // where the current field starts in `unquoted`, once it had a quote
+    const auto endField = [&](qsizetype end) {
+        fields.push_back(copyStart < 0 ? record.sliced(fieldStart, end - fieldStart)
+                                       : QStringView(buffer + copyStart, used - copyStart));
+        copyStart = -1;
+    };
+    CsvScanner scanner(record);
+    QChar c;
+    while (!scanner.AtEnd()) {
+        const qsizetype at = scanner.Position();
+        switch (scanner.Next(c)) {
+        case CsvScanner::Token::Content:
+            if (copyStart >= 0)
+                buffer[used++] = c;
+            break;
+        case CsvScanner::Token::Quote:
+            if (copyStart < 0)
+                copyStart = used; // an opening quote: only at a field's start, nothing to copy yet
+            break;
+        case CsvScanner::Token::Separator:
+            endField(at);
+            fieldStart = scanner.Position();
+            break;
+        }
+    }
+    endField(record.size());
+    return Count();
+}
+
 namespace StringHelper {
 
 int GetCSVItems(const QString& line, QStringList& items) {
+    CsvFieldSplitter splitter;
+    splitter.Split(line);
     items.clear();
-    QString field;
-    CsvScanner scanner(line);
-    QChar c;
-    while (!scanner.AtEnd()) {
-        switch (scanner.Next(c)) {
-        case CsvScanner::Token::Content:
-            field += c;
-            break;
-        case CsvScanner::Token::Separator:
-            items.append(field);
-            field.clear();
-            break;
-        case CsvScanner::Token::Quote:
-            break;
-        }
-    }
-    items.append(field);
+    items.reserve(splitter.Count());
+    for (QStringView field : splitter.Fields())
+        items.append(field.isEmpty() ? QString() : field.toString());
     return static_cast<int>(items.size());
 }
 
+bool CsvFieldNeedsQuotes(QStringView item) {
+    for (QChar c : item)
+        if (c == u',' || c == u'"' || c == u'\n' || c == u'\r')
+            return true;
+    return !item.isEmpty() && (item.front().isSpace() || item.back().isSpace());
+}
+
 QString SetCSVItemsIntoRow(const QStringList& items) {
-    QStringList out;
-    out.reserve(items.size());
-    for (const QString& item : items) {
-        const bool needsQuotes = item.contains(u',') || item.contains(u'"') || item.contains(u'\n') ||
-                                 item.contains(u'\r') ||
-                                 (!item.isEmpty() && (item.front().isSpace() || item.back().isSpace()));
-        if (needsQuotes) {
-            QString q = item;
-            q.replace(u'"', QStringLiteral("\"\""));
-            out.append(u'"' + q + u'"');
-        } else {
-            out.append(item);
+    QString row;
+    qsizetype length = items.size();
+    for (const QString& item : items)
+        length += item.size() + 2;
+    row.reserve(length);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            row += u',';
+        const QString& item = items[i];
+        if (!CsvFieldNeedsQuotes(item)) {
+            row += item;
+            continue;
         }
+        row += u'"';
+        for (QChar c : item) {
+            if (c == u'"')
+                row += u'"';
+            row += c;
+        }
+        row += u'"';
     }
-    return out.join(u',');
+    return row;
 }
 
 QList<CsvRecord> SplitCsvRecordsWithLineEnds(const QString& text) {
@@ -191,10 +236,42 @@ bool WildCardTest(const QString& pattern, const QString& text, bool ignoreCase, 
 }
 
 int NameCompare(const QString& a, const QString& b) {
+    return NameCompare(QStringView(a), QStringView(b));
+}
+
+int NameCompare(QStringView a, QStringView b) {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0 ? 1 : 0;
 }
 
+bool WriteStringFromCTime(const QDateTime& time, char* out) {
+    const QDateTime local = time.toLocalTime();
+    const QDate date = local.date();
+    const QTime clock = local.time();
+    if (!local.isValid() || date.year() < 1 || date.year() > 9999)
+        return false; // no four-digit year: Qt's own format decides
+    const auto put = [&out](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[i] = static_cast<char>('0' + value % 10);
+        out += digits;
+    };
+    put(date.year(), 4);
+    *out++ = '-';
+    put(date.month(), 2);
+    *out++ = '-';
+    put(date.day(), 2);
+    *out++ = ' ';
+    put(clock.hour(), 2);
+    *out++ = ':';
+    put(clock.minute(), 2);
+    *out++ = ':';
+    put(clock.second(), 2);
+    return true;
+}
+
 QString GetStringFromCTime(const QDateTime& time) {
+    char text[kCTimeTextLength];
+    if (WriteStringFromCTime(time, text))
+        return QString::fromLatin1(text, kCTimeTextLength);
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 

@@ -1,5 +1,7 @@
 #include "ZelText.h"
 
+#include "WriteAll.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,14 +9,89 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-bool ReadTextFile(const QString& path, QString& text, TextEncoding* encoding) {
+namespace {
+
+bool ReadFileBytes(const QString& path, QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFile::NoError)
+    bytes = file.readAll();
+    return file.error() == QFile::NoError;
+}
+
+bool IsAscii(const QByteArray& bytes) {
+    unsigned char any = 0;
+    for (const char b : bytes)
+        any |= static_cast<unsigned char>(b);
+    return any < 0x80;
+}
+
+// The next physical line of `text` from `at`: its start and length without the line end (LF, and
+// a CR just before it or ending the text); `at` moves past it. False at the end.
+template <class View, class Char>
+bool NextPhysicalLine(View text, Char lf, Char cr, qsizetype& at, qsizetype& start, qsizetype& length) {
+    if (at >= text.size())
+        return false;
+    const qsizetype lineFeed = text.indexOf(lf, at);
+    qsizetype end = lineFeed < 0 ? text.size() : lineFeed;
+    if (end > at && text[end - 1] == cr)
+        --end;
+    start = at;
+    length = end - at;
+    at = lineFeed < 0 ? text.size() : lineFeed + 1;
+    return true;
+}
+
+} // namespace
+
+bool ReadTextFile(const QString& path, QString& text, TextEncoding* encoding) {
+    QByteArray bytes;
+    if (!ReadFileBytes(path, bytes))
         return false;
     text = DecodeText(bytes, encoding);
+    return true;
+}
+
+bool PhysicalLineReader::Next(QStringView& line) {
+    qsizetype start = 0, length = 0;
+    if (!NextPhysicalLine(text, u'\n', u'\r', at, start, length))
+        return false;
+    line = text.sliced(start, length);
+    return true;
+}
+
+bool TextFileLineReader::Open(const QString& path) {
+    bytes.clear();
+    text.clear();
+    at = 0;
+    if (!ReadFileBytes(path, bytes))
+        return false;
+    // Plain ASCII is the same text in every encoding without a byte-order mark (and has none), so
+    // its lines need no decoding of the whole file.
+    ascii = IsAscii(bytes);
+    if (!ascii) {
+        text = DecodeText(bytes);
+        bytes.clear();
+    }
+    return true;
+}
+
+bool TextFileLineReader::Next(QStringView& line) {
+    qsizetype start = 0, length = 0;
+    if (!ascii) {
+        if (!NextPhysicalLine(QStringView(text), u'\n', u'\r', at, start, length))
+            return false;
+        line = QStringView(text).sliced(start, length);
+        return true;
+    }
+    if (!NextPhysicalLine(QByteArrayView(bytes), '\n', '\r', at, start, length))
+        return false;
+    if (widened.size() < size_t(length))
+        widened.resize(length);
+    const char* from = bytes.constData() + start;
+    for (qsizetype i = 0; i < length; ++i)
+        widened[i] = QChar(static_cast<char16_t>(from[i]));
+    line = QStringView(widened.data(), length);
     return true;
 }
 
@@ -31,23 +108,25 @@ void SyncFolderOf(const QString& path) {
 
 QStringList SplitPhysicalLines(const QString& text) {
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n') {
-            qsizetype end = i;
-            if (end > start && text[end - 1] == u'\r')
-                --end;
-            lines.append(text.mid(start, end - start));
-            start = i + 1;
-        }
-    }
-    if (start < text.size()) {
-        QString last = text.mid(start);
-        if (last.endsWith(u'\r'))
-            last.chop(1);
-        lines.append(last);
-    }
+    PhysicalLineReader reader(text);
+    QStringView line;
+    while (reader.Next(line))
+        lines.append(line.toString());
     return lines;
+}
+
+// Appends `bytes` at the end of `path`, creating the file when missing: one open, the writes and
+// one close (an entry of a log is written this way, entry after entry). With O_APPEND the kernel
+// puts every write at the end, even with another writer.
+bool AppendToFileEnd(const QString& path, const QByteArray& bytes) {
+    if (path.isEmpty())
+        return false;
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool written = WriteAll(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
+    return ::close(fd) == 0 && written;
 }
 } // namespace
 
@@ -94,11 +173,5 @@ bool TextFileContainer::SaveToFile(const QString& path, bool append) const {
         return SaveFileAtomically(path, EncodeText(text, encoding));
     TextEncoding continued = encoding;
     continued.byteOrderMark = false; // a mark belongs at the start of a file only
-    const QByteArray bytes = EncodeText(text, continued);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const bool ok = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return ok;
+    return AppendToFileEnd(path, EncodeText(text, continued));
 }

@@ -1,6 +1,7 @@
 #include "ZelGeometry.h"
 #include "ZelNumbers.h"
 
+#include <charconv>
 #include <cmath>
 
 double Vector::Length() const { return std::sqrt(x * x + y * y + z * z); }
@@ -26,23 +27,60 @@ bool Vector::Normalize() {
 bool Vector::IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 
 void Vector::GetAsStrings(QStringList& out, bool compact) const {
+    char text[kFixedTextCapacity];
     for (double v : {x, y, z})
-        out.append(compact ? FormatDoubleExact(v, 0) : QString::asprintf("%f", AdjustDoubleForRounding(v)));
+        out.append(compact ? FormatDoubleExact(v, 0) : QString::fromLatin1(text, WriteRoundedFixed(text, v)));
 }
 
-bool Vector::SetFromStrings(const QStringList& items, int start) {
-    if (start < 0 || start + 3 > items.size())
+namespace {
+// One coordinate: the whole text but its surrounding blanks is a number, as QString::toDouble
+// reads it. "nan" and "inf" parse, but no coordinate in a file can be one.
+bool ReadCoordinate(QStringView text, double& value) {
+    text = text.trimmed();
+    // Qt's reading is exact but slow; a text of plain digits, point, signs and exponent is read
+    // by from_chars, whose grammar and rounding there are the same: a sign, digits with at most one
+    // point, an optional exponent, the whole text used; no value beyond the double range, and none
+    // that a non-zero text would round to zero. Anything else goes to Qt.
+    char plain[64];
+    bool simple = text.size() <= qsizetype(sizeof plain);
+    for (qsizetype i = 0; simple && i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        simple = (c >= u'0' && c <= u'9') || c == u'.' || c == u'+' || c == u'-' || c == u'e' || c == u'E';
+        plain[i] = static_cast<char>(c);
+    }
+    if (!simple) {
+        bool ok = false;
+        value = text.toDouble(&ok);
+        return ok && std::isfinite(value);
+    }
+    const char* first = plain;
+    const char* last = plain + text.size();
+    if (first != last && *first == '+' && ++first != last && (*first == '+' || *first == '-'))
+        return false; // from_chars takes no '+', so "+-1" must not become "-1"
+    double read = 0.0;
+    const auto [end, ec] = std::from_chars(first, last, read);
+    if (ec != std::errc() || end != last || !std::isfinite(read))
+        return false;
+    value = read;
+    return true;
+}
+
+template <class Items> bool ReadThree(const Items& items, qsizetype count, int start, Vector& v) {
+    if (start < 0 || start + 3 > count)
         return false;
     double values[3];
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        values[i] = items[start + i].trimmed().toDouble(&ok);
-        // "nan" and "inf" parse, but no coordinate in a file can be one.
-        if (!ok || !std::isfinite(values[i]))
+    for (int i = 0; i < 3; ++i)
+        if (!ReadCoordinate(items[start + i], values[i]))
             return false;
-    }
-    x = values[0];
-    y = values[1];
-    z = values[2];
+    v = Vector(values[0], values[1], values[2]);
     return true;
+}
+} // namespace
+
+bool Vector::SetFromStrings(const QStringList& items, int start) {
+    return ReadThree(items, items.size(), start, *this);
+}
+
+bool Vector::SetFromStrings(std::span<const QStringView> items, int start) {
+    return ReadThree(items, static_cast<qsizetype>(items.size()), start, *this);
 }
