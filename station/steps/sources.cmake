@@ -17,4 +17,8 @@ set(QUELT_STEPS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ProcCheckList.h
     ${CMAKE_CURRENT_LIST_DIR}/ProcCheckList.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DSignoff.h
-    ${CMAKE_CURRENT_LIST_DIR}/DSignoff.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/DSignoff.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DIncidenceAngle.h
+    ${CMAKE_CURRENT_LIST_DIR}/DIncidenceAngle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcScan.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProcScan.cpp)

@@ -57,7 +57,10 @@ void StepsFixture::TearDown() {
 }
 
 void StepsFixture::StartInstrument() {
-    SimScene scene = SimDemo::BuildScene();
+    StartInstrument(SimDemo::BuildScene());
+}
+
+void StepsFixture::StartInstrument(SimScene scene) {
     scene.timeScale = 0;
     sim = std::make_unique<SimServer>(scene);
     sim->SetFrameSize(32, 24);

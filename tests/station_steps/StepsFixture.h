@@ -42,6 +42,8 @@ protected:
 
     // Starts the simulator with the demo scene (no instrument delays) on an ephemeral port.
     void StartInstrument();
+    // The same with a scene of the test's own (its time scale is set to 0).
+    void StartInstrument(SimScene scene);
     // Injects a simulator fault, as the control channel would ({"kind":"opCheckFail",...}).
     void InjectFault(const QJsonObject& fault);
     quint16 InstrumentPort() const;
