@@ -1,7 +1,7 @@
 #include "app/JobEntry.h"
 
 #include "app/ActionWrapper.h"
-#include "app/ProcessPlans.h"
+#include "app/JobState.h"
 #include "data/PartNumberLookup.h"
 #include "zel/ZelText.h"
 
@@ -26,7 +26,7 @@ void JobEntry::Update(ActionWrapper& context) {
     templateText = templateVisible ? QStringLiteral("  ") + planning : QString();
     context.partNumber = templateVisible ? planning : partNumber;
 
-    const JobState state = DetermineJobState(context);
+    const JobState state = DetermineJobState(context.Fields());
     context.postComp = state.postComp;
     context.imlCompleteToolPending = state.imlCompleteToolPending;
     canLaunch = state.canLaunch;

@@ -3,42 +3,29 @@
 #include "app/ActionWrapper.h"
 #include "app/JobEntry.h"
 #include "app/OverrideCount.h"
+#include "app/PlanTable.h"
 #include "revalue/ToolReValue.h"
 #include "steps/DMain.h"
 #include "steps/ProcCheckList.h"
 #include "steps/ProcOpCheck.h"
 #include "zel/ZelText.h"
 
-#include <QFile>
-
 namespace {
-ProcOpCheck* NewOpCheck(ActionWrapper& context) {
-    auto* step = new ProcOpCheck(context);
-    step->name = QStringLiteral("Laser Radar Operational Checks");
-    step->AddColumn(QStringLiteral("Instrument Check"), 0, 200);
-    step->AddColumn(QStringLiteral("Result"), 0, 50);
-    step->linearizationRow = QStringLiteral("Linearization");
-    step->selfTestRow = QStringLiteral("Self Test");
-    step->linearizationPassed = false;
-    step->selfTestPassed = false;
-    return step;
-}
-
-ProcCheckList* NewCheckList(ActionWrapper& context, const QString& name, bool imlPhase, bool reValueStep) {
-    auto* step = new ProcCheckList(context);
-    step->name = name;
-    step->imlPhase = imlPhase;
-    step->reValueStep = reValueStep;
-    return step;
-}
-
-bool Readable(const QString& path) {
-    QFile file(path);
-    return !path.isEmpty() && file.open(QIODevice::ReadOnly);
-}
-
-bool AnyFile(const QString& folder, const QString& pattern) {
-    return !folder.isEmpty() && !GetFilesInDirectory(folder + pattern).isEmpty();
+// The step object of a plan row; the row's caption, flags and columns are set by the caller.
+ProcStep* NewStep(ActionWrapper& context, const PlanRow& row) {
+    switch (row.kind) {
+    case StepKind::OpCheck: {
+        auto* step = new ProcOpCheck(context);
+        step->linearizationRow = QStringLiteral("Linearization");
+        step->selfTestRow = QStringLiteral("Self Test");
+        step->linearizationPassed = false;
+        step->selfTestPassed = false;
+        return step;
+    }
+    case StepKind::CheckList:
+        return new ProcCheckList(context);
+    }
+    return nullptr;
 }
 
 // Logs the lines as one entry and shows them as one message.
@@ -61,52 +48,28 @@ void RunProcessWindow(ActionWrapper& context, QWidget* owner) {
 
 void BuildProcessPlan(ActionWrapper& context, bool toolReValuePlan) {
     context.steps.DeleteAll();
+    const std::vector<PlanRow>& rows = PlanRows(toolReValuePlan);
+    for (const PlanRow& row : rows) {
+        ProcStep* step = NewStep(context, row);
+        step->name = row.name;
+        step->imlPhase = row.imlPhase;
+        step->reValueStep = row.reValueStep;
+        for (const PlanColumn& column : row.columns)
+            step->AddColumn(column.caption, column.format, column.width);
+        context.steps.Add(step);
+    }
     if (toolReValuePlan) {
-        context.steps.Add(NewOpCheck(context));
-        context.toolReValue->checklistStep =
-            context.steps.Add(NewCheckList(context, QStringLiteral("Pre-Tool ReValue Measurement Checklist"), true, true));
+        // The thickness plan's indices stay as the last thickness plan left them.
+        ToolReValue& reValue = *context.toolReValue;
+        reValue.checklistStep = PlanIndex(rows, PlanMark::ReValChecklist);
+        reValue.ballStep = PlanIndex(rows, PlanMark::ReValBalls);
+        reValue.bracketStep = PlanIndex(rows, PlanMark::ReValBracket);
+        reValue.surfaceStep = PlanIndex(rows, PlanMark::ReValSurface);
         return;
     }
-    // The measuring steps (locate, scan, drift, analysis) join this plan as they are built; until
-    // then the plan holds the steps that exist and nothing pretends to measure.
-    context.steps.Add(NewOpCheck(context));
-    context.steps.Add(NewCheckList(context, QStringLiteral("Pre-IML Measurement Checklist"), true, false));
-    context.toolPhaseStart =
-        context.steps.Add(NewCheckList(context, QStringLiteral("Pre-Tool Measurement Checklist"), false, false));
-    context.imlLocateStep = -1;
-    context.imlScanStep = -1;
-}
-
-JobState DetermineJobState(const ActionWrapper& context) {
-    JobState state;
-    JobFields fields = context.Fields();
-    const auto scanExists = [&](bool postComp, bool imlPhase) {
-        fields.postComp = postComp;
-        const JobPaths paths(fields);
-        return AnyFile(paths.jobFolder(), paths.scanMeasurementName(imlPhase, JobPaths::kAnyDate));
-    };
-    const auto imlDriftExists = [&](bool postComp) {
-        fields.postComp = postComp;
-        const JobPaths paths(fields);
-        QString pattern = paths.driftMeasurementName(JobPhase::Iml, JobPaths::kAnyDate);
-        return AnyFile(paths.jobRecordFolder(), pattern);
-    };
-
-    const bool p0 = scanExists(false, true), t0 = scanExists(false, false);
-    state.postComp = p0 && t0;
-    if (state.postComp) {
-        if (scanExists(true, true) && !scanExists(true, false) && imlDriftExists(true))
-            state.imlCompleteToolPending = true;
-    } else if (p0 && !t0 && imlDriftExists(false)) {
-        state.imlCompleteToolPending = true;
-    }
-
-    fields.postComp = state.postComp;
-    const JobPaths paths(fields);
-    QString postMeas;
-    state.canLaunch = Readable(paths.toolingBallDefinitionFile()) &&
-                      (Readable(paths.FindDriveFile()) || paths.FindPostMeasDriveFile(postMeas));
-    return state;
+    context.toolPhaseStart = PlanIndex(rows, PlanMark::ToolPhaseStart);
+    context.imlLocateStep = PlanIndex(rows, PlanMark::ImlLocate);
+    context.imlScanStep = PlanIndex(rows, PlanMark::ImlScan);
 }
 
 void LogProcessHeader(ActionWrapper& context) {

@@ -1,20 +1,15 @@
 #pragma once
-// The two process plans, the job state read from a job's folders, and the two launch sequences.
+// The station's side of the two process plans (their step objects, built from the plan table)
+// and the two launch sequences.
 
 class ActionWrapper;
 class JobEntry;
 class QWidget;
 
-struct JobState {
-    bool postComp = false;               // a complete pre-comp run exists
-    bool imlCompleteToolPending = false; // this type's IML phase is done, its tool phase is not
-    bool canLaunch = false;              // tool definition and a drive file are there
-};
-
-// Deletes the old steps and builds the plan of the mode with its captions, flags and indices.
+// Deletes the old steps and builds the plan of the mode from its table (PlanRows): one step
+// object per row with its caption, flags and columns, and the indices the context (thickness
+// plan) or the revaluation (revaluation plan) keeps.
 void BuildProcessPlan(ActionWrapper& context, bool toolReValuePlan);
-// From the files in the job's folders (the context's job fields name the job).
-JobState DetermineJobState(const ActionWrapper& context);
 // The multi-line process header entry.
 void LogProcessHeader(ActionWrapper& context);
 

@@ -8,7 +8,6 @@ set(QUELT_APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DLogFileView.h
     ${CMAKE_CURRENT_LIST_DIR}/DLogFileView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JobEntry.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/OverrideCount.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcessPlans.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ServerPath.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ToolCombo.h

@@ -1,12 +1,12 @@
 #pragma once
 // One tooling ball: its nominal centre in the tool frame and the last measurement of it.
+// Taking an instrument measurement into a point needs the driver, so it lives with the steps
+// (steps/LocPointMeasurement.h).
 
 #include "zel/ZelGeometry.h"
 
 #include <QDateTime>
 #include <QString>
-
-class CRadarMeasurement;
 
 class LocPoint {
 public:
@@ -18,10 +18,6 @@ public:
     // A new, empty point of the same class as this one (lists copy points class by class).
     virtual LocPoint* CreateSameClass() const { return new LocPoint; }
 
-    // Takes a successful measurement: status measured, measuredOnce set, reading, the Cartesian
-    // centre from the reading, serial number, quality and time; the temperature (converted to
-    // degrees Fahrenheit) only when the instrument reported a valid one.
-    void setFromMeasurement(const CRadarMeasurement& measurement);
     // Copies everything except previousMeasured and measuredOnce.
     void copyFrom(const LocPoint& other);
 

@@ -3,6 +3,7 @@
 #include "data/LogSink.h"
 #include "data/NumberText.h"
 #include "data/PointCopies.h"
+#include "data/RowReader.h"
 #include "zel/ZelText.h"
 
 #include <memory>
@@ -35,34 +36,58 @@ const QStringList& Header() {
     return header;
 }
 
-bool ReadFile(const QString& path, TextFileContainer& file) {
-    return !path.isEmpty() && file.LoadFromFile(path, TextFileContainer::LineMode::Physical);
+// Format A: name and a leading number in each of fields 2 to 4; titles, comments and blank
+// lines give none.
+std::unique_ptr<LocPoint> NominalPoint(const QStringList& items) {
+    if (items.size() < 4)
+        return nullptr;
+    Vector nominal;
+    if (!ReadLeadingDouble(items[1], nominal.x) || !ReadLeadingDouble(items[2], nominal.y) ||
+        !ReadLeadingDouble(items[3], nominal.z))
+        return nullptr;
+    auto point = std::make_unique<LocPoint>();
+    point->name = items[0];
+    point->nominal = nominal;
+    return point;
+}
+
+// Format B: the header row fails the nominal; a measured row needs all its fields.
+std::unique_ptr<LocPoint> MeasurementPoint(const QStringList& items) {
+    if (items.size() < kShortFields)
+        return nullptr;
+    Vector nominal;
+    if (!nominal.SetFromStrings(items, 1) || !nominal.IsFinite())
+        return nullptr;
+    int status = 0;
+    if (!ReadLeadingInt(items[4], status))
+        status = 0;
+    auto point = std::make_unique<LocPoint>();
+    point->name = items[0];
+    point->nominal = nominal;
+    point->status = status;
+    if (status == LocPoint::kMeasured) {
+        if (items.size() < kMeasuredFields)
+            return nullptr;
+        if (!point->measured.SetFromStrings(items, 5) || !point->delta.SetFromStrings(items, 9) ||
+            !point->reading.SetFromStrings(items, 12) || !point->measured.IsFinite() ||
+            !point->delta.IsFinite() || !point->reading.IsFinite())
+            return nullptr;
+        int ignore = 0;
+        point->ignoreInFit = ReadLeadingInt(items[8], ignore) && ignore == 1;
+    }
+    return point;
 }
 
 } // namespace
 
 void LocPointList::copyFrom(const LocPointList& other) { CopyPoints(other.points, points); }
 
-bool LocPointList::loadNominals(const QString& path) {
+bool LocPointList::loadNominals(const QString& path, ReadCounts* counts) {
     TextFileContainer file;
-    if (!ReadFile(path, file))
+    if (!LoadRows(path, file))
         return false;
     points.DeleteAll();
-    QString line;
-    QStringList items;
-    while (file.GetNextLine(line)) {
-        items.clear();
-        if (StringHelper::GetCSVItems(line, items) < 4)
-            continue;
-        Vector nominal;
-        if (!ReadLeadingDouble(items[1], nominal.x) || !ReadLeadingDouble(items[2], nominal.y) ||
-            !ReadLeadingDouble(items[3], nominal.z))
-            continue; // titles, comments and blank lines
-        auto* point = new LocPoint;
-        point->name = items[0];
-        point->nominal = nominal;
-        points.Add(point);
-    }
+    AddParsedRows(file, points, NominalPoint, counts);
     return true;
 }
 
@@ -94,39 +119,12 @@ bool LocPointList::save(const QString& path) const {
     return TextFileContainer(measurementRows()).SaveToFile(path);
 }
 
-bool LocPointList::load(const QString& path) {
+bool LocPointList::load(const QString& path, ReadCounts* counts) {
     points.DeleteAll();
     TextFileContainer file;
-    if (!ReadFile(path, file))
+    if (!LoadRows(path, file))
         return false;
-    QString line;
-    QStringList items;
-    while (file.GetNextLine(line)) {
-        items.clear();
-        if (StringHelper::GetCSVItems(line, items) < kShortFields)
-            continue;
-        Vector nominal;
-        if (!nominal.SetFromStrings(items, 1) || !nominal.IsFinite())
-            continue; // the header row
-        int status = 0;
-        if (!ReadLeadingInt(items[4], status))
-            status = 0;
-        auto point = std::make_unique<LocPoint>();
-        point->name = items[0];
-        point->nominal = nominal;
-        point->status = status;
-        if (status == LocPoint::kMeasured) {
-            if (items.size() < kMeasuredFields)
-                continue;
-            if (!point->measured.SetFromStrings(items, 5) || !point->delta.SetFromStrings(items, 9) ||
-                !point->reading.SetFromStrings(items, 12) || !point->measured.IsFinite() ||
-                !point->delta.IsFinite() || !point->reading.IsFinite())
-                continue;
-            int ignore = 0;
-            point->ignoreInFit = ReadLeadingInt(items[8], ignore) && ignore == 1;
-        }
-        points.Add(point.release());
-    }
+    AddParsedRows(file, points, MeasurementPoint, counts);
     return true;
 }
 

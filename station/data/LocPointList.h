@@ -7,6 +7,7 @@
 //  C  measured centres in the part frame: name, X, Y, Z per measured point, no header.
 
 #include "data/LocPoint.h"
+#include "data/RowReader.h"
 #include "zel/ZelObArray.h"
 
 #include <QStringList>
@@ -16,6 +17,9 @@ class Transform;
 
 class LocPointList {
 public:
+    // What a reader kept and skipped, for tools that check files.
+    using ReadCounts = RowCounts;
+
     LocPointList() = default;
     virtual ~LocPointList() = default;
     LocPointList(const LocPointList&) = delete;
@@ -32,13 +36,13 @@ public:
     // Format A. False when the file cannot be read (the list is then unchanged); otherwise the
     // list holds one point per line with at least four fields whose fields 2 to 4 start with a
     // number, and the result is true even when no line gave a point.
-    bool loadNominals(const QString& path);
+    bool loadNominals(const QString& path, ReadCounts* counts = nullptr);
     // Format B, whole file or nothing (an empty list gives an empty file).
     bool save(const QString& path) const;
     // Format B. Empties the list first; false when the file cannot be read. Rows without a
     // readable nominal, and measured rows without all 19 fields or with an unreadable measured,
     // delta or reading, are dropped. Serial number, temperature, quality and time are not read.
-    bool load(const QString& path);
+    bool load(const QString& path, ReadCounts* counts = nullptr);
     // Format C with `instrumentToPart` applied to each measured centre. Logs "Writing points to:
     // <path>" and then the rows as one entry before writing.
     bool saveMeasuredInPartFrame(const QString& path, const Transform& instrumentToPart, LogSink* log) const;

@@ -3,6 +3,7 @@
 #include "data/LogSink.h"
 #include "data/NumberText.h"
 #include "data/PointCopies.h"
+#include "data/RowReader.h"
 #include "scan/OutlierBand.h"
 #include "zel/ZelText.h"
 
@@ -82,27 +83,6 @@ std::unique_ptr<ScanPoint> ObservationPoint(const QStringList& items) {
     return point;
 }
 
-// Adds a point for every row `parse` accepts; counts kept and skipped rows.
-template <class Parse>
-void AddParsedRows(TextFileContainer& file, ZELObArray<ScanPoint>& points, Parse parse,
-                   ScanPointList::ReadCounts* counts) {
-    ScanPointList::ReadCounts seen;
-    QString line;
-    QStringList items;
-    while (file.GetNextLine(line)) {
-        items.clear();
-        StringHelper::GetCSVItems(line, items);
-        if (auto point = parse(items)) {
-            points.Add(point.release());
-            ++seen.kept;
-        } else {
-            ++seen.skipped;
-        }
-    }
-    if (counts)
-        *counts = seen;
-}
-
 } // namespace
 
 void ScanPointList::copyFrom(const ScanPointList& other) {
@@ -111,7 +91,7 @@ void ScanPointList::copyFrom(const ScanPointList& other) {
 
 bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts) {
     TextFileContainer file;
-    if (path.isEmpty() || !file.LoadFromFile(path, TextFileContainer::LineMode::Physical))
+    if (!LoadRows(path, file))
         return false;
     points.DeleteAll();
     AddParsedRows(file, points, DrivePoint, counts);
@@ -121,7 +101,7 @@ bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts) {
 bool ScanPointList::loadObservations(const QString& path, ReadCounts* counts) {
     points.DeleteAll();
     TextFileContainer file;
-    if (path.isEmpty() || !file.LoadFromFile(path, TextFileContainer::LineMode::Physical))
+    if (!LoadRows(path, file))
         return false;
     AddParsedRows(file, points, ObservationPoint, counts);
     return true;

@@ -9,6 +9,7 @@
 //    measured point only.
 // Index i of the IML scan's list and of the tool scan's list is the same drive-file row.
 
+#include "data/RowReader.h"
 #include "data/ScanPoint.h"
 #include "zel/ZelObArray.h"
 
@@ -19,10 +20,7 @@ class LogSink;
 class ScanPointList {
 public:
     // What a reader kept and skipped, for tools that check files.
-    struct ReadCounts {
-        int kept = 0;
-        int skipped = 0; // rows that gave no point (header and blank lines included)
-    };
+    using ReadCounts = RowCounts;
 
     ScanPointList() = default;
     virtual ~ScanPointList() = default;

@@ -1,12 +1,8 @@
-// Kept with the driver library: planning turns instrument-frame points into readings through the
-// driver's own conversion, the one the instrument is driven with.
 #include "scan/ScanPlanning.h"
 
 #include "data/ScanPoint.h"
 #include "data/ScanPointList.h"
-#include "radlink/Radar.h"
 #include "settings/QueltSettings.h"
-#include "zel/ZelNumbers.h"
 
 #include <cmath>
 
@@ -52,14 +48,14 @@ ScanPointPlan PlanScanPoint(const ScanPoint& point, bool imlPhase, const Transfo
     const Ray ray = InstrumentRay(point, imlPhase, partToInstrument);
     ScanPointPlan plan;
     plan.incidenceDeg = IncidenceOf(ray);
-    plan.startReading = CRadar::XYZInchesToTYMeas(ray.GetPoint());
-    plan.endReading = CRadar::XYZInchesToTYMeas(ray.GetEndPoint());
+    plan.start = ray.GetPoint();
+    plan.end = ray.GetEndPoint();
     plan.region = ChooseScanRegion(plan.incidenceDeg, settings);
     return plan;
 }
 
-Vector ScanAimReading(const ScanPoint& point, bool imlPhase, const Transform& partToInstrument) {
-    return CRadar::XYZInchesToTYMeas(partToInstrument * ScanAimOrigin(point, imlPhase));
+Vector ScanAimPoint(const ScanPoint& point, bool imlPhase, const Transform& partToInstrument) {
+    return partToInstrument * ScanAimOrigin(point, imlPhase);
 }
 
 QString ScanPlanLogLine(const QString& name, const ScanPointPlan& plan) {
@@ -92,19 +88,4 @@ double ScanErrorAlongNormal(const ScanPoint& point, const Vector& measuredPart, 
     const Ray ray(ScanAimOrigin(point, imlPhase), point.direction);
     const double along = ray.DistanceAlongRayToPoint(measuredPart);
     return imlPhase ? along - filmThickness : along;
-}
-
-void RecordScanMeasurement(ScanPoint& point, const CRadarMeasurement& measurement,
-                           const Transform& instrumentToPart, bool imlPhase, double filmThickness) {
-    point.status = true;
-    point.reading = measurement.reading;
-    point.measuredInstrument = CRadar::TYMeasToXYZInches(measurement.reading);
-    point.serialNumber = measurement.serialNumber;
-    point.quality = measurement.quality;
-    point.time = measurement.time;
-    if (measurement.temperatureValid)
-        point.temperatureF = ZELUnits::Temperature::Convert(
-            measurement.temperature, ZELUnits::Temperature::Celsius, ZELUnits::Temperature::Fahrenheit);
-    point.measured = instrumentToPart * point.measuredInstrument;
-    point.error = ScanErrorAlongNormal(point, point.measured, imlPhase, filmThickness);
 }

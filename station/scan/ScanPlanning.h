@@ -1,15 +1,16 @@
 #pragma once
 // Planning one surface scan point: where the beam is aimed, the angle at which it meets the
-// surface, the two instrument readings the measurement runs between, and the scan parameters
-// (region) that angle selects. Also the incidence pre-check of a whole list and the recording of
-// a measurement into a point. Lengths in inches, angles in degrees.
+// surface, the two instrument-frame positions the measurement runs between, and the scan
+// parameters (region) that angle selects. Also the incidence pre-check of a whole list and the
+// error of a measured point along its normal. Lengths in inches, angles in degrees; the
+// instrument frame is Cartesian, the instrument at its origin. The station side turns the
+// positions into instrument readings with the driver's conversion (steps/ScanMeasurement).
 
 #include "zel/ZelGeometry.h"
 
 #include <QString>
 #include <QStringList>
 
-class CRadarMeasurement;
 class QueltSettings;
 class ScanPoint;
 class ScanPointList;
@@ -32,8 +33,8 @@ ScanRegionChoice ChooseScanRegion(double incidenceDeg, const QueltSettings& sett
 
 struct ScanPointPlan {
     double incidenceDeg = 0.0; // 0 when the beam meets the surface head-on
-    Vector startReading;       // the aim origin as a reading
-    Vector endReading;         // one ray length further along the normal
+    Vector start;              // the aim origin, instrument frame
+    Vector end;                // one ray length (Ray's default) further along the normal
     ScanRegionChoice region;
 };
 
@@ -46,8 +47,8 @@ Vector ScanAimOrigin(const ScanPoint& point, bool imlPhase);
 double ScanIncidenceAngle(const ScanPoint& point, bool imlPhase, const Transform& partToInstrument);
 ScanPointPlan PlanScanPoint(const ScanPoint& point, bool imlPhase, const Transform& partToInstrument,
                             const QueltSettings& settings);
-// The aim origin as the reading the instrument is sent to.
-Vector ScanAimReading(const ScanPoint& point, bool imlPhase, const Transform& partToInstrument);
+// The aim origin in the instrument frame, where the beam is sent to point at the point.
+Vector ScanAimPoint(const ScanPoint& point, bool imlPhase, const Transform& partToInstrument);
 
 // The log line of a planned point: its scan parameters, or that it is skipped.
 QString ScanPlanLogLine(const QString& name, const ScanPointPlan& plan);
@@ -61,9 +62,3 @@ QStringList PointsBeyondIncidenceLimit(const ScanPointList& points, bool imlPhas
 // IML phase measures the release film on the part, so its thickness is taken off.
 double ScanErrorAlongNormal(const ScanPoint& point, const Vector& measuredPart, bool imlPhase,
                             double filmThickness);
-
-// Takes an accepted measurement into the point: status, reading, instrument and part-frame
-// positions, serial number, quality, time, the temperature (degrees Fahrenheit) only when the
-// instrument reported one, and the error along the normal. Flags are left as they are.
-void RecordScanMeasurement(ScanPoint& point, const CRadarMeasurement& measurement,
-                           const Transform& instrumentToPart, bool imlPhase, double filmThickness);

@@ -10,6 +10,8 @@
 // finishing stops the video and disconnects the instrument. The window never needs a nested event
 // loop of its own: show() it and let events run, or run it modally through the modal runner.
 
+#include "app/PlanTable.h"
+
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
@@ -28,7 +30,7 @@ class QTimer;
 class DMain : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int planSlots = 10;
+    static constexpr int planSlots = kMaxPlanSteps;
 
     explicit DMain(ActionWrapper& context, QWidget* parent = nullptr);
     ~DMain() override;

@@ -10,6 +10,7 @@
 #include "steps/DMain.h"
 #include "steps/MainList.h"
 #include "steps/QueltRadar.h"
+#include "steps/ScanMeasurement.h"
 #include "zel/ZelNumbers.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
@@ -173,10 +174,12 @@ ProcScan::Outcome ProcScan::MeasurePlanned(int index, const ScanPointPlan& plan)
     context.AddLogEntry(ScanPlanLogLine(name, plan));
     if (plan.region.BeyondLimit())
         return Outcome::Skipped;
+    Vector startReading, endReading;
+    ScanReadings(plan, startReading, endReading);
     CRadarMeasurement measurement;
     if (!context.radar ||
-        !context.radar->MeasureSVI(plan.startReading, plan.endReading, plan.region.boxDimension,
-                                   plan.region.stacking, plan.region.numPoints, measurement)) {
+        !context.radar->MeasureSVI(startReading, endReading, plan.region.boxDimension, plan.region.stacking,
+                                   plan.region.numPoints, measurement)) {
         context.AddLogEntry(QStringLiteral("Scan Point %1 - command failed.").arg(name));
         return Outcome::CommandFailed;
     }
@@ -196,8 +199,8 @@ bool ProcScan::recordMeasurement(int index, const CRadarMeasurement& measurement
     }
     const bool wasMeasured = point.status;
     const double previousError = point.error;
-    RecordScanMeasurement(point, measurement, context.instrumentToPart, imlPhase,
-                          context.settings->filmThickness);
+    TakeScanMeasurement(point, measurement, context.instrumentToPart, imlPhase,
+                        context.settings->filmThickness);
     if (point.outlier)
         context.AddLogEntry(QStringLiteral("Scan Point %1 -  Remeasured.  Previous error was %2")
                                 .arg(point.name, QString::asprintf("%f", previousError)));
@@ -242,7 +245,8 @@ void ProcScan::pointAt(int index) {
     if (index < 0 || index >= points.GetSize())
         return;
     const WaitCursor busy;
-    const Vector reading = ScanAimReading(*points.GetAt(index), imlPhase, PartToInstrument());
+    const Vector reading =
+        CRadar::XYZInchesToTYMeas(ScanAimPoint(*points.GetAt(index), imlPhase, PartToInstrument()));
     if (!context.radar || !context.radar->SetPosition(reading))
         context.ShowMessage(QStringLiteral("Failed point at"));
 }

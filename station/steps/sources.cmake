@@ -1,6 +1,8 @@
 set(QUELT_STEPS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ProcStep.h
     ${CMAKE_CURRENT_LIST_DIR}/ProcStep.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LocPointMeasurement.h
+    ${CMAKE_CURRENT_LIST_DIR}/LocPointMeasurement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MainList.h
     ${CMAKE_CURRENT_LIST_DIR}/MainList.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlanIcons.h
@@ -21,4 +23,6 @@ set(QUELT_STEPS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DIncidenceAngle.h
     ${CMAKE_CURRENT_LIST_DIR}/DIncidenceAngle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcScan.h
-    ${CMAKE_CURRENT_LIST_DIR}/ProcScan.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ProcScan.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScanMeasurement.h
+    ${CMAKE_CURRENT_LIST_DIR}/ScanMeasurement.cpp)

@@ -120,12 +120,6 @@ int Summary(QTextStream& err, int kept, int skipped) {
     return kept > 0 ? kOk : kBadInput;
 }
 
-int LineCount(const QString& path) {
-    TextFileContainer file;
-    file.LoadFromFile(path);
-    return file.GetLineCount();
-}
-
 int DriveCheck(const QString& path, QTextStream& out, QTextStream& err) {
     ScanPointList list;
     ScanPointList::ReadCounts counts;
@@ -170,7 +164,8 @@ int ToolingBallCheck(const QString& path, QTextStream& out, QTextStream& err) {
     file.GetNextLine(first);
     const bool measurementFile = first.startsWith(QLatin1String("// Name"));
     LocPointList list;
-    if (!(measurementFile ? list.load(path) : list.loadNominals(path)))
+    LocPointList::ReadCounts counts;
+    if (!(measurementFile ? list.load(path, &counts) : list.loadNominals(path, &counts)))
         return Fail(err, QStringLiteral("cannot read %1").arg(path));
     // What the reader accepts: nominal and status, and for a measured ball its measured centre,
     // ignore flag, delta and reading (the instrument details are not read back).
@@ -189,7 +184,7 @@ int ToolingBallCheck(const QString& path, QTextStream& out, QTextStream& err) {
         }
         out << StringHelper::SetCSVItemsIntoRow(items) << '\n';
     }
-    return Summary(err, list.GetSize(), LineCount(path) - list.GetSize());
+    return Summary(err, counts.kept, counts.skipped);
 }
 
 } // namespace

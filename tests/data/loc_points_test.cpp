@@ -39,8 +39,11 @@ TEST(ToolDefinition, TitleCommentsAndShortLinesAreSkipped) {
                        "B4,1,2\r\n"
                        "B5,nan,2,3\r\n");
     LocPointList list;
-    ASSERT_TRUE(list.loadNominals(path));
+    LocPointList::ReadCounts counts;
+    ASSERT_TRUE(list.loadNominals(path, &counts));
     ASSERT_EQ(list.GetSize(), 3);
+    EXPECT_EQ(counts.kept, 3);
+    EXPECT_EQ(counts.skipped, 6);
     EXPECT_EQ(list.GetAt(0)->name, "TB1");
     EXPECT_EQ(list.GetAt(0)->nominal, Vector(1.5, 2, 3));
     EXPECT_EQ(list.GetAt(1)->name, "B2");
@@ -127,8 +130,11 @@ TEST(MeasurementFile, ShortAndDamagedRowsAreDropped) {
     WriteFixture(path, text);
 
     LocPointList back;
-    ASSERT_TRUE(back.load(path));
+    LocPointList::ReadCounts counts;
+    ASSERT_TRUE(back.load(path, &counts));
     ASSERT_EQ(back.GetSize(), 2);
+    EXPECT_EQ(counts.kept, 2);
+    EXPECT_EQ(counts.skipped, 3);
     EXPECT_EQ(back.GetAt(0)->name, "TEXT"); // a status that does not read is 0
     EXPECT_EQ(back.GetAt(0)->status, 0);
     EXPECT_EQ(back.GetAt(1)->name, "M1");

@@ -1,5 +1,4 @@
 #include "ScanTestData.h"
-#include "radlink/Radar.h"
 #include "scan/ScanPlanning.h"
 #include "settings/QueltSettings.h"
 
@@ -91,19 +90,17 @@ TEST(ScanIncidence, ToolPhaseAimsAtTheToolSurfaceNominal) {
     EXPECT_GT(ScanIncidenceAngle(p, false, partToInstrument), 1.0);
 }
 
-TEST(ScanPlan, ReadingsRunOneRayLengthAlongTheNormalFromTheAimOrigin) {
+TEST(ScanPlan, TheMeasurementRunsOneRayLengthAlongTheNormalFromTheAimOrigin) {
     const Vector iml(5.0, 3.0, 0.5);
     const auto owner = PointFacing(iml, Vector(0.2, 0.1, 1.0));
     const ScanPoint& p = *owner;
     const Transform partToInstrument = !kInstrumentToPart;
     const ScanPointPlan plan = PlanScanPoint(p, true, partToInstrument, QueltSettings());
 
-    const Vector start = kInstrumentToPart * CRadar::TYMeasToXYZInches(plan.startReading);
-    const Vector end = kInstrumentToPart * CRadar::TYMeasToXYZInches(plan.endReading);
-    EXPECT_NEAR(start.Distance(iml), 0.0, 1e-9);
-    EXPECT_NEAR(end.Distance(iml + p.direction * Ray::kDefaultLength), 0.0, 1e-9);
+    EXPECT_NEAR((kInstrumentToPart * plan.start).Distance(iml), 0.0, 1e-9);
+    EXPECT_NEAR((kInstrumentToPart * plan.end).Distance(iml + p.direction * Ray::kDefaultLength), 0.0, 1e-9);
     EXPECT_EQ(plan.region.region, 3);
-    EXPECT_NEAR(ScanAimReading(p, true, partToInstrument).Distance(plan.startReading), 0.0, 1e-12);
+    EXPECT_NEAR(ScanAimPoint(p, true, partToInstrument).Distance(plan.start), 0.0, 1e-12);
 }
 
 TEST(ScanPlan, LogLineNamesTheParametersOrTheSkip) {
@@ -153,41 +150,6 @@ TEST(ScanError, FilmBeyondTheImlNominalAndTheToolNominalItselfAreZero) {
     // Off the normal sideways changes nothing; along it counts with its sign.
     EXPECT_NEAR(ScanErrorAlongNormal(p, p.nominal + Vector(0.5, 0, -0.004), false, film), -0.004, 1e-12);
     EXPECT_NEAR(ScanErrorAlongNormal(p, p.imlNominal + Vector(0, 0, 0.01), true, film), 0.01 - film, 1e-12);
-}
-
-TEST(RecordScanMeasurement, TakesTheReadingIntoBothFramesAndTheErrorAlongTheNormal) {
-    const double film = 0.0028;
-    const auto owner = PointFacing(Vector(5.0, 3.0, 0.5), Vector(0, 0, 1));
-    ScanPoint& p = *owner;
-    p.temperatureF = 55.0;
-    p.outlier = true;
-    const Vector surface = p.imlNominal + Vector(0, 0, film + 0.003);
-
-    CRadarMeasurement m;
-    m.reading = CRadar::XYZInchesToTYMeas((!kInstrumentToPart) * surface);
-    m.quality = 88.5;
-    m.serialNumber = "RV9-1";
-    m.time = QDateTime(QDate(2024, 3, 15), QTime(9, 30));
-    m.temperatureValid = 0;
-    m.temperature = 20.0;
-    RecordScanMeasurement(p, m, kInstrumentToPart, true, film);
-
-    EXPECT_TRUE(p.status);
-    EXPECT_TRUE(p.outlier) << "flags are the caller's";
-    EXPECT_EQ(p.reading, m.reading);
-    EXPECT_NEAR(p.measured.Distance(surface), 0.0, 1e-9);
-    EXPECT_NEAR(p.measuredInstrument.Distance((!kInstrumentToPart) * surface), 0.0, 1e-9);
-    EXPECT_NEAR(p.error, 0.003, 1e-9);
-    EXPECT_DOUBLE_EQ(p.quality, 88.5);
-    EXPECT_EQ(p.serialNumber, "RV9-1");
-    EXPECT_EQ(p.time, m.time);
-    EXPECT_DOUBLE_EQ(p.temperatureF, 55.0) << "no temperature reported: the old value stays";
-
-    m.temperatureValid = 1;
-    RecordScanMeasurement(p, m, kInstrumentToPart, false, film);
-    EXPECT_NEAR(p.temperatureF, 68.0, 1e-12);
-    EXPECT_NEAR(p.error, 0.25 + film + 0.003, 1e-9)
-        << "the tool phase measures from the tool nominal, no film";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "data/LocPoint.h"
 #include "radlink/Radar.h"
+#include "steps/LocPointMeasurement.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ TEST(LocPoint, SetFromMeasurementTakesReadingAndOnlyAValidTemperature) {
     m.time = QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6));
     m.temperatureValid = 0;
     m.temperature = 20.0;
-    p.setFromMeasurement(m);
+    SetFromMeasurement(p, m);
 
     const double az = 30.0 * M_PI / 180.0, el = 10.0 * M_PI / 180.0;
     const Vector expected(200.0 * std::cos(el) * std::cos(az), 200.0 * std::cos(el) * std::sin(az),
@@ -31,6 +32,6 @@ TEST(LocPoint, SetFromMeasurementTakesReadingAndOnlyAValidTemperature) {
     EXPECT_EQ(p.temperatureF, 55.0) << "an invalid temperature keeps the earlier value";
 
     m.temperatureValid = 1;
-    p.setFromMeasurement(m);
+    SetFromMeasurement(p, m);
     EXPECT_DOUBLE_EQ(p.temperatureF, 68.0);
 }
