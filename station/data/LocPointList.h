@@ -28,6 +28,8 @@ public:
     int GetSize() const { return points.GetSize(); }
     LocPoint* GetAt(int i) const { return points.GetAt(i); }
     void Add(LocPoint* point) { points.Add(point); }
+    // Deletes the point at `i`; the points after it move up one place.
+    void RemoveAt(int i) { points.RemoveAt(i); }
     void clear() { points.DeleteAll(); }
 
     // Replaces the points by copies (same class, LocPoint::copyFrom) of other's.

@@ -1,8 +1,11 @@
 #include "data/LocPointList.h"
 #include "scan/DriftEvaluation.h"
+#include "scan/DriftRelocation.h"
 #include "settings/QueltSettings.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -91,6 +94,77 @@ TEST(DriftSummary, StatisticsOverTheMeasuredBallsOnly) {
     EXPECT_DOUBLE_EQ(e.allowedAboveWarning, 0.15 * 5 + 0.5);
     EXPECT_EQ(e.SummaryLine(),
               QString::asprintf("Drift Completed.  RMS = %f, Max = 0.000400, missed 2 of 5 points.", e.rms));
+}
+
+} // namespace
+
+namespace {
+
+// Balls at nominal centres around a 60-inch tool, measured in an instrument frame that is the tool
+// frame moved by `pose`, with `noise` added to ball i's measured centre.
+LocPointList* Measured(const Transform& pose, const std::vector<Vector>& noise) {
+    auto* balls = new LocPointList;
+    const Vector nominals[] = {{-30, -15, 2}, {30, -15, 2}, {30, 15, 2}, {-30, 15, 2}, {0, 0, 5}};
+    for (size_t i = 0; i < noise.size(); ++i) {
+        auto* ball = new LocPoint;
+        ball->name = QString("TB%1").arg(i + 1);
+        ball->nominal = nominals[i];
+        ball->measured = (!pose) * nominals[i] + noise[i];
+        ball->status = LocPoint::kMeasured;
+        balls->Add(ball);
+    }
+    return balls;
+}
+
+const Transform kPose = Transform::FromEulerXYZ(0.2, -0.1, 30.0, Vector(5, -60, 90));
+
+TEST(DriftRelocation, RecoversThePoseWithinTolerance) {
+    std::unique_ptr<LocPointList> balls(
+        Measured(kPose, {{0.001, 0, 0}, {0, -0.001, 0}, {0, 0, 0.001}, {}, {}}));
+    const DriftRelocation r = RelocateFromDrift(*balls, 0.006, 0.006);
+    ASSERT_TRUE(r.solved);
+    EXPECT_TRUE(r.accepted);
+    EXPECT_LT(r.rms, 0.001);
+    for (const Vector& p : {Vector(0, 0, 0), Vector(40, 20, 3)})
+        EXPECT_NEAR((r.instrumentToPart * ((!kPose) * p)).Distance(p), 0.0, 0.002);
+    EXPECT_EQ(r.lines, QStringList({"Using Drift Measurements to re-locate the instrument:",
+                                    QString::asprintf("RMS error = %.4f, Max error = %.4f", r.rms, r.max),
+                                    "Successfully relocated the instrument using the drift measurements.  "
+                                    "REPEATING SCANS."}));
+}
+
+TEST(DriftRelocation, OutOfToleranceIsRefusedWithItsLine) {
+    std::unique_ptr<LocPointList> balls(Measured(kPose, {{0.02, 0, 0}, {}, {}, {}, {}}));
+    const DriftRelocation r = RelocateFromDrift(*balls, 0.006, 0.006);
+    EXPECT_TRUE(r.solved);
+    EXPECT_FALSE(r.accepted);
+    EXPECT_EQ(r.lines.last(), "Instrument Location Tolerance EXCEEDED.");
+}
+
+TEST(DriftRelocation, OnlyBallsMeasuredInThisCheckCount) {
+    // Two balls failed in the check: their centres are stale, so two usable balls are too few.
+    std::unique_ptr<LocPointList> balls(Measured(kPose, {{}, {}, {}, {}}));
+    balls->GetAt(2)->status = LocPoint::kFailed;
+    balls->GetAt(3)->status = LocPoint::kNone;
+    const DriftRelocation r = RelocateFromDrift(*balls, 0.006, 0.006);
+    EXPECT_FALSE(r.solved);
+    EXPECT_FALSE(r.accepted);
+    EXPECT_TRUE(r.lines.isEmpty());
+}
+
+TEST(DriftRelocation, TheNewReferenceHoldsOnlyTheBallsMeasuredNow) {
+    std::unique_ptr<LocPointList> balls(Measured(kPose, {{}, {}, {}, {}, {}}));
+    balls->GetAt(1)->status = LocPoint::kFailed;
+    const Vector stale = balls->GetAt(1)->measured;
+    TakeRelocatedReference(*balls);
+    ASSERT_EQ(balls->GetSize(), 4);
+    for (int i = 0; i < balls->GetSize(); ++i) {
+        const LocPoint& ball = *balls->GetAt(i);
+        EXPECT_NE(ball.name, "TB2");
+        EXPECT_EQ(ball.status, LocPoint::kNone);
+        EXPECT_EQ(ball.previousMeasured, ball.measured);
+        EXPECT_NE(ball.previousMeasured, stale);
+    }
 }
 
 } // namespace
