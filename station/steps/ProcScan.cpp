@@ -144,12 +144,19 @@ bool ProcScan::measurePass() {
     ProcessWaitingMessages();
     StopNow = false;
     bool measured = false;
+    bool progressShown = true;
     const Transform partToInstrument = PartToInstrument();
     for (int i = 0; i < points.GetSize(); ++i) {
         const ScanPoint& point = *points.GetAt(i);
         if (point.status)
             continue;
-        SelectRow(i);
+        // The window follows the pass at its display rate: a point takes about a second on the
+        // instrument, but without one a repaint per point would cost more than the point.
+        const bool display = DisplayDue();
+        if (display)
+            SelectRow(i);
+        else
+            ProcessWaitingMessages();
         const MonitorDuration timer;
         const ScanPointPlan plan = PlanScanPoint(point, imlPhase, partToInstrument, *context.settings);
         if (StopNow)
@@ -160,13 +167,26 @@ bool ProcScan::measurePass() {
             measureSeconds += timer.GetTimeInterval();
             ++timedPoints;
         }
-        if (outcome != Outcome::LowQuality)
-            showProgress(0);
+        if (outcome != Outcome::LowQuality) {
+            progressShown = display;
+            if (display)
+                showProgress(0);
+        }
         ProcessWaitingMessages();
         if (StopNow)
             return measured;
     }
+    if (!progressShown)
+        showProgress(0);
     return measured;
+}
+
+bool ProcScan::DisplayDue() {
+    constexpr qint64 kDisplayMs = 50;
+    if (displayClock.isValid() && displayClock.elapsed() < kDisplayMs)
+        return false;
+    displayClock.start();
+    return true;
 }
 
 ProcScan::Outcome ProcScan::MeasurePlanned(int index, const ScanPointPlan& plan) {

@@ -12,6 +12,7 @@
 #include "data/ScanPointList.h"
 #include "steps/ProcStep.h"
 
+#include <QElapsedTimer>
 #include <QtGlobal>
 
 class CRadarMeasurement;
@@ -63,6 +64,8 @@ private:
     Outcome MeasurePlanned(int index, const ScanPointPlan& plan);
     void FinishStep();
     void SelectRow(int row);
+    // True at most every 50 ms of real time: when the pass shows its point and progress.
+    bool DisplayDue();
     // Shows one point's row as it is now (the whole list when it does not hold this step's rows).
     void UpdateRow(int index);
     static void FillRow(QStringList& cells, const ScanPoint& point);
@@ -71,4 +74,5 @@ private:
     Transform PartToInstrument() const;
 
     int measuredCount = 0; // kept with every status change, so progress costs the same at any size
+    QElapsedTimer displayClock;
 };
