@@ -70,6 +70,8 @@ void CRadbenchDlg::Log(const QString& message) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd @ HH:mm:ss"));
     logList->insertItem(
         0, QStringLiteral("%1 - %2").arg(stamp, message.isNull() ? QStringLiteral("NULL") : message));
+    while (logList->count() > kMaxLogLines)
+        delete logList->takeItem(logList->count() - 1);
     logList->scrollToTop();
 }
 

@@ -118,7 +118,10 @@ public:
     // Opens the About box (the dialog's context menu offers it as "&About RadbenchApp...").
     void ShowAbout();
 
-    // Writes "<local time> - <message>" at the top of the log; an absent message as "NULL".
+    // The log list keeps this many lines, the newest; a long tight loop cannot outgrow it.
+    static constexpr int kMaxLogLines = 5000;
+    // Writes "<local time> - <message>" at the top of the log; an absent message as "NULL". The
+    // oldest lines beyond kMaxLogLines go.
     void Log(const QString& message);
 
     // Moves every field between its member and its edit; reading checks each field's range and

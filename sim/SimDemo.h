@@ -3,7 +3,8 @@
 // never disagree. The data root gets the tool definition (nominals a few thousandths off the true
 // ball centres), the instrument transform guess, the drive file, the part number lookup and the
 // instrument connection file; the scene plants out-of-tolerance thickness spots, a sub-group seen at
-// high incidence and one ball that measures worse than the rest.
+// high incidence and one ball that measures worse than the rest. sim/PROTOCOL.md ("The demo") says
+// what is planted where and which faults a trainer can inject into it with radar-sim-ctl.
 
 #include "SimScene.h"
 

@@ -1,11 +1,14 @@
 #include "SimFault.h"
 
-#include "SimSurface.h"
+#include "zel/ZelJson.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <cmath>
 
 namespace {
+using ZelJson::Presence;
+
 const struct {
     const char* name;
     SimFault::Kind kind;
@@ -13,20 +16,51 @@ const struct {
               {"flipOutOfTolerance", SimFault::Kind::FlipOutOfTolerance},
               {"measureFail", SimFault::Kind::MeasureFail},
               {"lowQuality", SimFault::Kind::LowQuality},
+              {"bias", SimFault::Kind::Bias},
               {"drift", SimFault::Kind::Drift},
+              {"ballMoved", SimFault::Kind::BallMoved},
               {"dropConnection", SimFault::Kind::DropConnection},
               {"stall", SimFault::Kind::Stall},
               {"slow", SimFault::Kind::Slow}};
 
-bool ReadInt(const QJsonObject& o, const QString& key, int& value, QString& error) {
-    if (!o.contains(key))
-        return true;
-    const double d = o.value(key).toDouble(std::nan(""));
-    if (!o.value(key).isDouble() || d != std::floor(d) || std::fabs(d) > 1e9) {
-        error = QString("\"%1\" must be a whole number").arg(key);
+bool ReadTargets(const QJsonObject& o, SimFault& f, QString& error) {
+    for (const QJsonValue& b : o.value("balls").toArray())
+        f.balls << b.toString();
+    for (const QJsonValue& p : o.value("points").toArray()) {
+        Vector point;
+        if (!ZelJson::ReadVector(p, point)) {
+            error = "fault points must be arrays of three numbers";
+            return false;
+        }
+        f.points.push_back(point);
+    }
+    return ZelJson::ReadNumber(o, "pointRadius", f.pointRadius, error, Presence::Optional);
+}
+
+// What a kind cannot do without, and values no kind accepts.
+bool CheckFault(const SimFault& f, QString& error) {
+    using Kind = SimFault::Kind;
+    if (f.times == 0 || f.times < -1 || f.after < 0) {
+        error = "\"times\" must be -1 or positive and \"after\" must not be negative";
         return false;
     }
-    value = static_cast<int>(d);
+    if (f.kind == Kind::OpCheckFail && !f.op.startsWith("OpCheck")) {
+        error = "an op check fault needs \"op\" naming an OpCheck operation";
+        return false;
+    }
+    if ((f.kind == Kind::MeasureFail || f.kind == Kind::LowQuality) && f.balls.isEmpty() &&
+        f.points.empty()) {
+        error = "a measurement fault needs \"balls\" or \"points\"";
+        return false;
+    }
+    if (f.kind == Kind::BallMoved && f.ball.trimmed().isEmpty()) {
+        error = "a ballMoved fault needs \"ball\" naming the ball";
+        return false;
+    }
+    if (f.seconds < 0 || f.seconds > 3600 || f.pointRadius < 0) {
+        error = "\"seconds\" must be 0 to 3600 and \"pointRadius\" not negative";
+        return false;
+    }
     return true;
 }
 } // namespace
@@ -51,41 +85,27 @@ bool SimFault::FromJson(const QJsonObject& o, SimFault& fault, QString& error) {
         return false;
     }
     f.valuesOnly = mode == "values";
-    if (!ReadInt(o, "times", f.times, error) || !ReadInt(o, "after", f.after, error))
+    // A bias is a transient: one wrong reading unless told otherwise.
+    if (f.kind == Kind::Bias)
+        f.times = 1;
+    f.ball = o.value("ball").toString();
+    f.hasDifference = o.contains("difference");
+    if (!ZelJson::ReadInt(o, "times", f.times, error, Presence::Optional) ||
+        !ZelJson::ReadInt(o, "after", f.after, error, Presence::Optional) || !ReadTargets(o, f, error) ||
+        !ZelJson::ReadNumber(o, "quality", f.quality, error, Presence::Optional) ||
+        !ZelJson::ReadNumber(o, "seconds", f.seconds, error, Presence::Optional) ||
+        !ZelJson::ReadVector(o, "difference", f.difference, error, Presence::Optional))
         return false;
-    if (f.times == 0 || f.times < -1 || f.after < 0) {
-        error = "\"times\" must be -1 or positive and \"after\" must not be negative";
-        return false;
-    }
-    for (const QJsonValue& b : o.value("balls").toArray())
-        f.balls << b.toString();
-    for (const QJsonValue& p : o.value("points").toArray()) {
-        const QJsonArray a = p.toArray();
-        if (a.size() != 3 || !a[0].isDouble() || !a[1].isDouble() || !a[2].isDouble()) {
-            error = "fault points must be arrays of three numbers";
-            return false;
-        }
-        f.points.emplace_back(a[0].toDouble(), a[1].toDouble(), a[2].toDouble());
-    }
-    if (!SimJson::ReadNumber(o, "pointRadius", f.pointRadius, error, false) ||
-        !SimJson::ReadNumber(o, "quality", f.quality, error, false) ||
-        !SimJson::ReadNumber(o, "seconds", f.seconds, error, false))
+    // "offset" is a length along the beam for a bias and a vector for a moved ball.
+    if (f.kind == Kind::BallMoved
+            ? !ZelJson::ReadVector(o, "offset", f.displacement, error)
+            : !ZelJson::ReadNumber(o, "offset", f.offset, error,
+                                   f.kind == Kind::Bias ? Presence::Required : Presence::Optional))
         return false;
     if (o.contains("transform") && !SimTransformJson::Read(o.value("transform"), f.transform, error))
         return false;
-    if (f.kind == Kind::OpCheckFail && !f.op.startsWith("OpCheck")) {
-        error = "an op check fault needs \"op\" naming an OpCheck operation";
+    if (!CheckFault(f, error))
         return false;
-    }
-    if ((f.kind == Kind::MeasureFail || f.kind == Kind::LowQuality) && f.balls.isEmpty() &&
-        f.points.empty()) {
-        error = "a measurement fault needs \"balls\" or \"points\"";
-        return false;
-    }
-    if (f.seconds < 0 || f.seconds > 3600 || f.pointRadius < 0) {
-        error = "\"seconds\" must be 0 to 3600 and \"pointRadius\" not negative";
-        return false;
-    }
     fault = f;
     return true;
 }
@@ -105,16 +125,24 @@ QJsonObject SimFault::ToJson() const {
     if (!points.empty()) {
         QJsonArray pts;
         for (const Vector& p : points)
-            pts.append(SimJson::VectorToJson(p));
+            pts.append(ZelJson::VectorToJson(p));
         o["points"] = pts;
         o["pointRadius"] = pointRadius;
     }
     if (kind == Kind::LowQuality)
         o["quality"] = quality;
-    if (kind == Kind::Drift || kind == Kind::DropConnection)
+    if (kind == Kind::Bias)
+        o["offset"] = offset;
+    if (kind == Kind::Drift || kind == Kind::BallMoved || kind == Kind::DropConnection)
         o["after"] = after;
     if (kind == Kind::Drift)
         o["transform"] = SimTransformJson::Write(transform);
+    if (kind == Kind::BallMoved) {
+        o["ball"] = ball;
+        o["offset"] = ZelJson::VectorToJson(displacement);
+    }
+    if (hasDifference)
+        o["difference"] = ZelJson::VectorToJson(difference);
     if (kind == Kind::Slow)
         o["seconds"] = seconds;
     return o;
@@ -129,6 +157,12 @@ bool SimFault::MatchesPoint(const Vector& toolPoint) const {
         if (p.Distance(toolPoint) <= pointRadius)
             return true;
     return false;
+}
+
+bool SimFault::MatchesReading(const QString& ballName, const Vector& toolPoint) const {
+    if (balls.isEmpty() && points.empty())
+        return true;
+    return ballName.isEmpty() ? MatchesPoint(toolPoint) : MatchesBall(ballName);
 }
 
 namespace SimTransformJson {
@@ -148,19 +182,13 @@ bool Read(const QJsonValue& v, Transform& t, QString& error) {
         double r[3][3];
         Vector tr;
         for (int i = 0; i < 3; ++i) {
-            const QJsonArray row = rows[i].toArray();
-            if (row.size() != 4) {
+            double row[4];
+            if (!ZelJson::ReadNumbers(rows[i], row)) {
                 error = "\"matrix\" must have 3 or 4 rows of 4 numbers";
                 return false;
             }
-            for (int j = 0; j < 4; ++j)
-                if (!row[j].isDouble()) {
-                    error = "\"matrix\" must hold numbers";
-                    return false;
-                }
-            for (int j = 0; j < 3; ++j)
-                r[i][j] = row[j].toDouble();
-            tr[i] = row[3].toDouble();
+            std::copy(row, row + 3, r[i]);
+            tr[i] = row[3];
         }
         // Only rigid transforms: a matrix whose rows are not orthonormal would scale or shear the scene.
         for (int i = 0; i < 3; ++i)
@@ -175,8 +203,8 @@ bool Read(const QJsonValue& v, Transform& t, QString& error) {
         return true;
     }
     Vector rot, tr;
-    if (!SimJson::ReadVector(o, "rotationDeg", rot, error, false) ||
-        !SimJson::ReadVector(o, "translation", tr, error, false))
+    if (!ZelJson::ReadVector(o, "rotationDeg", rot, error, Presence::Optional) ||
+        !ZelJson::ReadVector(o, "translation", tr, error, Presence::Optional))
         return false;
     t = Transform::FromEulerXYZ(rot.x, rot.y, rot.z, tr);
     return true;

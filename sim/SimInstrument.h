@@ -2,6 +2,8 @@
 // The virtual instrument: state (aim, focus, camera, faults) and the outcome of every operation.
 // It knows nothing of sockets; SimServer times the outcomes and delivers them.
 
+#include "SimErrorModel.h"
+#include "SimFaultBook.h"
 #include "SimScene.h"
 #include "SimWorld.h"
 
@@ -10,7 +12,6 @@
 #include <QString>
 #include <functional>
 #include <map>
-#include <random>
 
 struct SimOutcome {
     bool ok = true;
@@ -21,7 +22,9 @@ struct SimOutcome {
     bool realTime = false;    // `seconds` are wall-clock seconds whatever the time scale (slow fault)
     bool stall = false;       // never answered until Stop or disconnect
     bool drop = false;        // the connection is dropped instead of answering
-    bool measurement = false; // counts toward a drift fault when delivered
+    bool measurement = false; // counts toward drift and moved-ball faults when delivered
+    QString ball;             // name of the ball measured, empty for the surface
+    SimFaultUses faultUses;   // faults whose effect this outcome carries, spent when it is delivered
     std::function<void()> onDelivered; // state change made when the reply goes out (aim moves, ...)
 
     static SimOutcome Fail(const QString& why) {
@@ -38,11 +41,12 @@ public:
 
     // Runs one operation of the protocol (instrument and "sim." control operations).
     SimOutcome Execute(const QString& op, const QJsonObject& params);
-    // Called when an outcome's reply has been sent.
+    // Called when an outcome's reply has been sent; a stopped operation's outcome never is.
     void Delivered(SimOutcome& outcome);
     static bool IsKnownOperation(const QString& op);
 
     const SimScene& Scene() const { return scene; }
+    const SimErrorModel& ErrorModel() const { return errors; }
     double TimeScale() const { return scene.timeScale; }
     void SetTimeScale(double scale) { scene.timeScale = scale; }
     Vector Aim() const { return aim; }
@@ -88,27 +92,38 @@ private:
 
     // Measuring helpers.
     SimOutcome MeasureBall(int ball, double radius, const QString& op);
+    struct Patch {
+        Vector point;         // on the line, tool frame
+        double incidence = 0; // degrees
+        double returned = 0;  // fraction of the spots that returned
+    };
+    // The SVI patch around `crossing` and its point on the line through `a` along `u` (tool frame);
+    // false with the reason when the instrument gets no usable patch.
+    bool MeasurePatch(const Vector& a, const Vector& u, const Vector& crossing, double box, int stacking,
+                      int numPts, Patch& patch, QString& reason);
+    // A bias fault that applies to this reading moves it along the beam; its use goes with `o`.
+    void ApplyBias(Vector& reading, const QString& ball, const Vector& toolPoint, SimOutcome& o);
     QJsonObject MeasurementJson(const Vector& reading, double quality);
     Vector BeamOrigin() const { return scene.instrumentToTool.GetTranslation(); }
     Vector BeamDirection(const Vector& reading) const; // tool frame, unit
     Vector ToInstrument(const Vector& toolPoint) const { return (!scene.instrumentToTool) * toolPoint; }
-    double Gauss(double sigma);
+    double Gauss(double sigma) { return errors.Gauss(sigma); }
     double SlewSeconds(const Vector& from, const Vector& to) const;
-    // Finds the first fault of `kind` that applies and uses up one of its triggers.
-    const SimFault* TakeFault(SimFault::Kind kind, const std::function<bool(const SimFault&)>& applies);
     SimOutcome OpCheckOutcome(const QString& op, double seconds, QJsonObject goodFields,
                               QJsonObject badFields);
-    void ApplyDrift(const Transform& t) { scene.instrumentToTool = t * scene.instrumentToTool; }
+    // Drift and moved balls change the world when their count runs out, or at once with "after" 0.
+    void AddFault(const SimFault& fault);
+    void Apply(const SimFault& due);
+    QJsonObject TruthAlong(const Vector& point, const Vector& normal) const;
 
     SimScene scene;
     SimWorld world;
-    std::mt19937_64 rng;
-    std::normal_distribution<double> normal{0.0, 1.0};
+    SimErrorModel errors;
+    SimFaultBook faults;
     Vector aim{100.0, 0.0, 0.0};
     double focusMin = 0.0, focusMax = 2000.0;
     int laserIntensity = 100;
     bool cameraAutoFocus = true;
     double cameraFocusDistance = 0.0;
     int hardwareClass = 2;
-    SimFault lastTaken; // copy of the fault TakeFault returned (the original may be used up)
 };

@@ -1,5 +1,6 @@
 #include "SimScene.h"
 
+#include "zel/ZelJson.h"
 #include "zel/ZelText.h"
 
 #include <QFile>
@@ -7,13 +8,60 @@
 #include <QJsonDocument>
 #include <cmath>
 
+namespace {
+using ZelJson::Presence;
+
+bool ReadNoise(const QJsonObject& noise, const QJsonObject& quality, SimScene& s, QString& error) {
+    double shots = s.ballShots;
+    if (!ZelJson::ReadNumber(noise, "rangeSigma", s.rangeSigma, error, Presence::Optional) ||
+        !ZelJson::ReadNumber(noise, "spotSigma", s.spotSigma, error, Presence::Optional) ||
+        !ZelJson::ReadNumber(noise, "referenceRange", s.referenceRange, error, Presence::Optional) ||
+        !ZelJson::ReadNumber(noise, "ballShots", shots, error, Presence::Optional) ||
+        !ZelJson::ReadNumber(noise, "ballCapDeg", s.ballCapDeg, error, Presence::Optional) ||
+        !ZelJson::ReadNumber(quality, "max", s.qualityMax, error, Presence::Optional) ||
+        !ZelJson::ReadNumber(quality, "exponent", s.qualityExponent, error, Presence::Optional) ||
+        !ZelJson::ReadNumber(quality, "sigma", s.qualitySigma, error, Presence::Optional) ||
+        !ZelJson::ReadNumber(quality, "maxIncidenceDeg", s.maxIncidenceDeg, error, Presence::Optional))
+        return false;
+    // A sphere fit needs more returns than unknowns, and the cap must face the instrument.
+    if (s.rangeSigma < 0 || s.spotSigma < 0 || !(s.referenceRange > 0) || shots != std::floor(shots) ||
+        shots < 4 || shots > 100000 || !(s.ballCapDeg > 5) || s.ballCapDeg > 85) {
+        error = "noise values are out of range (sigmas not negative, referenceRange above 0, ballShots 4 to "
+                "100000, ballCapDeg above 5 and at most 85)";
+        return false;
+    }
+    s.ballShots = static_cast<int>(shots);
+    if (s.qualitySigma < 0 || s.qualityMax < 0 || s.qualityMax > 100 || s.maxIncidenceDeg <= 0 ||
+        s.maxIncidenceDeg > 90) {
+        error = "quality values are out of range";
+        return false;
+    }
+    return true;
+}
+
+bool ReadPart(const QJsonObject& part, SimScene& s, QString& error) {
+    s.partPresent = part.value("present").toBool(false);
+    double x[2] = {s.tool.rect.x0, s.tool.rect.x1}, y[2] = {s.tool.rect.y0, s.tool.rect.y1};
+    if (!ZelJson::ReadNumbers(part, "x", x, error, Presence::Optional) ||
+        !ZelJson::ReadNumbers(part, "y", y, error, Presence::Optional) ||
+        !ZelJson::ReadNumber(part, "filmThickness", s.filmThickness, error, Presence::Optional))
+        return false;
+    s.partRect = {x[0], x[1], y[0], y[1]};
+    if (s.filmThickness < 0) {
+        error = "\"filmThickness\" must not be negative";
+        return false;
+    }
+    return !part.contains("thickness") || s.thickness.FromJson(part.value("thickness").toObject(), error);
+}
+} // namespace
+
 bool SimScene::FromJson(const QJsonObject& o, SimScene& scene, QString& error) {
     SimScene s;
     s.serial = o.value("serial").toString(s.serial);
     s.model = o.value("model").toString(s.model);
     double seed = 1, celsius = s.temperatureC;
-    if (!SimJson::ReadNumber(o, "seed", seed, error, false) ||
-        !SimJson::ReadNumber(o, "timeScale", s.timeScale, error, false))
+    if (!ZelJson::ReadNumber(o, "seed", seed, error, Presence::Optional) ||
+        !ZelJson::ReadNumber(o, "timeScale", s.timeScale, error, Presence::Optional))
         return false;
     if (seed < 0 || seed != std::floor(seed) || !(s.timeScale >= 0)) {
         error = "\"seed\" must be a whole number and \"timeScale\" not negative";
@@ -23,34 +71,25 @@ bool SimScene::FromJson(const QJsonObject& o, SimScene& scene, QString& error) {
 
     const QJsonObject inst = o.value("instrument").toObject();
     Vector position, rotation;
-    if (!SimJson::ReadVector(inst, "position", position, error, false) ||
-        !SimJson::ReadVector(inst, "rotationDeg", rotation, error, false))
+    if (!ZelJson::ReadVector(inst, "position", position, error, Presence::Optional) ||
+        !ZelJson::ReadVector(inst, "rotationDeg", rotation, error, Presence::Optional))
         return false;
     s.instrumentToTool = Transform::FromEulerXYZ(rotation.x, rotation.y, rotation.z, position);
     if (inst.contains("matrix") && !SimTransformJson::Read(inst, s.instrumentToTool, error))
         return false;
 
     const QJsonObject temp = o.value("temperature").toObject();
-    if (!SimJson::ReadNumber(temp, "celsius", celsius, error, false))
+    if (!ZelJson::ReadNumber(temp, "celsius", celsius, error, Presence::Optional))
         return false;
     s.temperatureC = celsius;
     s.temperatureValid = temp.value("valid").toBool(true);
 
-    const QJsonObject noise = o.value("noise").toObject();
-    const QJsonObject quality = o.value("quality").toObject();
-    if (!SimJson::ReadNumber(noise, "rangeSigma", s.rangeSigma, error, false) ||
-        !SimJson::ReadNumber(noise, "angleSigmaDeg", s.angleSigmaDeg, error, false) ||
-        !SimJson::ReadNumber(quality, "max", s.qualityMax, error, false) ||
-        !SimJson::ReadNumber(quality, "exponent", s.qualityExponent, error, false) ||
-        !SimJson::ReadNumber(quality, "sigma", s.qualitySigma, error, false) ||
-        !SimJson::ReadNumber(quality, "maxIncidenceDeg", s.maxIncidenceDeg, error, false) ||
-        !SimJson::ReadNumber(o, "ballCapture", s.ballCapture, error, false) ||
-        !SimJson::ReadNumber(o, "ballSearch", s.ballSearch, error, false))
+    if (!ReadNoise(o.value("noise").toObject(), o.value("quality").toObject(), s, error) ||
+        !ZelJson::ReadNumber(o, "ballCapture", s.ballCapture, error, Presence::Optional) ||
+        !ZelJson::ReadNumber(o, "ballSearch", s.ballSearch, error, Presence::Optional))
         return false;
-    if (s.rangeSigma < 0 || s.angleSigmaDeg < 0 || s.qualitySigma < 0 || s.qualityMax < 0 ||
-        s.qualityMax > 100 || s.ballCapture <= 0 || s.ballSearch <= 0 || s.maxIncidenceDeg <= 0 ||
-        s.maxIncidenceDeg > 90) {
-        error = "noise, quality and ball search values are out of range";
+    if (s.ballCapture <= 0 || s.ballSearch <= 0) {
+        error = "\"ballCapture\" and \"ballSearch\" must be above 0";
         return false;
     }
 
@@ -62,17 +101,8 @@ bool SimScene::FromJson(const QJsonObject& o, SimScene& scene, QString& error) {
         error = "tool: " + error;
         return false;
     }
-
-    const QJsonObject part = o.value("part").toObject();
-    s.partPresent = part.value("present").toBool(false);
-    s.partRect = s.tool.rect;
-    if (!SimJson::ReadPair(part, "x", s.partRect.x0, s.partRect.x1, error, false) ||
-        !SimJson::ReadPair(part, "y", s.partRect.y0, s.partRect.y1, error, false)) {
+    if (!ReadPart(o.value("part").toObject(), s, error)) {
         error = "part: " + error;
-        return false;
-    }
-    if (part.contains("thickness") && !s.thickness.FromJson(part.value("thickness").toObject(), error)) {
-        error = "part thickness: " + error;
         return false;
     }
 
@@ -84,15 +114,15 @@ bool SimScene::FromJson(const QJsonObject& o, SimScene& scene, QString& error) {
             error = "every ball needs a name";
             return false;
         }
-        if (!SimJson::ReadVector(bo, "centre", b.centre, error) ||
-            !SimJson::ReadNumber(bo, "radius", b.radius, error) ||
-            !SimJson::ReadNumber(bo, "noiseFactor", b.noiseFactor, error, false) ||
-            !SimJson::ReadNumber(bo, "qualityDrop", b.qualityDrop, error, false)) {
+        if (!ZelJson::ReadVector(bo, "centre", b.centre, error) ||
+            !ZelJson::ReadNumber(bo, "radius", b.radius, error) ||
+            !ZelJson::ReadNumber(bo, "noiseFactor", b.noiseFactor, error, Presence::Optional) ||
+            !ZelJson::ReadNumber(bo, "qualityDrop", b.qualityDrop, error, Presence::Optional)) {
             error = QString("ball %1: %2").arg(b.name, error);
             return false;
         }
         if (!(b.radius > 0) || b.noiseFactor < 0) {
-            error = QString("ball %1: radius must be positive").arg(b.name);
+            error = QString("ball %1: radius must be positive and noiseFactor not negative").arg(b.name);
             return false;
         }
         s.balls.push_back(b);
@@ -104,10 +134,21 @@ bool SimScene::FromJson(const QJsonObject& o, SimScene& scene, QString& error) {
             error = "fault: " + error;
             return false;
         }
+        if (f.kind == SimFault::Kind::BallMoved && s.FindBall(f.ball) < 0) {
+            error = QString("fault: there is no ball \"%1\"").arg(f.ball);
+            return false;
+        }
         s.faults.push_back(f);
     }
     scene = s;
     return true;
+}
+
+int SimScene::FindBall(const QString& name) const {
+    for (size_t i = 0; i < balls.size(); ++i)
+        if (balls[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
 }
 
 bool SimScene::LoadFromFile(const QString& path, SimScene& scene, QString& error) {
@@ -144,7 +185,11 @@ QJsonObject SimScene::ToJson() const {
     o["timeScale"] = timeScale;
     o["instrument"] = SimTransformJson::Write(instrumentToTool);
     o["temperature"] = QJsonObject{{"celsius", temperatureC}, {"valid", temperatureValid}};
-    o["noise"] = QJsonObject{{"rangeSigma", rangeSigma}, {"angleSigmaDeg", angleSigmaDeg}};
+    o["noise"] = QJsonObject{{"rangeSigma", rangeSigma},
+                             {"spotSigma", spotSigma},
+                             {"referenceRange", referenceRange},
+                             {"ballShots", ballShots},
+                             {"ballCapDeg", ballCapDeg}};
     o["quality"] = QJsonObject{{"max", qualityMax},
                                {"exponent", qualityExponent},
                                {"sigma", qualitySigma},
@@ -155,11 +200,12 @@ QJsonObject SimScene::ToJson() const {
     o["part"] = QJsonObject{{"present", partPresent},
                             {"x", QJsonArray{partRect.x0, partRect.x1}},
                             {"y", QJsonArray{partRect.y0, partRect.y1}},
+                            {"filmThickness", filmThickness},
                             {"thickness", thickness.ToJson()}};
     QJsonArray ballArray;
     for (const SimBall& b : balls)
         ballArray.append(QJsonObject{{"name", b.name},
-                                     {"centre", SimJson::VectorToJson(b.centre)},
+                                     {"centre", ZelJson::VectorToJson(b.centre)},
                                      {"radius", b.radius},
                                      {"noiseFactor", b.noiseFactor},
                                      {"qualityDrop", b.qualityDrop}});

@@ -1,5 +1,7 @@
 #include "SimServer.h"
 
+#include "zel/ZelJson.h"
+
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -125,7 +127,9 @@ void SimServer::HandleLine(Session& session, const QByteArray& line) {
     }
     QJsonObject request = doc.object();
     const QJsonValue id = request.value("id");
-    if (!id.isDouble() || id.toDouble() != std::floor(id.toDouble()) || std::fabs(id.toDouble()) > 9e15) {
+    double idNumber = 0;
+    if (!ZelJson::ReadNumber(id, idNumber) || idNumber != std::floor(idNumber) ||
+        std::fabs(idNumber) > 9e15) {
         Send(session.socket,
              {{"id", QJsonValue()}, {"ok", false}, {"reason", "request needs a whole-number \"id\""}});
         return;

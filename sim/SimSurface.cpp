@@ -1,7 +1,11 @@
 #include "SimSurface.h"
 
+#include "zel/ZelJson.h"
+
 #include <QJsonArray>
 #include <cmath>
+
+using ZelJson::Presence;
 
 double SimToolSurface::Height(double x, double y) const {
     double z = z0 + sx * x + sy * y + 0.5 * (kxx * x * x + 2.0 * kxy * x * y + kyy * y * y);
@@ -33,28 +37,32 @@ Vector SimToolSurface::Normal(double x, double y) const {
 
 namespace {
 bool ReadRect(const QJsonObject& o, SimRect& r, QString& error) {
-    return SimJson::ReadPair(o, "x", r.x0, r.x1, error) && SimJson::ReadPair(o, "y", r.y0, r.y1, error);
+    double x[2], y[2];
+    if (!ZelJson::ReadNumbers(o, "x", x, error) || !ZelJson::ReadNumbers(o, "y", y, error))
+        return false;
+    r = {x[0], x[1], y[0], y[1]};
+    return true;
 }
 } // namespace
 
 bool SimToolSurface::FromJson(const QJsonObject& o, QString& error) {
     SimToolSurface s;
-    if (!ReadRect(o, s.rect, error) || !SimJson::ReadNumber(o, "z0", s.z0, error, false) ||
-        !SimJson::ReadPair(o, "slope", s.sx, s.sy, error, false))
+    double slope[2] = {0, 0}, curvature[3] = {0, 0, 0};
+    if (!ReadRect(o, s.rect, error) || !ZelJson::ReadNumber(o, "z0", s.z0, error, Presence::Optional) ||
+        !ZelJson::ReadNumbers(o, "slope", slope, error, Presence::Optional) ||
+        !ZelJson::ReadNumbers(o, "curvature", curvature, error, Presence::Optional))
         return false;
-    if (o.contains("curvature")) {
-        Vector k;
-        if (!SimJson::ReadVector(o, "curvature", k, error))
-            return false;
-        s.kxx = k.x, s.kxy = k.y, s.kyy = k.z;
-    }
+    s.sx = slope[0], s.sy = slope[1];
+    s.kxx = curvature[0], s.kxy = curvature[1], s.kyy = curvature[2];
     for (const QJsonValue& v : o.value("bumps").toArray()) {
         SimBump b;
         const QJsonObject bo = v.toObject();
-        if (!SimJson::ReadPair(bo, "centre", b.cx, b.cy, error) ||
-            !SimJson::ReadNumber(bo, "height", b.height, error) ||
-            !SimJson::ReadNumber(bo, "sigma", b.sigma, error))
+        double centre[2];
+        if (!ZelJson::ReadNumbers(bo, "centre", centre, error) ||
+            !ZelJson::ReadNumber(bo, "height", b.height, error) ||
+            !ZelJson::ReadNumber(bo, "sigma", b.sigma, error))
             return false;
+        b.cx = centre[0], b.cy = centre[1];
         if (!(b.sigma > 0)) {
             error = "bump sigma must be positive";
             return false;
@@ -90,16 +98,20 @@ double SimThicknessMap::True(double x, double y) const {
 
 bool SimThicknessMap::FromJson(const QJsonObject& o, QString& error) {
     SimThicknessMap m;
-    if (!SimJson::ReadNumber(o, "nominal", m.nominal, error) ||
-        !SimJson::ReadPair(o, "gradient", m.gx, m.gy, error, false))
+    double gradient[2] = {0, 0};
+    if (!ZelJson::ReadNumber(o, "nominal", m.nominal, error) ||
+        !ZelJson::ReadNumbers(o, "gradient", gradient, error, Presence::Optional))
         return false;
+    m.gx = gradient[0], m.gy = gradient[1];
     for (const QJsonValue& v : o.value("spots").toArray()) {
         SimSpot s;
         const QJsonObject so = v.toObject();
-        if (!SimJson::ReadPair(so, "centre", s.cx, s.cy, error) ||
-            !SimJson::ReadNumber(so, "delta", s.delta, error) ||
-            !SimJson::ReadNumber(so, "sigma", s.sigma, error))
+        double centre[2];
+        if (!ZelJson::ReadNumbers(so, "centre", centre, error) ||
+            !ZelJson::ReadNumber(so, "delta", s.delta, error) ||
+            !ZelJson::ReadNumber(so, "sigma", s.sigma, error))
             return false;
+        s.cx = centre[0], s.cy = centre[1];
         if (!(s.sigma > 0)) {
             error = "thickness spot sigma must be positive";
             return false;
@@ -121,66 +133,3 @@ QJsonObject SimThicknessMap::ToJson() const {
             QJsonObject{{"centre", QJsonArray{s.cx, s.cy}}, {"delta", s.delta}, {"sigma", s.sigma}});
     return QJsonObject{{"nominal", nominal}, {"gradient", QJsonArray{gx, gy}}, {"spots", spotArray}};
 }
-
-namespace SimJson {
-
-bool ReadNumber(const QJsonObject& o, const QString& key, double& value, QString& error, bool required) {
-    if (!o.contains(key)) {
-        if (required)
-            error = QString("\"%1\" is missing").arg(key);
-        return !required;
-    }
-    const QJsonValue v = o.value(key);
-    if (!v.isDouble() || !std::isfinite(v.toDouble())) {
-        error = QString("\"%1\" must be a number").arg(key);
-        return false;
-    }
-    value = v.toDouble();
-    return true;
-}
-
-namespace {
-bool ReadNumbers(const QJsonObject& o, const QString& key, int count, double* out, QString& error,
-                 bool required) {
-    if (!o.contains(key)) {
-        if (required)
-            error = QString("\"%1\" is missing").arg(key);
-        return !required;
-    }
-    const QJsonArray a = o.value(key).toArray();
-    if (!o.value(key).isArray() || a.size() != count) {
-        error = QString("\"%1\" must be an array of %2 numbers").arg(key).arg(count);
-        return false;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (!a[i].isDouble() || !std::isfinite(a[i].toDouble())) {
-            error = QString("\"%1\" must be an array of %2 numbers").arg(key).arg(count);
-            return false;
-        }
-        out[i] = a[i].toDouble();
-    }
-    return true;
-}
-} // namespace
-
-bool ReadVector(const QJsonObject& o, const QString& key, Vector& v, QString& error, bool required) {
-    double n[3] = {v.x, v.y, v.z};
-    if (!ReadNumbers(o, key, 3, n, error, required))
-        return false;
-    v = Vector(n[0], n[1], n[2]);
-    return true;
-}
-
-bool ReadPair(const QJsonObject& o, const QString& key, double& a, double& b, QString& error, bool required) {
-    double n[2] = {a, b};
-    if (!ReadNumbers(o, key, 2, n, error, required))
-        return false;
-    a = n[0], b = n[1];
-    return true;
-}
-
-QJsonArray VectorToJson(const Vector& v) {
-    return QJsonArray{v.x, v.y, v.z};
-}
-
-} // namespace SimJson

@@ -4,12 +4,13 @@
 // The tool surface is a height field z = f(x, y) over a rectangle: a tilted plane with a quadratic
 // term and a few Gaussian bumps, smooth enough that its normal is analytic. The part's inner surface
 // lies the thickness t(x, y) above it along the normal; it is modelled as the height field
-// f + t * sqrt(1 + |grad f|^2), which is exactly that for a locally flat tool and within t^2 * k / 2
-// for curvature k (about 0.0002 in for the demo's gentlest bumps).
+// f + t * sqrt(1 + |grad f|^2), which is exactly that for a locally flat tool of even thickness and
+// otherwise off by about t^2 * k / 2 for curvature k plus the change of t over the small sideways step
+// of the normal (up to 0.00025 in at the demo's drive points, next to its bump). The truth operation
+// reports the thickness along the normal itself.
 
 #include "zel/ZelGeometry.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <vector>
@@ -58,13 +59,3 @@ public:
     bool FromJson(const QJsonObject& o, QString& error);
     QJsonObject ToJson() const;
 };
-
-// Helpers reading scene values with a clear message for what is wrong.
-namespace SimJson {
-bool ReadNumber(const QJsonObject& o, const QString& key, double& value, QString& error,
-                bool required = true);
-bool ReadVector(const QJsonObject& o, const QString& key, Vector& v, QString& error, bool required = true);
-bool ReadPair(const QJsonObject& o, const QString& key, double& a, double& b, QString& error,
-              bool required = true);
-QJsonArray VectorToJson(const Vector& v);
-} // namespace SimJson

@@ -7,86 +7,79 @@ namespace {
 constexpr double kDeg = M_PI / 180.0;
 }
 
-namespace SimReading {
-
-Vector ToXYZ(const Vector& r) {
-    const double az = r.y * kDeg, el = r.z * kDeg;
-    return {r.x * std::cos(el) * std::cos(az), r.x * std::cos(el) * std::sin(az), r.x * std::sin(el)};
-}
-
-Vector FromXYZ(const Vector& p) {
-    const double range = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-    if (range == 0.0)
-        return {0, 0, 0};
-    double az = std::atan2(p.y, p.x) / kDeg;
-    if (az <= -180.0)
-        az += 360.0;
-    const double el = std::asin(std::clamp(p.z / range, -1.0, 1.0)) / kDeg;
-    return {range, az, el};
-}
-
-} // namespace SimReading
-
-bool SimWorld::VisibleHeight(double x, double y, double& z, bool* onPart) const {
+bool SimWorld::Height(SimLayer layer, double x, double y, double& z, bool* onPart) const {
     if (!scene.tool.rect.Contains(x, y))
         return false;
-    z = scene.tool.Height(x, y);
-    const bool part = scene.partPresent && scene.partRect.Contains(x, y);
-    if (part) {
-        double fx = 0, fy = 0;
-        scene.tool.Gradient(x, y, fx, fy);
-        z += scene.thickness.True(x, y) * std::sqrt(1.0 + fx * fx + fy * fy);
-    }
+    const bool covered = scene.partRect.Contains(x, y);
+    const bool part = scene.partPresent && covered;
     if (onPart)
         *onPart = part;
+    double above = 0; // along the tool's normal
+    if (layer == SimLayer::Inner) {
+        if (!covered)
+            return false;
+        above = scene.thickness.True(x, y);
+    } else if (layer == SimLayer::Seen && part) {
+        above = scene.thickness.True(x, y) + scene.filmThickness;
+    }
+    z = scene.tool.Height(x, y);
+    if (above != 0) {
+        double fx = 0, fy = 0;
+        scene.tool.Gradient(x, y, fx, fy);
+        z += above * std::sqrt(1.0 + fx * fx + fy * fy);
+    }
     return true;
 }
 
-double SimWorld::Gap(const Vector& p, bool& inDomain) const {
+double SimWorld::Gap(SimLayer layer, const Vector& p, bool& inDomain) const {
     double z = 0;
-    inDomain = VisibleHeight(p.x, p.y, z);
+    inDomain = Height(layer, p.x, p.y, z);
     return inDomain ? p.z - z : 0.0;
 }
 
-SimHit SimWorld::CastRay(const Vector& origin, const Vector& d, double tMin, double tMax, bool balls) const {
-    SimHit best;
-    // Surfaces: march with steps no longer than the gap allows for slopes up to about 1, then bisect.
+SimHit SimWorld::March(SimLayer layer, const Vector& origin, const Vector& d, double tMin,
+                       double tMax) const {
+    SimHit found;
+    // Steps no longer than the gap allows for slopes up to about 1, then bisection.
     double t = std::max(0.0, tMin);
     bool inPrev = false;
-    double gPrev = Gap(origin + d * t, inPrev);
+    double gPrev = Gap(layer, origin + d * t, inPrev);
     int guard = 0;
     while (t < tMax && guard++ < 200000) {
         const double step = inPrev ? std::clamp(std::fabs(gPrev) * 0.45, 0.002, 2.0) : 0.25;
         const double tNext = std::min(tMax, t + step);
         bool inNext = false;
-        const double gNext = Gap(origin + d * tNext, inNext);
+        const double gNext = Gap(layer, origin + d * tNext, inNext);
         if (inPrev && inNext && (gPrev > 0) != (gNext > 0)) {
             double lo = t, hi = tNext, gLo = gPrev;
             for (int i = 0; i < 60 && hi - lo > 1e-9; ++i) {
                 const double mid = 0.5 * (lo + hi);
                 bool in = false;
-                const double g = Gap(origin + d * mid, in);
+                const double g = Gap(layer, origin + d * mid, in);
                 if (in && (g > 0) == (gLo > 0))
                     lo = mid, gLo = g;
                 else
                     hi = mid;
             }
-            best.hit = true;
-            best.distance = 0.5 * (lo + hi);
-            best.point = origin + d * best.distance;
+            found.hit = true;
+            found.distance = 0.5 * (lo + hi);
+            found.point = origin + d * found.distance;
             double z = 0;
-            VisibleHeight(best.point.x, best.point.y, z, &best.onPart);
-            best.normal = VisibleNormal(best.point.x, best.point.y);
-            if (best.normal.Dot(d) > 0)
-                best.normal.Reverse();
-            break;
+            Height(layer, found.point.x, found.point.y, z, &found.onPart);
+            found.normal = VisibleNormal(found.point.x, found.point.y);
+            if (found.normal.Dot(d) > 0)
+                found.normal.Reverse();
+            return found;
         }
         t = tNext;
         gPrev = gNext;
         inPrev = inNext;
-        if (tNext >= tMax)
-            break;
     }
+    return found;
+}
+
+SimHit SimWorld::CastRay(const Vector& origin, const Vector& d, double tMin, double tMax, bool balls) const {
+    SimHit best = March(SimLayer::Seen, origin, d, tMin, tMax);
     if (balls) {
         for (int i = 0; i < static_cast<int>(scene.balls.size()); ++i) {
             const SimBall& b = scene.balls[i];
@@ -109,12 +102,12 @@ SimHit SimWorld::CastRay(const Vector& origin, const Vector& d, double tMin, dou
     return best;
 }
 
-bool SimWorld::CrossSegment(const Vector& a, const Vector& b, Vector& crossing) const {
+bool SimWorld::CrossSegment(const Vector& a, const Vector& b, Vector& crossing, SimLayer layer) const {
     const double length = a.Distance(b);
     if (!(length > 0))
         return false;
     const Vector d = (b - a) / length;
-    const SimHit h = CastRay(a, d, 0.0, length, false);
+    const SimHit h = March(layer, a, d, 0.0, length);
     if (!h.hit)
         return false;
     crossing = h.point;
@@ -158,4 +151,10 @@ double SimWorld::IncidenceDeg(const Vector& eye, const Vector& point, const Vect
     if (!toEye.Normalize() || !n.Normalize())
         return 90.0;
     return std::acos(std::clamp(toEye.Dot(n), -1.0, 1.0)) / kDeg;
+}
+
+void SimWorld::Across(const Vector& axis, Vector& e1, Vector& e2) {
+    e1 = axis.Cross(std::fabs(axis.z) < 0.9 ? Vector(0, 0, 1) : Vector(1, 0, 0));
+    e1.Normalize();
+    e2 = axis.Cross(e1);
 }

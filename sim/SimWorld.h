@@ -4,12 +4,10 @@
 
 #include "SimScene.h"
 
-// Readings: x = range (inches), y = azimuth, z = elevation (degrees). Azimuth turns about +Z from +X
-// toward +Y, elevation rises from the XY plane toward +Z.
-namespace SimReading {
-Vector ToXYZ(const Vector& reading);
-Vector FromXYZ(const Vector& xyz); // azimuth in (-180, 180], elevation in [-90, 90]
-} // namespace SimReading
+// The surfaces of the world: the tool's, the part's inner surface (where the part covers the tool,
+// whether it lies there now or not), and the one the instrument sees now: the outer face of the
+// release film on the inner surface while the part is on, else the tool.
+enum class SimLayer { Tool, Inner, Seen };
 
 struct SimHit {
     bool hit = false;
@@ -24,15 +22,18 @@ class SimWorld {
 public:
     explicit SimWorld(const SimScene& scene) : scene(scene) {}
 
-    // Height of the surface in view at (x, y): the part's inner surface where the part lies,
-    // else the tool surface; false off the tool.
-    bool VisibleHeight(double x, double y, double& z, bool* onPart = nullptr) const;
+    // Height of `layer` at (x, y); false where it does not exist. `onPart`: the part covers (x, y) and
+    // lies on the tool.
+    bool Height(SimLayer layer, double x, double y, double& z, bool* onPart = nullptr) const;
+    // Every layer follows the tool's shape: the part and its film lie along the tool's normal.
     Vector VisibleNormal(double x, double y) const { return scene.tool.Normal(x, y); }
 
-    // First surface (and, with `balls`, ball) the ray meets between tMin and tMax. `direction` is unit.
+    // First surface in view (and, with `balls`, ball) the ray meets between tMin and tMax. `direction`
+    // is unit.
     SimHit CastRay(const Vector& origin, const Vector& direction, double tMin, double tMax, bool balls) const;
-    // Where the straight segment a-b first crosses the surface in view.
-    bool CrossSegment(const Vector& a, const Vector& b, Vector& crossing) const;
+    // Where the straight segment a-b first crosses `layer`.
+    bool CrossSegment(const Vector& a, const Vector& b, Vector& crossing,
+                      SimLayer layer = SimLayer::Seen) const;
 
     // Ball whose centre passes within the capture distance of the ray, nearest along it; -1 for none.
     int BallOnRay(const Vector& origin, const Vector& direction) const;
@@ -42,8 +43,13 @@ public:
     // Angle in degrees between the line of sight from `eye` and the surface normal at `point`;
     // above 90 when the surface faces away.
     static double IncidenceDeg(const Vector& eye, const Vector& point, const Vector& normal);
+    // Two unit directions across the unit `axis`, completing a right-handed frame.
+    static void Across(const Vector& axis, Vector& e1, Vector& e2);
 
 private:
-    double Gap(const Vector& p, bool& inDomain) const; // height above the surface in view
+    double Gap(SimLayer layer, const Vector& p, bool& inDomain) const; // height above `layer`
+    // First crossing of `layer` along the ray between tMin and tMax.
+    SimHit March(SimLayer layer, const Vector& origin, const Vector& direction, double tMin,
+                 double tMax) const;
     const SimScene& scene;
 };

@@ -1,6 +1,7 @@
 // radar-sim-ctl: sends one request to a running simulator and prints the reply.
 //   radar-sim-ctl [--host H] [--port P] OP [JSON-PARAMETERS]
-//   radar-sim-ctl part off | part on | truth | clear | fault '{"kind":"measureFail","balls":["TB3"]}'
+//   radar-sim-ctl part off | part on | clear | fault '{"kind":"measureFail","balls":["TB3"]}'
+//   radar-sim-ctl truth ['{"points":[{"point":[0,0,0],"normal":[0,0,1]}]}']
 //   radar-sim-ctl move '{"translation":[0.01,0,0]}' | scale 0.2 | GetPosition | SetPosition
 //   '{"reading":[100,0,-30]}'
 #include <QCommandLineParser>
@@ -17,8 +18,8 @@ int main(int argc, char* argv[]) {
     QTextStream err(stderr), out(stdout);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        "Control client of radar-sim: part on|off, fault JSON, clear, move JSON, truth, "
-        "scale S, or any operation name followed by its JSON parameters.");
+        "Control client of radar-sim: part on|off, fault JSON, clear, move JSON, truth [JSON], "
+        "scale S, or any operation name followed by its JSON parameters (sim/PROTOCOL.md).");
     parser.addHelpOption();
     const QCommandLineOption hostOption("host", "Simulator address.", "host", "127.0.0.1");
     const QCommandLineOption portOption("port", "Simulator port.", "port", "8000");
@@ -66,7 +67,9 @@ int main(int argc, char* argv[]) {
             return 2;
         request = {{"op", "sim.MoveInstrument"}, {"transform", t}};
     } else if (command == "truth") {
-        request = {{"op", "sim.Truth"}};
+        if (!parseObject(argument, request)) // optional: {"points":[{"point":[x,y,z],"normal":[x,y,z]}]}
+            return 2;
+        request["op"] = "sim.Truth";
     } else if (command == "scale") {
         bool ok = false;
         const double value = argument.toDouble(&ok);

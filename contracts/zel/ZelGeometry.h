@@ -46,6 +46,13 @@ public:
 
 inline Vector operator*(double s, const Vector& v) { return v * s; }
 
+// An instrument reading (range, azimuth, elevation; angles in degrees) and the Cartesian point of the
+// same frame: x = r cos(el) cos(az), y = r cos(el) sin(az), z = r sin(el). Azimuth turns about +Z from
+// +X toward +Y and comes back in (-180, 180]; elevation rises from the XY plane toward +Z, -90 to 90.
+// The origin, and a point that is not finite, give (0, 0, 0).
+Vector RangeAzElToXYZ(const Vector& reading);
+Vector XYZToRangeAzEl(const Vector& xyz);
+
 // A rigid transform: p' = R p + t with R a rotation.
 class Transform {
 public:

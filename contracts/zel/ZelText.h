@@ -2,13 +2,32 @@
 // Text of the utility library: line containers for text files, CSV rows (RFC 4180), names,
 // wildcards, time texts, and the folder and atomic-save helpers.
 //
-// Files are read as UTF-8 unless they start with a UTF-8 or UTF-16 byte-order mark; both CR LF
-// and LF end a line. Files are written as UTF-8 without a mark, lines ending in CR LF.
+// Files are read as UTF-8 unless they start with a UTF-8 or UTF-16 byte-order mark; a file that is
+// not valid UTF-8 and has no mark was written in an 8-bit Windows program and is read in code page
+// 1252. Both CR LF and LF end a line. New files are written as UTF-8 without a mark, lines ending in
+// CR LF; a file that was read is written back in its own encoding.
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+// How a text file stores its characters.
+struct TextEncoding {
+    enum class Kind { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Windows1252 };
+    Kind kind = Kind::Utf8;
+    bool byteOrderMark = false;
+    bool operator==(const TextEncoding&) const = default;
+};
+
+// The characters of a file's bytes: by its byte-order mark; else UTF-8 when the bytes are valid
+// UTF-8; else code page 1252 (every byte has a character, so nothing is lost and EncodeText gives
+// the same bytes back). `encoding`, when given, receives what was found.
+QString DecodeText(const QByteArray& bytes, TextEncoding* encoding = nullptr);
+// The bytes of `text` in `encoding`, with its mark when it has one. Text that code page 1252 cannot
+// hold is written as UTF-8 instead, so nothing is lost.
+QByteArray EncodeText(const QString& text, const TextEncoding& encoding);
 
 class TextFileContainer {
 public:
@@ -27,27 +46,40 @@ public:
     void RemoveAll() { lines.clear(); cursor = 0; }
     int GetLineCount() const { return static_cast<int>(lines.size()); }
     const QStringList& Lines() const { return lines; }
+    // The encoding of the file last loaded (UTF-8 without a mark for a new container); SaveToFile
+    // writes in it.
+    const TextEncoding& Encoding() const { return encoding; }
 
     // Writes every line, the whole file or nothing (atomic replace). With `append` true the
-    // lines are added at the end of an existing file instead (not atomic; for logs). False on
-    // failure.
+    // lines are added at the end of an existing file instead (not atomic, no byte-order mark; for
+    // logs). False on failure.
     bool SaveToFile(const QString& path, bool append = false) const;
     bool AppendToFile(const QString& path) const { return SaveToFile(path, true); }
 
 private:
     QStringList lines;
     int cursor = 0;
+    TextEncoding encoding;
 };
 
 namespace StringHelper {
 // Splits one CSV record into its fields (RFC 4180: a quoted field may hold commas, doubled quotes
-// and line breaks). Returns the field count; an empty line is one empty field.
+// and line breaks). A quote opens a quoted field only as the field's first character; anywhere
+// else it is a plain character (an inch mark: `Bar 12" long,12.0,3` is three fields). Returns the
+// field count; an empty line is one empty field.
 int GetCSVItems(const QString& line, QStringList& items);
 // Joins fields into one record, quoting a field that holds a comma, a quote, a line break or
 // leading/trailing blanks. GetCSVItems(SetCSVItemsIntoRow(x)) == x for every list of one or more fields.
 QString SetCSVItemsIntoRow(const QStringList& items);
 // Splits a whole text into CSV records (line ends inside quoted fields kept).
 QStringList SplitCsvRecords(const QString& text);
+// One record of a text and the line end that closed it: "\r\n", "\n", or empty for a last record
+// without one. Record texts and line ends joined in order give the text back exactly.
+struct CsvRecord {
+    QString text;
+    QString lineEnd;
+};
+QList<CsvRecord> SplitCsvRecordsWithLineEnds(const QString& text);
 
 QString ArrayToMultiLineString(const QStringList& lines, const QString& separator = QStringLiteral("\r\n"));
 // Appends a '/' unless the text already ends in one (or is empty).
@@ -81,5 +113,5 @@ QStringList GetFilesInDirectory(const QString& wildcardPath);
 bool EnsureDirectoryExists(const QString& folder);
 // Replaces `path` with `bytes` whole or not at all (temporary file, flush, rename, folder sync).
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes);
-// Reads a text file honouring a UTF-8 or UTF-16 byte-order mark; false if unreadable.
-bool ReadTextFile(const QString& path, QString& text);
+// Reads a text file as DecodeText does; false if unreadable.
+bool ReadTextFile(const QString& path, QString& text, TextEncoding* encoding = nullptr);

@@ -110,6 +110,14 @@ private:
     bool restored = false;
 };
 
+// A file-open choice as the class library's file dialog takes it.
+struct FileOpenChoice {
+    QString title;
+    QString initialName;   // in the name field when the dialog opens ("*.csv")
+    QString defaultSuffix; // added to a typed name that has no extension ("csv")
+    QString filter;        // "CSV File (*.csv);;All Files (*)"
+};
+
 // Every modal dialog and message box goes through the installed runner. The default runs them
 // for real; tests install a scripted one.
 class ModalRunner {
@@ -120,9 +128,8 @@ public:
                                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                    QMessageBox::Icon icon = QMessageBox::Information,
                                                    const QString& title = QString());
-    // A file-open choice; empty when cancelled.
-    virtual QString GetOpenFileName(QWidget* parent, const QString& title, const QString& initialPath,
-                                    const QString& filter);
+    // The existing file chosen; empty when cancelled.
+    virtual QString GetOpenFileName(QWidget* parent, const FileOpenChoice& choice);
 
     static ModalRunner& Instance();
     // Installs `runner` (not owned); null restores the default.
@@ -145,11 +152,11 @@ public:
     int RunModal(QDialog& dialog) override;
     QMessageBox::StandardButton MessageBox(const QString& text, QMessageBox::StandardButtons buttons,
                                            QMessageBox::Icon icon, const QString& title) override;
-    QString GetOpenFileName(QWidget* parent, const QString& title, const QString& initialPath,
-                            const QString& filter) override;
+    QString GetOpenFileName(QWidget* parent, const FileOpenChoice& choice) override;
 
     QStringList messages;      // every message box text, in order
     QStringList dialogTitles;  // every dialog run, by window title
+    QList<FileOpenChoice> fileChoices; // every file choice offered, in order
     int pendingDialogs() const { return static_cast<int>(dialogs.size()); }
 
 private:

@@ -11,8 +11,6 @@
 #include <cmath>
 
 namespace {
-constexpr double kDeg = M_PI / 180.0;
-
 // Last values typed into the connection dialog, for the next time it opens in this program.
 QString& LastDialogHost() {
     static QString host = "localhost";
@@ -30,7 +28,14 @@ QString Flag(int v) {
 
 CRadar::CRadar() : impl(std::make_unique<Impl>(*this)) {}
 
-CRadar::~CRadar() = default;
+CRadar::~CRadar() {
+    if (impl->InUse()) {
+        // A call of this object still waits further up the stack (or it is being destroyed from one
+        // of its own callbacks): its inside must outlive it and goes once that frame has ended.
+        Impl* orphan = impl.release();
+        orphan->Orphan();
+    }
+}
 
 // ---- connection ----
 
@@ -50,10 +55,11 @@ int CRadar::Initialize(QWidget* owner, int hardwareClass) {
 }
 
 int CRadar::Connect(const QString& host, int port) {
-    if (!impl->Connect(host, port))
+    Impl* d = impl.get(); // this object may be destroyed from OnRadarConnected
+    if (!d->Connect(host, port))
         return 0;
-    LastDialogHost() = impl->host;
-    LastDialogPort() = impl->port;
+    LastDialogHost() = d->host;
+    LastDialogPort() = d->port;
     return 1;
 }
 
@@ -64,8 +70,18 @@ int CRadar::ConnectWithDialog() {
         impl->Fail("the connection dialog needs a window system");
         return 0;
     }
-    RadarConnectDialog dialog(impl->ownerWindow, LastDialogHost(), LastDialogPort());
-    if (ModalRunner::Instance().RunModal(dialog) != QDialog::Accepted) {
+    Impl* d = impl.get(); // this object may be destroyed while the dialog is open
+    RadarConnectDialog dialog(d->ownerWindow, LastDialogHost(), LastDialogPort());
+    int answer = QDialog::Rejected;
+    {
+        Impl::ActiveScope active(*d);
+        d->waitingDialog = &dialog;
+        answer = ModalRunner::Instance().RunModal(dialog);
+        d->waitingDialog = nullptr;
+        if (d->ownerGone)
+            return 0;
+    }
+    if (answer != QDialog::Accepted) {
         impl->Fail("connection cancelled");
         return 0;
     }
@@ -312,7 +328,8 @@ int CRadar::OpCheckFlipTest() {
 
 int CRadar::OpCheckFlipTest(int wantResults, OpCheckFlipTestResults& results) {
     QJsonObject reply;
-    if (!impl->Call("OpCheckFlipTest", {}, reply, true))
+    const bool ok = impl->Call("OpCheckFlipTest", {}, reply, true);
+    if (!ok && !reply.contains("difference"))
         return 0;
     OpCheckFlipTestResults r;
     QString error;
@@ -330,7 +347,7 @@ int CRadar::OpCheckFlipTest(int wantResults, OpCheckFlipTestResults& results) {
         results.difference = r.difference;
         results.text = r.text;
     }
-    return 1;
+    return ok ? 1 : 0;
 }
 
 int CRadar::OpCheckStareTest() {
@@ -403,18 +420,11 @@ void CRadar::SetTimeLimits(double aimSeconds, double measureSeconds) {
 // ---- conversions ----
 
 Vector CRadar::XYZInchesToTYMeas(const Vector& xyz) {
-    const double range = std::sqrt(xyz.x * xyz.x + xyz.y * xyz.y + xyz.z * xyz.z);
-    if (!(range > 0))
-        return Vector(0, 0, 0);
-    double az = std::atan2(xyz.y, xyz.x) / kDeg;
-    if (az <= -180.0)
-        az += 360.0;
-    return Vector(range, az, std::asin(std::clamp(xyz.z / range, -1.0, 1.0)) / kDeg);
+    return XYZToRangeAzEl(xyz);
 }
 
 Vector CRadar::TYMeasToXYZInches(const Vector& r) {
-    const double az = r.y * kDeg, el = r.z * kDeg;
-    return Vector(r.x * std::cos(el) * std::cos(az), r.x * std::cos(el) * std::sin(az), r.x * std::sin(el));
+    return RangeAzElToXYZ(r);
 }
 
 // ---- record texts ----

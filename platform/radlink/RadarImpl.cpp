@@ -5,6 +5,7 @@
 #include "RadarVideoView.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QImage>
 #include <QJsonArray>
@@ -33,6 +34,33 @@ CRadar::Impl::~Impl() {
     if (status)
         delete status;
     DropSocket();
+}
+
+CRadar::Impl::ActiveScope::~ActiveScope() {
+    if (--impl.activeFrames == 0 && impl.ownerGone)
+        impl.deleteLater(); // never inside a frame of its own: a later pass of the event loop
+}
+
+void CRadar::Impl::Orphan() {
+    ownerGone = true;
+    if (pending) {
+        // Even a reply already in hand no longer counts: its caller's object is gone.
+        pending->done = false;
+        Resolve(*pending, false, "the driver was destroyed while the call waited");
+        if (connected && socket) {
+            SendForget("Stop"); // the instrument may still be working for nobody
+            socket->flush();
+        }
+    }
+    if (waitingDialog)
+        waitingDialog->reject();
+    StopVideo();
+    if (status) {
+        status->hide();
+        status->deleteLater();
+        status = nullptr;
+    }
+    EndConnection("the driver was destroyed");
 }
 
 bool CRadar::Impl::Fail(const QString& why) {
@@ -81,6 +109,7 @@ bool CRadar::Impl::Call(const QString& op, const QJsonObject& params, QJsonObjec
         return false;
     if (!connected)
         return Fail("not connected to the instrument");
+    ActiveScope active(*this);
     Pending p;
     p.id = nextId++;
     p.op = op;
@@ -126,8 +155,11 @@ bool CRadar::Impl::Connect(const QString& hostIn, int portIn) {
         return Fail("no instrument address given");
     if (portIn < 1 || portIn > 65535)
         return Fail(QString("port %1 is not between 1 and 65535").arg(portIn));
+    ActiveScope active(*this);
     if (socket)
         Disconnect();
+    if (ownerGone)
+        return Fail("the driver was destroyed");
 
     socket = new QTcpSocket(this);
     const quint64 generation = ++socketGeneration;
@@ -181,6 +213,7 @@ bool CRadar::Impl::Connect(const QString& hostIn, int portIn) {
         return Fail(QString("the instrument at %1:%2 refused to start: %3").arg(hostIn).arg(portIn).arg(why));
     }
     UpdateStatus();
+    announced = true;
     owner.OnRadarConnected();
     return true;
 }
@@ -206,9 +239,12 @@ void CRadar::Impl::OnSocketLost(const QString& why) {
     EndConnection(connected ? QString("connection to the instrument lost: %1").arg(why) : why);
 }
 
-// Fails the waiting call with `reason`, drops the socket and tells the owner once.
+// Fails the waiting call with `reason`, drops the socket and tells the owner once, only when it
+// was told of the connection.
 void CRadar::Impl::EndConnection(const QString& reason) {
-    const bool wasConnected = connected;
+    ActiveScope active(*this);
+    const bool tell = announced && !ownerGone;
+    announced = false;
     connected = false;
     busyOp.clear();
     if (pending)
@@ -218,7 +254,7 @@ void CRadar::Impl::EndConnection(const QString& reason) {
     DropSocket();
     abandoned.clear();
     UpdateStatus();
-    if (wasConnected)
+    if (tell)
         owner.OnRadarDisconnected();
 }
 
@@ -237,6 +273,7 @@ bool CRadar::Impl::Stop() {
 }
 
 void CRadar::Impl::OnReadyRead() {
+    ActiveScope active(*this); // events call the owner back
     const quint64 generation = socketGeneration;
     buffer.append(socket->readAll());
     for (;;) {

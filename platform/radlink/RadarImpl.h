@@ -4,6 +4,10 @@
 // A call sends its request and runs a nested event loop until its reply, its time limit, a Stop, a
 // disconnect or a lost connection ends it, so windows stay alive meanwhile. Replies are matched by
 // id; replies to calls that already ended (timed out or stopped) are dropped quietly.
+//
+// The owner may be destroyed while one of its calls waits (a window closed meanwhile) or from
+// inside one of its callbacks. Its inside then outlives it: the waiting call fails, nothing reaches
+// the owner any more, and the inside is deleted once no frame of it is left on the stack.
 
 #include "RadarVideoView.h"
 #include "radlink/Radar.h"
@@ -16,6 +20,7 @@
 #include <QString>
 #include <set>
 
+class QDialog;
 class QEventLoop;
 class QTcpSocket;
 class QWidget;
@@ -31,6 +36,25 @@ public:
 
     explicit Impl(CRadar& owner);
     ~Impl() override;
+
+    // Marks a frame that may wait or call the owner back: while one is on the stack a destroyed
+    // owner leaves this object to be deleted after the last such frame has ended.
+    class ActiveScope {
+    public:
+        explicit ActiveScope(Impl& impl) : impl(impl) { ++impl.activeFrames; }
+        ~ActiveScope();
+        ActiveScope(const ActiveScope&) = delete;
+        ActiveScope& operator=(const ActiveScope&) = delete;
+
+    private:
+        Impl& impl;
+    };
+    bool InUse() const { return activeFrames > 0; }
+    // The owner is being destroyed while this object is in use: fails the waiting call, closes
+    // the connection dialog, drops the connection and the windows without a word to the owner.
+    void Orphan();
+    bool ownerGone = false;
+    QPointer<QDialog> waitingDialog; // the connection dialog while it is open
 
     // One request and its reply. False with `lastError` set when the call fails for any reason.
     bool Call(const QString& op, const QJsonObject& params, QJsonObject& reply, bool measuring,
@@ -89,6 +113,8 @@ private:
     void DropSocket();
     void WriteLine(const QJsonObject& message);
 
+    int activeFrames = 0;
+    bool announced = false; // OnRadarConnected was called for the open connection
     QTcpSocket* socket = nullptr;
     quint64 socketGeneration = 0;
     QByteArray buffer;

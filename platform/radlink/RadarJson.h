@@ -1,17 +1,22 @@
 #pragma once
 // Reading the instrument's JSON: every value is checked before it reaches a caller, because the
-// driver trusts nothing it receives.
+// driver trusts nothing it receives. Numbers go through the utility library's one reader.
 
 #include "radlink/Radar.h"
+#include "zel/ZelJson.h"
 
 #include <QJsonObject>
 #include <QString>
 
 namespace RadarJson {
+using ZelJson::ReadInt;
+using ZelJson::ReadNumber;
 // A reading: an array of three finite numbers.
-bool ReadReading(const QJsonValue& value, Vector& reading);
-bool ReadNumber(const QJsonObject& o, const QString& key, double& value, QString& error);
-bool ReadInt(const QJsonObject& o, const QString& key, int& value, QString& error);
+inline bool ReadReading(const QJsonValue& value, Vector& reading) {
+    return ZelJson::ReadVector(value, reading);
+}
 bool ReadMeasurement(const QJsonValue& value, CRadarMeasurement& m, QString& error);
-QJsonArray ReadingToJson(const Vector& reading);
+inline QJsonArray ReadingToJson(const Vector& reading) {
+    return ZelJson::VectorToJson(reading);
+}
 } // namespace RadarJson

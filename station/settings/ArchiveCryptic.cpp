@@ -63,7 +63,12 @@ bool ArchiveCryptic::Save() {
         return false;
     }
     BinaryArchive ar;
-    object->Serialize(ar);
+    try {
+        object->Serialize(ar);
+    } catch (const ArchiveException& e) {
+        error = QStringLiteral("cannot store the settings: %1").arg(QString::fromUtf8(e.what()));
+        return false;
+    }
     QByteArray image = ar.Image();
     Scramble(image);
     if (!SaveFileAtomically(path, image)) {
@@ -84,12 +89,13 @@ bool ArchiveCryptic::Load() {
         error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
         return false;
     }
-    if (file.size() > kMaxFileSize) {
+    const qint64 size = file.size();
+    if (size > kMaxFileSize) {
         error = QStringLiteral("%1 is too large for a settings file").arg(path);
         return false;
     }
-    QByteArray image = file.read(kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError || image.size() > kMaxFileSize) {
+    QByteArray image = file.read(size);
+    if (file.error() != QFileDevice::NoError || image.size() != size) {
         error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return false;
     }

@@ -22,6 +22,7 @@ public:
     ArchiveCryptic(const QString& path, Serializable* object);
     virtual ~ArchiveCryptic() = default;
 
+    // False when the object refuses to store itself or the file cannot be written.
     bool Save();
     // False when the file cannot be read or the object refused its body (the object may then
     // hold part of it: the caller decides what it falls back to).

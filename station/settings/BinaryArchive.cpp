@@ -121,11 +121,14 @@ quint64 BinaryArchive::ReadStringLength(int& charSize) {
     return ReadUInt64();
 }
 
-QString BinaryArchive::ReadString() {
+QString BinaryArchive::ReadString(quint64 maxLength) {
     int charSize = 1;
     const quint64 length = ReadStringLength(charSize);
     if (length > static_cast<quint64>(Remaining()) / static_cast<quint64>(charSize))
         throw ArchiveException("string longer than the archive");
+    if (length > maxLength)
+        throw ArchiveException(
+            QStringLiteral("string of %1 characters, more than %2").arg(length).arg(maxLength).toStdString());
     const qsizetype n = static_cast<qsizetype>(length);
     const char* data = Take(n * charSize);
     if (charSize == 1)
@@ -146,14 +149,20 @@ quint64 BinaryArchive::ReadCount() {
     return ReadUInt64();
 }
 
-QStringList BinaryArchive::ReadStringArray() {
+QStringList BinaryArchive::ReadStringArray(quint64 maxCount, quint64 maxLength) {
     const quint64 count = ReadCount();
     // Every string takes at least one byte, so a count above the bytes left cannot be right.
     if (count > static_cast<quint64>(Remaining()))
         throw ArchiveException("string array longer than the archive");
+    // Even an empty string costs a list entry, many times its one byte: the maximum bounds that.
+    if (count > maxCount)
+        throw ArchiveException(QStringLiteral("string array of %1 elements, more than %2")
+                                   .arg(count)
+                                   .arg(maxCount)
+                                   .toStdString());
     QStringList list;
     list.reserve(static_cast<qsizetype>(count));
     for (quint64 i = 0; i < count; ++i)
-        list.append(ReadString());
+        list.append(ReadString(maxLength));
     return list;
 }

@@ -6,8 +6,10 @@
 //   a reader also takes an untagged length, which means single-byte characters;
 // a string array as its count (16 bits below 0xFFFF, else 0xFFFF and 32 bits), then each string.
 //
-// Reading never trusts a length: one that needs more bytes than are left throws ArchiveException
-// before anything is allocated, so a hostile file costs no more memory than its own size.
+// Reading never trusts a length or a count: one that needs more bytes than are left, or that is
+// above the caller's maximum, throws ArchiveException before anything is allocated. A string costs
+// at most twice its bytes, and the maximum bounds what a list of tiny strings can cost, so a
+// hostile file costs no more memory than a small multiple of its size.
 
 #include <QByteArray>
 #include <QString>
@@ -55,6 +57,10 @@ public:
     void WriteString(const QString& s);
     void WriteStringArray(const QStringList& list);
 
+    // No file of this program holds longer texts or longer lists than these.
+    static constexpr quint64 kMaxStringLength = 1u << 20;
+    static constexpr quint64 kMaxStringArrayCount = 1u << 20;
+
     // Each throws ArchiveException when the bytes run out or a length cannot be right.
     quint8 ReadByte();
     quint16 ReadUInt16();
@@ -62,8 +68,9 @@ public:
     quint32 ReadUInt32();
     quint64 ReadUInt64();
     double ReadDouble();
-    QString ReadString();
-    QStringList ReadStringArray();
+    QString ReadString(quint64 maxLength = kMaxStringLength);
+    QStringList ReadStringArray(quint64 maxCount = kMaxStringArrayCount,
+                                quint64 maxLength = kMaxStringLength);
     void Skip(qsizetype count);
 
 private:

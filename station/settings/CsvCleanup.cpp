@@ -13,24 +13,30 @@ QString CleanedPath(const QString& path) {
 
 Result CleanFile(const QString& path) {
     Result result;
-    TextFileContainer input;
+    QString text;
+    TextEncoding encoding;
     const QString outputPath = CleanedPath(path);
-    if (outputPath.isEmpty() || !input.LoadFromFile(path, TextFileContainer::LineMode::CsvRecords)) {
+    if (outputPath.isEmpty() || !ReadTextFile(path, text, &encoding)) {
         result.outcome = Outcome::Unreadable;
         return result;
     }
     result.outputPath = outputPath;
 
-    TextFileContainer output;
+    QString cleaned;
+    cleaned.reserve(text.size());
     int removed = 0;
     QStringList items;
-    for (const QString& record : input.Lines()) {
-        StringHelper::GetCSVItems(record, items);
+    for (const StringHelper::CsvRecord& record : StringHelper::SplitCsvRecordsWithLineEnds(text)) {
+        StringHelper::GetCSVItems(record.text, items);
+        int removedHere = 0;
         for (QString& item : items)
-            removed += StringHelper::RemoveCharacters(item, QStringLiteral(","));
-        output.AddLine(StringHelper::SetCSVItemsIntoRow(items));
+            removedHere += StringHelper::RemoveCharacters(item, QStringLiteral(","));
+        // A row without commas inside its fields keeps its own quoting and line end.
+        cleaned += removedHere == 0 ? record.text : StringHelper::SetCSVItemsIntoRow(items);
+        cleaned += record.lineEnd;
+        removed += removedHere;
     }
-    if (!output.SaveToFile(outputPath)) {
+    if (!SaveFileAtomically(outputPath, EncodeText(cleaned, encoding))) {
         result.outcome = Outcome::Unwritable;
         return result;
     }

@@ -1,7 +1,9 @@
 #pragma once
 // Removes the commas inside the fields of one comma-separated file and writes the result beside
 // it as a copy named "[cleaned] " + the file's name. Records are read as CSV records, so a quoted
-// field that spans lines (the station quotes line breaks in its own files) stays one field.
+// field that spans lines (the station quotes line breaks in its own files) stays one field. The
+// copy is in the file's own encoding (code page 1252 stays 1252), and a row that held no comma
+// inside a field is copied byte for byte, line end included.
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 #include "settings/DChecklists.h"
 
 #include "settings/DialogButtons.h"
+#include "settings/QueltSettings.h"
 
 #include "zel/ZelWindows.h"
 
@@ -52,9 +53,23 @@ DChecklists::DChecklists(const QStringList& preImlLines, const QStringList& preT
 }
 
 void DChecklists::OnOK() {
-    preImlEdit->GetText(preIml);
-    preToolEdit->GetText(preTool);
-    postImlEdit->GetText(postIml);
-    postToolEdit->GetText(postTool);
+    QStringList edited[4];
+    const MultiLineEdit* edits[4] = {preImlEdit, preToolEdit, postImlEdit, postToolEdit};
+    for (int i = 0; i < 4; ++i) {
+        edits[i]->GetText(edited[i]);
+        // The settings file holds no longer checklist: it would be written but never read back.
+        if (edited[i].size() > QueltSettings::kMaxChecklistLines) {
+            ModalRunner::Instance().MessageBox(
+                QStringLiteral("A checklist can hold at most %1 lines; this one has %2.")
+                    .arg(QueltSettings::kMaxChecklistLines)
+                    .arg(edited[i].size()),
+                QMessageBox::Ok, QMessageBox::Warning);
+            return;
+        }
+    }
+    preIml = edited[0];
+    preTool = edited[1];
+    postIml = edited[2];
+    postTool = edited[3];
     accept();
 }

@@ -57,11 +57,13 @@ void DQueltAdmin::OnEditSettings() {
 void DQueltAdmin::OnCsvCleanup() {
     int files = 0;
     int characters = 0;
-    const QString title =
-        ZELLang(QStringLiteral("Clean CSV file and save with '[clean]' prefix to filename..."));
-    const QString filter = QStringLiteral("CSV File (*.csv);;All Files (*)");
+    FileOpenChoice choice;
+    choice.title = ZELLang(QStringLiteral("Clean CSV file and save with '[clean]' prefix to filename..."));
+    choice.initialName = QStringLiteral("*.csv");
+    choice.defaultSuffix = QStringLiteral("csv");
+    choice.filter = QStringLiteral("CSV File (*.csv);;All Files (*)");
     for (;;) {
-        const QString path = ModalRunner::Instance().GetOpenFileName(this, title, QString(), filter);
+        const QString path = ModalRunner::Instance().GetOpenFileName(this, choice);
         if (path.isEmpty())
             break;
         const CsvCleanup::Result result = CsvCleanup::CleanFile(path);

@@ -4,6 +4,7 @@
 #include "zel/ZelNumbers.h"
 
 #include <cmath>
+#include <limits>
 
 QueltSettings::QueltSettings() {
     SetDefaults();
@@ -59,6 +60,20 @@ void QueltSettings::Serialize(BinaryArchive& ar) {
 }
 
 void QueltSettings::Store(BinaryArchive& ar) const {
+    const QStringList* checklists[] = {&checklistPreIml, &checklistPreTool, &checklistPostIml,
+                                       &checklistPostTool};
+    for (const QStringList* list : checklists) {
+        if (list->size() > kMaxChecklistLines)
+            throw ArchiveException(QStringLiteral("a checklist has %1 lines, more than %2")
+                                       .arg(list->size())
+                                       .arg(kMaxChecklistLines)
+                                       .toStdString());
+        for (const QString& line : *list)
+            if (quint64(line.size()) > BinaryArchive::kMaxStringLength)
+                throw ArchiveException("a checklist line is too long to store");
+    }
+    if (quint64(settingsName.size()) > BinaryArchive::kMaxStringLength)
+        throw ArchiveException("the settings name is too long to store");
     ar.WriteByte(kVersion);
     for (double v : {locateRmsToleranceSmall, locateRmsToleranceMedium, locateRmsToleranceLarge,
                      locateBallToleranceSmall, locateBallToleranceMedium, locateBallToleranceLarge})
@@ -80,8 +95,7 @@ void QueltSettings::Store(BinaryArchive& ar) const {
     ar.WriteDouble(smallToolSize);
     ar.WriteDouble(mediumToolSize);
     ar.WriteString(settingsName);
-    for (const QStringList* list :
-         {&checklistPreIml, &checklistPreTool, &checklistPostIml, &checklistPostTool})
+    for (const QStringList* list : checklists)
         ar.WriteStringArray(*list);
     ar.WriteDouble(overrideLocateBallRmsTolerance);
     ar.WriteDouble(overrideLocateBallTolerance);
@@ -163,12 +177,9 @@ void QueltSettings::Load(BinaryArchive& ar) {
     }
     if (v >= 7)
         settingsName = ar.ReadString();
-    if (v >= 8) {
-        checklistPreIml = ar.ReadStringArray();
-        checklistPreTool = ar.ReadStringArray();
-        checklistPostIml = ar.ReadStringArray();
-        checklistPostTool = ar.ReadStringArray();
-    }
+    if (v >= 8)
+        for (QStringList* list : {&checklistPreIml, &checklistPreTool, &checklistPostIml, &checklistPostTool})
+            *list = ar.ReadStringArray(kMaxChecklistLines);
     if (v >= 9)
         read(overrideLocateBallRmsTolerance);
     if (v >= 10) {
@@ -184,11 +195,16 @@ namespace {
 QString F(double v) {
     return QString::asprintf("%f", AdjustDoubleForRounding(v));
 }
-QString Whole(double v) {
-    return QString::number(AdjustDoubleForRounding(v, 0), 'f', 0);
-}
-
 } // namespace
+
+int QueltSettings::InstrumentCount(double value) {
+    const double whole = std::trunc(value);
+    if (!(whole > std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (!(whole < std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(whole);
+}
 
 void QueltSettings::DumpToLines(QStringList& lines) const {
     lines.append(QStringLiteral("SETTINGS FILE NAME: ") + settingsName);
@@ -221,8 +237,8 @@ void QueltSettings::DumpToLines(QStringList& lines) const {
         lines.append(
             QStringLiteral("Scan Incidence Angle Region %1 = %2 deg.").arg(n).arg(F(scanIncidenceAngle[i])));
         lines.append(QStringLiteral("Scan Box Dimension %1 = %2 in.").arg(n).arg(F(scanBoxDimension[i])));
-        lines.append(QStringLiteral("Scan Stacking %1 = %2").arg(n).arg(Whole(scanStacking[i])));
-        lines.append(QStringLiteral("Scan Num Points %1 = %2").arg(n).arg(Whole(scanNumPoints[i])));
+        lines.append(QStringLiteral("Scan Stacking %1 = %2").arg(n).arg(ScanStackingCount(i)));
+        lines.append(QStringLiteral("Scan Num Points %1 = %2").arg(n).arg(ScanNumPointsCount(i)));
     }
     lines.append(QStringLiteral("Scan Outlier Sigma Level = %1").arg(F(scanOutlierSigmaLevel)));
     lines.append(QStringLiteral("Drift Failure Limit = %1 in.").arg(F(driftFailureLimit)));

@@ -13,6 +13,9 @@ class QueltSettings : public Serializable {
 public:
     static constexpr int kRegionCount = 3;
     static constexpr quint8 kVersion = 11;
+    // An operator signs each checklist line: no checklist comes near this many. Reading refuses
+    // more, so a damaged or hostile file cannot make the station hold millions of empty lines.
+    static constexpr int kMaxChecklistLines = 1000;
 
     // Defaults, and the name "** DEFAULTS **".
     QueltSettings();
@@ -27,9 +30,18 @@ public:
 
     // Stores the file body (version 11) or loads one of versions 0 to 11 and above (read as 11).
     // A member an older version lacks keeps its value. Loading throws ArchiveException on a
-    // short or impossible body: a region count other than 3, or a value that is not a finite
-    // number (no limit can be one, and a NaN limit would pass every comparison).
+    // short or impossible body: a region count other than 3, a value that is not a finite
+    // number (no limit can be one, and a NaN limit would pass every comparison), a checklist of
+    // more than kMaxChecklistLines lines or a text longer than BinaryArchive::kMaxStringLength.
+    // Storing throws ArchiveException on a record that loading would refuse, so every file
+    // written can be read back.
     void Serialize(BinaryArchive& ar) override;
+
+    // The whole number the instrument receives for region i's stacking and number of points:
+    // the fraction dropped (2.7 gives 2), held within the range of an int.
+    int ScanStackingCount(int region) const { return InstrumentCount(scanStacking[region]); }
+    int ScanNumPointsCount(int region) const { return InstrumentCount(scanNumPoints[region]); }
+    static int InstrumentCount(double value);
 
     // Appends the dump: one line per value under its label, doubles through
     // AdjustDoubleForRounding, checklists as a title line and their lines indented by three blanks.

@@ -34,6 +34,21 @@ const QByteArray kDirtyCleaned = "Name,Note\r\n"
                                  "B3,\"say \"\"hi there\"\"\"\r\n";
 constexpr int kDirtyCommas = 5;
 const QByteArray kClean = "A,B,C\r\n1,2,3\r\n";
+
+// An inch mark inside an unquoted field is text, not the start of a quoted field: it must not
+// swallow the separators and lines after it. Rows without commas inside a field keep their own
+// quoting and line ends, the last one none.
+const QByteArray kInch = "\"Part\",\"Note\",Qty\n"
+                         "Bar 12\" long,12.0,3\r\n"
+                         "\"Rod, 6\"\"\",6.5,2\r\n"
+                         "Plate 3\",\"a,b\",1";
+const QByteArray kInchCleaned = "\"Part\",\"Note\",Qty\n"
+                                "Bar 12\" long,12.0,3\r\n"
+                                "\"Rod 6\"\"\",6.5,2\r\n"
+                                "\"Plate 3\"\"\",ab,1";
+// "45°" and "café" in code page 1252: not UTF-8, and written back in the same code page.
+const QByteArray kCodePage = "Angle,\"45\xB0, max\"\r\nNote,caf\xE9\n";
+const QByteArray kCodePageCleaned = "Angle,45\xB0 max\r\nNote,caf\xE9\n";
 } // namespace
 
 class CsvCleanupTest : public AdminFixture {
@@ -44,6 +59,8 @@ protected:
         ASSERT_TRUE(EnsureDirectoryExists(data));
         ASSERT_TRUE(SaveFileAtomically(data + "dirty.csv", kDirty));
         ASSERT_TRUE(SaveFileAtomically(data + "clean.csv", kClean));
+        ASSERT_TRUE(SaveFileAtomically(data + "inch.csv", kInch));
+        ASSERT_TRUE(SaveFileAtomically(data + "cp1252.csv", kCodePage));
         // A folder where the copy must go makes the save fail without touching anything else.
         ASSERT_TRUE(SaveFileAtomically(data + "blocked.csv", kDirty));
         ASSERT_TRUE(QDir().mkpath(data + "[cleaned] blocked.csv"));
@@ -65,6 +82,14 @@ TEST_F(CsvCleanupTest, Table) {
          {Summary(1, kDirtyCommas)},
          {{"[cleaned] dirty.csv", kDirtyCleaned}}},
         {"clean file copied", {"clean.csv"}, {Summary(1, 0)}, {{"[cleaned] clean.csv", kClean}}},
+        {"inch marks in unquoted fields",
+         {"inch.csv"},
+         {Summary(1, 2)},
+         {{"[cleaned] inch.csv", kInchCleaned}}},
+        {"code page 1252 file",
+         {"cp1252.csv"},
+         {Summary(1, 1)},
+         {{"[cleaned] cp1252.csv", kCodePageCleaned}}},
         {"unreadable file, then a good one",
          {"missing.csv", "clean.csv"},
          {"Could not open file.", Summary(1, 0)},
@@ -80,6 +105,7 @@ TEST_F(CsvCleanupTest, Table) {
         for (const QString& name : Copies(data))
             QFile::remove(data + name);
         runner.messages.clear();
+        runner.fileChoices.clear();
         for (const QString& name : c.chosen)
             runner.QueueFileName(data + name);
 
@@ -87,6 +113,13 @@ TEST_F(CsvCleanupTest, Table) {
         admin.OnCsvCleanup();
 
         EXPECT_EQ(runner.messages, c.messages);
+        ASSERT_EQ(runner.fileChoices.size(), c.chosen.size() + 1) << "one choice more: the cancelled one";
+        for (const FileOpenChoice& choice : runner.fileChoices) {
+            EXPECT_EQ(choice.title, "Clean CSV file and save with '[clean]' prefix to filename...");
+            EXPECT_EQ(choice.initialName, "*.csv");
+            EXPECT_EQ(choice.defaultSuffix, "csv");
+            EXPECT_EQ(choice.filter, "CSV File (*.csv);;All Files (*)");
+        }
         const QStringList copies = Copies(data);
         EXPECT_EQ(copies.size(), static_cast<int>(c.written.size())) << copies.join(" | ").toStdString();
         for (const auto& [name, bytes] : c.written)

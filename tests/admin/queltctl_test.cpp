@@ -3,6 +3,7 @@
 #include "settings/AdminPassword.h"
 #include "zel/ZelText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,12 +13,18 @@ namespace {
 struct ToolRun {
     int exitCode = -1;
     QString out, err;
+    QStringList leftInHome; // what the tool wrote into its home folder
 };
 
+// Runs the tool with a throw-away home folder, so nothing it does can reach the user's own.
 ToolRun Queltctl(const QStringList& args, const QByteArray& input, const QString& envDataRoot = QString()) {
+    QTemporaryDir home;
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QUELT_DATA_ROOT", envDataRoot);
+    env.insert("HOME", home.path());
+    for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        env.remove(xdg);
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(QUELTCTL), args);
     EXPECT_TRUE(process.waitForStarted());
@@ -25,7 +32,8 @@ ToolRun Queltctl(const QStringList& args, const QByteArray& input, const QString
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(30000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+            QString::fromUtf8(process.readAllStandardError()),
+            QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)};
 }
 } // namespace
 
@@ -71,6 +79,8 @@ TEST(Queltctl, SetPassword) {
             args << a.replace("%ROOT%", root);
         const ToolRun run = Queltctl(args, c.input, c.viaEnvironment ? root : QString());
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_TRUE(run.leftInHome.isEmpty())
+            << "outside the data root: " << run.leftInHome.join(", ").toStdString();
 
         const AdminPassword store(root + "QUELT_Config/");
         if (c.nowValid.isEmpty()) {

@@ -324,3 +324,28 @@ TEST_F(SettingsDialogTest, UnwritableSettingsFileKeepsTheEditInForce) {
     EXPECT_FALSE(LogEntries().contains(failed)) << "no dump after a failed save";
     EXPECT_DOUBLE_EQ(settings.filmThickness, 0.004);
 }
+
+// The file refuses a longer checklist when read, so the dialog refuses to take one.
+TEST_F(SettingsDialogTest, AChecklistLongerThanTheFileHoldsIsRefusedInTheDialog) {
+    const int limit = QueltSettings::kMaxChecklistLines;
+    QStringList longest;
+    for (int i = 1; i <= limit; ++i)
+        longest << QString("Item %1").arg(i);
+    EditSettings([&](QDialog& d) {
+        runner.QueueDialog([&](QDialog& lists) {
+            auto* edit = lists.findChild<QPlainTextEdit*>("postImlEdit");
+            edit->setPlainText((longest + QStringList{"one too many"}).join('\n'));
+            EXPECT_EQ(Press(lists, "okButton"), QDialog::Rejected) << "not taken";
+            EXPECT_EQ(runner.messages,
+                      QStringList{QString("A checklist can hold at most %1 lines; this one has %2.")
+                                      .arg(limit)
+                                      .arg(limit + 1)});
+            edit->setPlainText(longest.join('\n'));
+            return Press(lists, "okButton");
+        });
+        Press(d, "checklistsButton");
+        return Press(d, "okButton");
+    });
+    EXPECT_EQ(settings.checklistPostIml, longest);
+    EXPECT_EQ(ReadBack().checklistPostIml, longest);
+}

@@ -35,6 +35,7 @@ void BenchFixture::TearDown() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     runner.reset();
+    refusing.reset();
     tap.reset();
     server.reset();
 }

@@ -5,6 +5,7 @@
 
 #include "ProtocolTap.h"
 #include "RadbenchDlg.h"
+#include "RefusingPort.h"
 #include "SimDemo.h"
 #include "SimServer.h"
 
@@ -41,6 +42,7 @@ public: // the cases of a table reach the fixture through these
     std::unique_ptr<ProtocolTap> tap;
     std::unique_ptr<ScriptedModalRunner> runner;
     std::unique_ptr<CRadbenchDlg> dialog;
+    std::unique_ptr<RefusingPort> refusing; // a port that refuses connections, while a case needs one
 };
 
 // Turns an expected log line into a pattern: %N a "%0.4f" number, %F a "%f" number, %D an integer,

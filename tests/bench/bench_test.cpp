@@ -346,12 +346,26 @@ TEST_F(BenchFixture, AboutBoxFromTheDialogsMenu) {
         if (a->text() == "&About RadbenchApp...")
             about = a;
     ASSERT_NE(about, nullptr);
-    runner->QueueDialog([](QDialog& box) {
-        const QLabel* text = box.findChild<QLabel*>("aboutText");
-        return text && text->text() == "RadbenchApp Version 1.0" ? int(QDialog::Accepted) : -1;
+    QString shown = "<no text>";
+    runner->QueueDialog([&shown](QDialog& box) {
+        if (const QLabel* text = box.findChild<QLabel*>("aboutText"))
+            shown = text->text();
+        return int(QDialog::Accepted);
     });
     about->trigger();
     EXPECT_EQ(runner->dialogTitles, QStringList{"About RadbenchApp"});
     EXPECT_EQ(runner->pendingDialogs(), 0);
+    EXPECT_EQ(shown, "RadbenchApp Version 1.0");
+}
+
+// A long tight loop writes lines without end: the list keeps only the newest, newest on top.
+TEST_F(BenchFixture, TheLogListKeepsTheNewestLinesWithinItsCap) {
+    const int cap = CRadbenchDlg::kMaxLogLines;
+    for (int i = 1; i <= cap + 25; ++i)
+        dialog->Log(QString("line %1").arg(i));
+    const QStringList lines = dialog->LogLines();
+    ASSERT_EQ(lines.size(), cap);
+    EXPECT_TRUE(lines.first().endsWith(QString(" - line %1").arg(cap + 25))) << lines.first().toStdString();
+    EXPECT_TRUE(lines.last().endsWith(" - line 26")) << lines.last().toStdString();
 }
 } // namespace

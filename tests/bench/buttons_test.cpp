@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTcpServer>
 
 using D = CRadbenchDlg;
 
@@ -90,11 +89,9 @@ void Disconnected(BenchFixture& f) {
 
 void DisconnectedWithClosedPort(BenchFixture& f) {
     Disconnected(f);
-    QTcpServer probe; // a port nobody listens on once the probe is gone
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 closed = probe.serverPort();
-    probe.close();
-    f.SetText(D::IDC_PORT, QString::number(closed));
+    f.refusing = std::make_unique<RefusingPort>(); // held until the case ends
+    ASSERT_TRUE(f.refusing->IsBound());
+    f.SetText(D::IDC_PORT, QString::number(f.refusing->Port()));
 }
 
 void DialogAnswersWithRelay(BenchFixture& f) {

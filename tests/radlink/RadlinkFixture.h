@@ -87,6 +87,12 @@ protected:
                                  .toArray();
         return Vector(a[0].toDouble(), a[1].toDouble(), a[2].toDouble());
     }
+    // Five times the simulator's stated repeatability per coordinate of ball `i`'s fitted centre (the
+    // larger, across the beam): a measured centre lies that far from the truth about once in 60 000.
+    double BallBound(int i) {
+        const double range = ((!scene.instrumentToTool) * scene.balls[i].centre).Length();
+        return 5 * Sim().ErrorModel().BallCentreSigma(range, scene.balls[i].noiseFactor).across;
+    }
     static Vector Reading(const Transform& toInstrument, const Vector& toolPoint) {
         return CRadar::XYZInchesToTYMeas(toInstrument * toolPoint);
     }

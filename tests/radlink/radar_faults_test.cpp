@@ -1,12 +1,17 @@
 // The driver when things go wrong: Stop, lost connections, stalls, and input it must not trust.
 #include "RadlinkFixture.h"
 
+#include "RefusingPort.h"
+#include "zel/ZelWindows.h"
+
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <malloc.h>
 
 namespace {
 // A long measurement: 2000 points of 50 shots take the simulator some 40 s at time scale 1.
@@ -103,6 +108,98 @@ TEST_F(RadlinkTest, AKilledServerFailsTheWaitingCallAtOnce) {
 }
 
 namespace {
+// What a driver told its owner, kept outside it so it can be read after the driver is gone.
+struct Heard {
+    int connected = 0, disconnected = 0, positions = 0;
+    std::function<void()> onPosition;
+};
+class OwnedRadar : public CRadar {
+public:
+    explicit OwnedRadar(Heard& heard) : heard(heard) {}
+
+protected:
+    void OnRadarConnected() override { ++heard.connected; }
+    void OnRadarDisconnected() override { ++heard.disconnected; }
+    void OnRadarPosition(const Vector&) override {
+        ++heard.positions;
+        if (heard.onPosition)
+            heard.onPosition();
+    }
+
+private:
+    Heard& heard;
+};
+
+// Freed memory is overwritten while it lives, so a driver that touched itself after its end
+// fails at once instead of by chance.
+struct FreedMemoryPoisoned {
+    FreedMemoryPoisoned() { mallopt(M_PERTURB, 0xA5); }
+    ~FreedMemoryPoisoned() { mallopt(M_PERTURB, 0); }
+};
+} // namespace
+
+// The owner of a driver may go while one of its calls waits (its window closed meanwhile), while
+// its connection dialog is open, or from inside one of its callbacks. The call fails, the owner
+// hears nothing more, the instrument is free again, and the program carries on.
+TEST_F(RadlinkTest, DestroyingTheDriverWhileItIsInUseIsSafe) {
+    FreedMemoryPoisoned poisoned;
+    {
+        SCOPED_TRACE("while a measurement waits");
+        Heard heard;
+        auto* owned = new OwnedRadar(heard);
+        owned->SetTimeLimits(60, 60);
+        ASSERT_EQ(owned->Connect("127.0.0.1", server->Port()), 1) << owned->LastError().toStdString();
+        Sim().SetTimeScale(1.0);
+        QTimer::singleShot(150, [&] {
+            delete owned;
+            owned = nullptr;
+        });
+        CRadarMeasurement m;
+        m.quality = -7;
+        EXPECT_EQ(LongSvi(*owned, scene, m), 0);
+        EXPECT_EQ(owned, nullptr);
+        EXPECT_EQ(m.quality, -7);
+        EXPECT_EQ(heard.connected, 1);
+        EXPECT_EQ(heard.disconnected, 0) << "nothing reaches an owner that is gone";
+        Sim().SetTimeScale(0.0);
+        EXPECT_TRUE(WaitFor([&] { return radar.Home() == 1; })) << radar.LastError().toStdString();
+    }
+    {
+        SCOPED_TRACE("while its connection dialog is open");
+        ScriptedModalRunner runner;
+        Heard heard;
+        auto* owned = new OwnedRadar(heard);
+        const quint16 port = server->Port();
+        runner.QueueDialog([&](QDialog& d) {
+            delete owned;
+            owned = nullptr;
+            d.findChild<QLineEdit*>("host")->setText("127.0.0.1");
+            d.findChild<QLineEdit*>("port")->setText(QString::number(port));
+            return int(QDialog::Accepted);
+        });
+        EXPECT_EQ(owned->ConnectWithDialog(), 0);
+        EXPECT_EQ(owned, nullptr);
+        EXPECT_EQ(heard.connected, 0);
+    }
+    {
+        SCOPED_TRACE("from inside its own callback");
+        Heard heard;
+        auto* owned = new OwnedRadar(heard);
+        ASSERT_EQ(owned->Connect("127.0.0.1", server->Port()), 1) << owned->LastError().toStdString();
+        heard.onPosition = [&] {
+            delete owned;
+            owned = nullptr;
+        };
+        EXPECT_TRUE(WaitFor([&] { return owned == nullptr; }));
+        EXPECT_EQ(heard.positions, 1);
+        EXPECT_EQ(heard.disconnected, 0);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Vector v;
+    EXPECT_EQ(radar.GetPosition(v), 1) << radar.LastError().toStdString();
+}
+
+namespace {
 // A misbehaving instrument: greets, answers Initialize, and answers everything else as told.
 class FakeInstrument : public QObject {
 public:
@@ -120,10 +217,11 @@ public:
                     buffer.remove(0, end + 1);
                     const qint64 id = r.value("id").toInteger();
                     const QString op = r.value("op").toString();
-                    if (op == "Initialize" || !answer)
-                        Write(s, {{"id", id}, {"ok", true}, {"reading", QJsonArray{1, 2, 3}}});
+                    const Answer& told = op == "Initialize" ? initialize : answer;
+                    if (told)
+                        told(s, id, op);
                     else
-                        answer(s, id, op);
+                        Write(s, {{"id", id}, {"ok", true}, {"reading", QJsonArray{1, 2, 3}}});
                 }
             });
         });
@@ -133,6 +231,7 @@ public:
     }
     quint16 Port() const { return server.serverPort(); }
     Answer answer;
+    Answer initialize; // Initialize is answered ok unless this is set
 
 private:
     QTcpServer server;
@@ -272,10 +371,50 @@ TEST(RadlinkUntrusted, AWrongProtocolOrNoGreetingRefusesTheConnection) {
     EXPECT_TRUE(radar.LastError().contains("no greeting")) << radar.LastError().toStdString();
     EXPECT_FALSE(radar.IsConnected());
     EXPECT_EQ(radar.connected, 0);
-    // Nothing listens on port 1.
-    EXPECT_EQ(radar.Connect("127.0.0.1", 1), 0);
-    EXPECT_TRUE(radar.LastError().startsWith("cannot connect to 127.0.0.1:1"))
+    const RefusingPort refusing;
+    ASSERT_TRUE(refusing.IsBound());
+    const QString address = QString("127.0.0.1:%1").arg(refusing.Port());
+    EXPECT_EQ(radar.Connect("127.0.0.1", refusing.Port()), 0);
+    EXPECT_TRUE(radar.LastError().startsWith("cannot connect to " + address + ": "))
         << radar.LastError().toStdString();
+    EXPECT_EQ(radar.disconnected, 0);
     EXPECT_EQ(radar.Connect("127.0.0.1", 70000), 0);
     EXPECT_TRUE(radar.LastError().contains("70000"));
+}
+
+// The owner hears of a disconnection only after it heard of the connection: a connection that
+// ends before the instrument accepted its start was never announced.
+TEST(RadlinkUntrusted, DisconnectedIsHeardOnlyAfterConnected) {
+    TestApp();
+    const struct {
+        const char* name;
+        FakeInstrument::Answer initialize;
+        const char* error;
+    } cases[] = {
+        {"start refused",
+         [](QTcpSocket* s, qint64 id, const QString&) {
+             FakeInstrument::Write(s, {{"id", id}, {"ok", false}, {"reason", "wrong hardware class"}});
+         },
+         "refused to start: wrong hardware class"},
+        {"connection lost during the start", [](QTcpSocket* s, qint64, const QString&) { s->abort(); },
+         "connection to the instrument lost"},
+    };
+    for (const auto& c : cases) {
+        FakeInstrument fake;
+        fake.initialize = c.initialize;
+        RecordingRadar radar;
+        radar.SetTimeLimits(5, 5);
+        EXPECT_EQ(radar.Connect("127.0.0.1", fake.Port()), 0) << c.name;
+        EXPECT_TRUE(radar.LastError().contains(c.error)) << c.name << ": " << radar.LastError().toStdString();
+        EXPECT_EQ(radar.connected, 0) << c.name;
+        EXPECT_EQ(radar.disconnected, 0) << c.name;
+        EXPECT_FALSE(radar.IsConnected()) << c.name;
+
+        fake.initialize = nullptr;
+        ASSERT_EQ(radar.Connect("127.0.0.1", fake.Port()), 1)
+            << c.name << ": " << radar.LastError().toStdString();
+        radar.Disconnect();
+        EXPECT_EQ(radar.connected, 1) << c.name;
+        EXPECT_EQ(radar.disconnected, 1) << c.name;
+    }
 }

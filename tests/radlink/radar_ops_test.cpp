@@ -130,6 +130,16 @@ TEST_F(RadlinkTest, FailedOpChecksStillFillTheirRecords) {
 
     Inject({{"kind", "opCheckFail"}, {"op", "OpCheckStareTest"}});
     EXPECT_EQ(radar.OpCheckStareTest(), 0);
+
+    ASSERT_EQ(radar.SetPosition(TruthReading(1)), 1) << radar.LastError().toStdString();
+    Inject({{"kind", "opCheckFail"}, {"op", "OpCheckFlipTest"}, {"times", 1}});
+    CRadar::OpCheckFlipTestResults flip;
+    EXPECT_EQ(radar.OpCheckFlipTest(1, flip), 0);
+    EXPECT_TRUE(radar.LastError().contains("OpCheckFlipTest failed")) << radar.LastError().toStdString();
+    EXPECT_GT(flip.front.quality, 0.0) << "the failed flip test keeps its record";
+    EXPECT_GT(flip.back.reading.x, 0.0);
+    EXPECT_LT((flip.front.reading - flip.back.reading - flip.difference).Length(), 1e-9);
+    EXPECT_FALSE(flip.text.isEmpty());
 }
 
 TEST(RadarConversions, RoundTripAndFollowTheStatedAxes) {
@@ -168,7 +178,7 @@ TEST_F(RadlinkTest, BallsMeasuredHereAndThereLandWithinTheNoiseOfTheTruth) {
         const Vector expected = CRadar::XYZInchesToTYMeas(truthXyz + Vector(0.3, -0.2, 0.1));
         CRadarMeasurement there;
         ASSERT_EQ(radar.MeasureToolingBallThere(expected, 0.25, there), 1) << radar.LastError().toStdString();
-        const double bound = 0.004 * std::max(1.0, scene.balls[i].noiseFactor);
+        const double bound = BallBound(i);
         EXPECT_LT(CRadar::TYMeasToXYZInches(there.reading).Distance(truthXyz), bound)
             << scene.balls[i].name.toStdString();
         EXPECT_GE(there.quality, 40.0);
@@ -203,8 +213,11 @@ TEST_F(RadlinkTest, SviFindsTheInnerSurfaceWithThePartOnAndTheToolWithItOff) {
                                8, 50, m),
               1)
         << radar.LastError().toStdString();
+    // The film's outer face, within five times the stated repeatability of this point.
+    const double bound =
+        5 * Sim().ErrorModel().SurfacePointSigma(m.reading.x, SimDemo::PlannedIncidence(scene, point), 8, 50);
     const Vector inner = scene.instrumentToTool * CRadar::TYMeasToXYZInches(m.reading);
-    EXPECT_NEAR((inner - point.iml).Dot(n), trueExcess, 0.001);
+    EXPECT_NEAR((inner - point.iml).Dot(n), trueExcess + scene.filmThickness, bound);
     EXPECT_LT((inner - point.iml - n * (inner - point.iml).Dot(n)).Length(), 0.002); // on the line
     EXPECT_GE(m.quality, 70.0);
 
@@ -214,7 +227,7 @@ TEST_F(RadlinkTest, SviFindsTheInnerSurfaceWithThePartOnAndTheToolWithItOff) {
               1)
         << radar.LastError().toStdString();
     const Vector tool = scene.instrumentToTool * CRadar::TYMeasToXYZInches(m.reading);
-    EXPECT_NEAR((tool - point.tool).Dot(n), 0.0, 0.001);
+    EXPECT_NEAR((tool - point.tool).Dot(n), 0.0, bound);
 
     // With the part gone, the inner surface's line holds nothing within the box.
     EXPECT_EQ(radar.MeasureSVI(Reading(toInstrument, point.iml), Reading(toInstrument, point.iml + n), 0.118,
@@ -233,10 +246,11 @@ TEST_F(RadlinkTest, DriftFaultMovesLaterMeasurements) {
     CRadarMeasurement m;
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(radar.MeasureToolingBallThere(truth, 0.25, m), 1);
-        EXPECT_LT(CRadar::TYMeasToXYZInches(m.reading).Distance(truthXyz), 0.004) << "measurement " << i + 1;
+        EXPECT_LT(CRadar::TYMeasToXYZInches(m.reading).Distance(truthXyz), BallBound(1))
+            << "measurement " << i + 1;
     }
     ASSERT_EQ(radar.MeasureToolingBallThere(truth, 0.25, m), 1);
-    EXPECT_NEAR(CRadar::TYMeasToXYZInches(m.reading).Distance(truthXyz), 0.05, 0.005);
+    EXPECT_NEAR(CRadar::TYMeasToXYZInches(m.reading).Distance(truthXyz), 0.05, BallBound(1));
     EXPECT_LT(CRadar::TYMeasToXYZInches(m.reading).Distance(CRadar::TYMeasToXYZInches(TruthReading(1))),
-              0.004);
+              BallBound(1));
 }

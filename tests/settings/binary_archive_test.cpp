@@ -61,6 +61,27 @@ TEST(BinaryArchive, StringArrayCountForms) {
     }
 }
 
+TEST(BinaryArchive, CountsAndLengthsAboveTheCallersMaximumAreRefused) {
+    BinaryArchive out;
+    out.WriteStringArray(QStringList(5, "ab"));
+    out.WriteString(QString(10, 'x'));
+    const QByteArray image = out.Image();
+    const qsizetype stringAt = image.size() - (4 + 2 * 10);
+
+    BinaryArchive tooMany(image);
+    EXPECT_THROW(tooMany.ReadStringArray(4), ArchiveException);
+    BinaryArchive tooLongElement(image);
+    EXPECT_THROW(tooLongElement.ReadStringArray(5, 1), ArchiveException);
+    BinaryArchive tooLong(image.mid(stringAt));
+    EXPECT_THROW(tooLong.ReadString(9), ArchiveException);
+
+    BinaryArchive exact(image);
+    const QStringList list = exact.ReadStringArray(5, 2);
+    EXPECT_EQ(list, QStringList(5, "ab"));
+    EXPECT_LE(list.capacity(), 5) << "room for the elements read, no more";
+    EXPECT_EQ(exact.ReadString(10), QString(10, 'x'));
+}
+
 TEST(BinaryArchive, HostileLengthsThrowWithoutAllocating) {
     const char* bodies[] = {
         "ff feff ff ffff ffffff7f",                  // tagged, 32-bit length 0x7fffffff with no characters

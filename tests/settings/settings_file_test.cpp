@@ -301,6 +301,86 @@ TEST_F(SettingsFileTest, EmptyTruncatedAndHostileFilesFailToDefaults) {
     EXPECT_TRUE(s == defaults);
 }
 
+// A checklist line may take a single byte (an empty untagged string) yet costs a list entry many
+// times that: a count is refused when the bytes left cannot hold it or when it is above the longest
+// checklist, before any room is taken, and an accepted count takes no more room than its lines.
+TEST_F(SettingsFileTest, HostileChecklistCountsAreRefusedBeforeAnyRoomIsTaken) {
+    QueltSettings plain;
+    plain.settingsName = "N";
+    const QByteArray empty = CurrentBody(plain); // four empty checklists, then the override tail
+    const int tail = 3 * 8 + 4;
+    const qsizetype listsAt = empty.size() - tail - 4 * 2;
+    const QByteArray head = empty.left(listsAt), end = empty.right(tail);
+    auto count32 = [](quint32 n) {
+        QByteArray b = QByteArray::fromHex("ffff");
+        for (int i = 0; i < 4; ++i)
+            b.append(static_cast<char>((n >> (8 * i)) & 0xFF));
+        return b;
+    };
+    const QByteArray noMoreLists = QByteArray(3 * 2, '\0');
+    const int limit = QueltSettings::kMaxChecklistLines;
+
+    struct Case {
+        const char* what;
+        QByteArray lists;
+        const char* reason;
+    } refused[] = {
+        {"two million one-byte lines, all present",
+         count32(2000000) + QByteArray(2000000, '\0') + noMoreLists, "more than 1000"},
+        {"one line over the longest checklist",
+         count32(limit + 1) + QByteArray(limit + 1, '\0') + noMoreLists, "more than 1000"},
+        {"a count the bytes left cannot hold", count32(0x7FFFFFFF) + QByteArray(64, '\0'),
+         "longer than the archive"},
+    };
+    const QueltSettings defaults;
+    for (const Case& c : refused) {
+        WriteAll(path(), Scrambled(head + c.lists + end));
+        QueltSettings s = Edited();
+        const auto result = SettingsFile::Load(path(), s, nullptr);
+        EXPECT_FALSE(result.ok) << c.what;
+        EXPECT_TRUE(result.reason.contains(c.reason)) << c.what << ": " << result.reason.toStdString();
+        EXPECT_TRUE(s == defaults) << c.what;
+    }
+
+    // Every checklist at the longest length, every line one byte: taken, and each list holds room
+    // for exactly its lines.
+    QByteArray longest;
+    for (int list = 0; list < 4; ++list)
+        longest += count32(limit) + QByteArray(limit, '\0');
+    WriteAll(path(), Scrambled(head + longest + end));
+    QueltSettings s;
+    ASSERT_TRUE(SettingsFile::Load(path(), s, nullptr).ok);
+    for (const QStringList* list :
+         {&s.checklistPreIml, &s.checklistPreTool, &s.checklistPostIml, &s.checklistPostTool}) {
+        EXPECT_EQ(list->size(), limit);
+        EXPECT_LE(list->capacity(), limit);
+    }
+    QStringList dump;
+    s.DumpToLines(dump);
+    QStringList plainDump;
+    plain.DumpToLines(plainDump);
+    EXPECT_EQ(dump.size(), plainDump.size() + 4 * limit);
+}
+
+// What reading would refuse is never written: the old file stays and the reason is given.
+TEST_F(SettingsFileTest, ARecordTheReaderWouldRefuseIsNotSaved) {
+    const QueltSettings old;
+    ASSERT_TRUE(SettingsFile::Save(path(), old, nullptr).ok);
+    const QByteArray before = ReadAll(path());
+    QueltSettings tooLong = Edited();
+    tooLong.checklistPreTool = QStringList(QueltSettings::kMaxChecklistLines + 1, "line");
+    const auto result = SettingsFile::Save(path(), tooLong, nullptr);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.reason.contains("1001 lines")) << result.reason.toStdString();
+    EXPECT_EQ(ReadAll(path()), before);
+
+    tooLong.checklistPreTool = QStringList(QueltSettings::kMaxChecklistLines, "line");
+    ASSERT_TRUE(SettingsFile::Save(path(), tooLong, nullptr).ok) << "the longest checklist is kept";
+    QueltSettings read;
+    ASSERT_TRUE(SettingsFile::Load(path(), read, nullptr).ok);
+    EXPECT_TRUE(read == tooLong);
+}
+
 TEST_F(SettingsFileTest, LoadLogsOneEntryAndGivesTheOperatorMessage) {
     AppLog log(dir.path());
     QStringList rows;
@@ -356,6 +436,22 @@ TEST(QueltSettings, DefaultsDumpAndRestore) {
     EXPECT_EQ(lines.size(), 1 + 6 + 4 + 6 + 12 + 6 + 5 + 4);
     EXPECT_TRUE(lines.contains("Scan Stacking 3 = 8"));
     EXPECT_TRUE(lines.contains("Scan Num Points 1 = 25"));
+    // Counts as the instrument receives them: the fraction dropped, never rounded.
+    const struct {
+        double value;
+        const char* shown;
+    } counts[] = {{2.7, "2"},   {2.0, "2"},           {0.999, "0"},
+                  {-1.5, "-1"}, {1e12, "2147483647"}, {-1e12, "-2147483648"}};
+    for (const auto& c : counts) {
+        QueltSettings t;
+        t.scanStacking[1] = c.value;
+        t.scanNumPoints[2] = c.value;
+        QStringList shown;
+        t.DumpToLines(shown);
+        EXPECT_TRUE(shown.contains(QString("Scan Stacking 2 = %1").arg(c.shown))) << c.value;
+        EXPECT_TRUE(shown.contains(QString("Scan Num Points 3 = %1").arg(c.shown))) << c.value;
+        EXPECT_EQ(QString::number(t.ScanStackingCount(1)), c.shown);
+    }
     EXPECT_TRUE(lines.contains("Override Miss or Discard Limit = 25.000000 %"));
     EXPECT_TRUE(lines.contains("Op Check Flip Test Az Tolerance = 0.001250 deg."));
     EXPECT_TRUE(lines.contains("Drift Miss Limit = 1"));

@@ -1,4 +1,4 @@
-// radar-sim's command line: bad input gets a message and a non-zero exit, never a server.
+// radar-sim's and radar-sim-ctl's command lines: bad input gets a message and a non-zero exit.
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTcpServer>
@@ -46,4 +46,31 @@ TEST(RadarSimCommandLine, WritesTheDemoIntoTheGivenFolders) {
     EXPECT_TRUE(QFile::exists(dir.filePath("demo/demo-scene.json")));
     EXPECT_TRUE(QFile::exists(dir.filePath("root/Part_Templates/QD-100/QD-100_VGLR_R01.csv")));
     EXPECT_TRUE(QFile::exists(dir.filePath("root/QUELT_Config/part number lookup.csv")));
+}
+
+TEST(RadarSimCtl, InjectsFaultsAndAsksForTheTruthAlongNormals) {
+    QProcess sim;
+    sim.start(RADAR_SIM_EXE, {"--listen", "127.0.0.1:0", "--time-scale", "0"});
+    ASSERT_TRUE(sim.waitForReadyRead(10000));
+    const QString banner = QString::fromUtf8(sim.readAllStandardOutput());
+    const QString port = banner.section(':', -1).trimmed();
+    ASSERT_GT(port.toInt(), 0) << banner.toStdString();
+    auto ctl = [&](const QStringList& args, QString& output) {
+        QProcess p;
+        p.start(RADAR_SIM_CTL_EXE, QStringList{"--port", port} + args);
+        EXPECT_TRUE(p.waitForFinished(10000));
+        output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString out;
+    EXPECT_EQ(ctl({"fault", R"({"kind":"bias","offset":0.01,"times":2})"}, out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("\"faults\": 1")) << out.toStdString();
+    EXPECT_EQ(ctl({"truth", R"({"points":[{"point":[0,0,0],"normal":[0,0,1]}]})"}, out), 0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("\"thickness\"")) << out.toStdString();
+    EXPECT_EQ(ctl({"fault", R"({"kind":"bias"})"}, out), 1);
+    EXPECT_TRUE(out.contains("offset")) << out.toStdString();
+    EXPECT_EQ(ctl({"truth", "not json"}, out), 2);
+    sim.kill();
+    sim.waitForFinished(5000);
 }

@@ -1,6 +1,6 @@
 // The simulated physics against answers known by construction: a flat tool, a part of known
 // thickness, balls at known places.
-#include "SimInstrument.h"
+#include "SimTestSupport.h"
 #include "SimWorld.h"
 
 #include <QJsonArray>
@@ -23,36 +23,14 @@ SimScene FlatScene() {
     s.balls = {{"B1", Vector(15, 15, 1.0), 0.25, 1.0, 0.0}};
     return s;
 }
-
-QJsonArray Json(const Vector& r) {
-    return QJsonArray{r.x, r.y, r.z};
-}
-
-Vector ReadingOf(const SimOutcome& o) {
-    const QJsonArray a = o.fields.value("measurement").toObject().value("reading").toArray();
-    return Vector(a[0].toDouble(), a[1].toDouble(), a[2].toDouble());
-}
 } // namespace
-
-TEST(SimReading, ConversionsRoundTripAndFollowTheAxisConvention) {
-    const struct {
-        Vector xyz, reading;
-    } cases[] = {{{10, 0, 0}, {10, 0, 0}},    {{0, 10, 0}, {10, 90, 0}},
-                 {{0, 0, 10}, {10, 0, 90}},   {{-10, 0, 0}, {10, 180, 0}},
-                 {{0, -10, 0}, {10, -90, 0}}, {{3, 4, -12}, {13, 53.130102354, -67.380135052}}};
-    for (const auto& c : cases) {
-        const Vector r = SimReading::FromXYZ(c.xyz);
-        EXPECT_LT(r.Distance(c.reading), 1e-8) << c.xyz.x << "," << c.xyz.y << "," << c.xyz.z;
-        EXPECT_LT(SimReading::ToXYZ(r).Distance(c.xyz), 1e-9);
-    }
-}
 
 TEST(SimWorld, RaysFindTheSurfaceInViewAndTheBalls) {
     SimScene s = FlatScene();
     SimWorld world(s);
     SimHit h = world.CastRay(Vector(0, 0, 50), Vector(0, 0, -1), 0, 100, true);
     ASSERT_TRUE(h.hit);
-    EXPECT_NEAR(h.distance, 50 - 0.25, 1e-7); // on the part
+    EXPECT_NEAR(h.distance, 50 - 0.25 - s.filmThickness, 1e-7); // on the release film over the part
     EXPECT_TRUE(h.onPart);
     h = world.CastRay(Vector(15, 0, 50), Vector(0, 0, -1), 0, 100, true);
     ASSERT_TRUE(h.hit);
@@ -69,15 +47,28 @@ TEST(SimWorld, RaysFindTheSurfaceInViewAndTheBalls) {
     EXPECT_NEAR(h.distance, 50.0, 1e-7);
 }
 
-TEST(SimWorld, InnerSurfaceLiesTheThicknessAlongTheNormalOfATiltedTool) {
+TEST(SimWorld, InnerSurfaceAndFilmLieAlongTheNormalOfATiltedTool) {
     SimScene s = FlatScene();
     s.tool.sx = 0.3; // tilted about Y
     SimWorld world(s);
     const Vector toolPoint = s.tool.PointAt(2, 3);
     const Vector n = s.tool.Normal(2, 3);
-    Vector crossing;
-    ASSERT_TRUE(world.CrossSegment(toolPoint - n, toolPoint + n, crossing));
-    EXPECT_NEAR((crossing - toolPoint).Dot(n), 0.25, 1e-6);
+    Vector inner, seen, tool;
+    ASSERT_TRUE(world.CrossSegment(toolPoint - n, toolPoint + n, inner, SimLayer::Inner));
+    EXPECT_NEAR((inner - toolPoint).Dot(n), 0.25, 1e-6);
+    ASSERT_TRUE(world.CrossSegment(toolPoint - n, toolPoint + n, seen));
+    EXPECT_NEAR((seen - toolPoint).Dot(n), 0.25 + s.filmThickness, 1e-6);
+    // Without the part the instrument sees the bare tool, and the part's surfaces keep their place.
+    s.partPresent = false;
+    ASSERT_TRUE(world.CrossSegment(toolPoint - n, toolPoint + n, seen));
+    EXPECT_NEAR((seen - toolPoint).Dot(n), 0.0, 1e-6);
+    ASSERT_TRUE(world.CrossSegment(toolPoint - n, toolPoint + n, inner, SimLayer::Inner));
+    EXPECT_NEAR((inner - toolPoint).Dot(n), 0.25, 1e-6);
+    // Beside the part there is no inner surface, only the tool.
+    const Vector beside = s.tool.PointAt(15, 3);
+    EXPECT_FALSE(world.CrossSegment(beside - n, beside + n, inner, SimLayer::Inner));
+    ASSERT_TRUE(world.CrossSegment(beside - n, beside + n, tool, SimLayer::Tool));
+    EXPECT_LT(tool.Distance(beside), 1e-6);
 }
 
 TEST(SimInstrument, SviFindsThePartWhenOnAndTheToolWhenOff) {
@@ -85,14 +76,15 @@ TEST(SimInstrument, SviFindsThePartWhenOnAndTheToolWhenOff) {
     s.rangeSigma = 0.0004;
     SimInstrument inst(s);
     const Transform toInst = !s.instrumentToTool;
-    const Vector p1 = SimReading::FromXYZ(toInst * Vector(1, 2, 0)),
-                 p2 = SimReading::FromXYZ(toInst * Vector(1, 2, 1));
+    const Vector p1 = XYZToRangeAzEl(toInst * Vector(1, 2, 0)), p2 = XYZToRangeAzEl(toInst * Vector(1, 2, 1));
     const QJsonObject params{
         {"p1", Json(p1)}, {"p2", Json(p2)}, {"boxDim", 0.118}, {"stacking", 4}, {"numPts", 25}};
     SimOutcome on = inst.Execute("MeasureSVI", params);
     ASSERT_TRUE(on.ok) << on.reason.toStdString();
-    const Vector partPoint = s.instrumentToTool * SimReading::ToXYZ(ReadingOf(on));
-    EXPECT_NEAR(partPoint.z, 0.25, 0.001);
+    // The film's outer face, 0.25 in of part and the film above the tool; the bound is five times the
+    // stated repeatability of one point (50 in, head-on, stacking 4, 25 points: 0.00012 in).
+    const Vector partPoint = s.instrumentToTool * RangeAzElToXYZ(ReadingOf(on));
+    EXPECT_NEAR(partPoint.z, 0.25 + s.filmThickness, 0.001);
     EXPECT_NEAR(partPoint.x, 1.0, 0.001);
     EXPECT_NEAR(partPoint.y, 2.0, 0.001);
     EXPECT_GT(on.fields.value("measurement").toObject().value("quality").toDouble(), 90.0); // head-on
@@ -100,11 +92,11 @@ TEST(SimInstrument, SviFindsThePartWhenOnAndTheToolWhenOff) {
     inst.Execute("sim.SetPartPresent", {{"present", false}});
     SimOutcome off = inst.Execute("MeasureSVI", params);
     ASSERT_TRUE(off.ok) << off.reason.toStdString();
-    EXPECT_NEAR((s.instrumentToTool * SimReading::ToXYZ(ReadingOf(off))).z, 0.0, 0.001);
+    EXPECT_NEAR((s.instrumentToTool * RangeAzElToXYZ(ReadingOf(off))).z, 0.0, 0.001);
 
     // The line ends 2 in above the tool: with a box of 0.1 nothing lies in range.
-    const Vector high1 = SimReading::FromXYZ(toInst * Vector(1, 2, 2)),
-                 high2 = SimReading::FromXYZ(toInst * Vector(1, 2, 3));
+    const Vector high1 = XYZToRangeAzEl(toInst * Vector(1, 2, 2)),
+                 high2 = XYZToRangeAzEl(toInst * Vector(1, 2, 3));
     SimOutcome none = inst.Execute(
         "MeasureSVI",
         {{"p1", Json(high1)}, {"p2", Json(high2)}, {"boxDim", 0.1}, {"stacking", 1}, {"numPts", 4}});
@@ -122,8 +114,8 @@ TEST(SimInstrument, QualityFallsWithIncidence) {
         const Transform toInst = !s.instrumentToTool;
         const Vector n = s.tool.Normal(0, 0);
         const SimOutcome o =
-            inst.Execute("MeasureSVI", {{"p1", Json(SimReading::FromXYZ(toInst * Vector(0, 0, 0)))},
-                                        {"p2", Json(SimReading::FromXYZ(toInst * n))},
+            inst.Execute("MeasureSVI", {{"p1", Json(XYZToRangeAzEl(toInst * Vector(0, 0, 0)))},
+                                        {"p2", Json(XYZToRangeAzEl(toInst * n))},
                                         {"boxDim", 0.05},
                                         {"stacking", 1},
                                         {"numPts", 9}});
@@ -139,19 +131,20 @@ TEST(SimInstrument, QualityFallsWithIncidence) {
 TEST(SimInstrument, BallsAreFoundHereOnlyUnderTheBeamAndThereOnlyNearTheExpectedCentre) {
     SimScene s = FlatScene();
     SimInstrument inst(s);
-    const Vector truth = SimReading::FromXYZ((!s.instrumentToTool) * s.balls[0].centre);
+    const Vector truth = XYZToRangeAzEl((!s.instrumentToTool) * s.balls[0].centre);
     EXPECT_FALSE(inst.Execute("MeasureToolingBallHere", {{"radius", 0.25}}).ok); // aimed at the middle
     SimOutcome there = inst.Execute("MeasureToolingBallThere",
                                     {{"reading", Json(truth + Vector(0, 0.5, 0))}, {"radius", 0.25}});
     ASSERT_TRUE(there.ok) << there.reason.toStdString();
-    EXPECT_LT(SimReading::ToXYZ(ReadingOf(there)).Distance(SimReading::ToXYZ(truth)), 0.005);
+    EXPECT_LT(RangeAzElToXYZ(ReadingOf(there)).Distance(RangeAzElToXYZ(truth)), 0.005);
     inst.Delivered(there); // the beam is now on the ball
     SimOutcome here = inst.Execute("MeasureToolingBallHere", {{"radius", 0.25}});
     ASSERT_TRUE(here.ok) << here.reason.toStdString();
-    // A sphere fitted with a wrong radius puts the centre that much further along the beam.
-    SimOutcome wrongRadius = inst.Execute("MeasureToolingBallHere", {{"radius", 0.35}});
+    // A sphere fitted with a radius 0.01 in too large puts the centre further along the beam by
+    // 0.01 <cos>/<cos^2> over the 60-degree cap (1.286 times as much), within a few hundred-thousandths.
+    SimOutcome wrongRadius = inst.Execute("MeasureToolingBallHere", {{"radius", 0.26}});
     ASSERT_TRUE(wrongRadius.ok);
-    EXPECT_NEAR(ReadingOf(wrongRadius).x - truth.x, 0.1, 0.003);
+    EXPECT_NEAR(ReadingOf(wrongRadius).x - truth.x, 0.01 * 1.2857, 0.0003);
     // 3 in away from any ball: nothing there.
     SimOutcome far = inst.Execute("MeasureToolingBallThere",
                                   {{"reading", Json(truth + Vector(0, 4, 0))}, {"radius", 0.25}});
@@ -161,33 +154,35 @@ TEST(SimInstrument, BallsAreFoundHereOnlyUnderTheBeamAndThereOnlyNearTheExpected
 TEST(SimInstrument, FaultsChangeWhatTheInstrumentDoes) {
     SimScene s = FlatScene();
     SimInstrument inst(s);
-    const Vector truth = SimReading::FromXYZ((!s.instrumentToTool) * s.balls[0].centre);
+    const Vector truth = XYZToRangeAzEl((!s.instrumentToTool) * s.balls[0].centre);
     const QJsonObject there{{"reading", Json(truth)}, {"radius", 0.25}};
     auto inject = [&](const char* json) {
         SimOutcome o = inst.Execute("sim.InjectFault", {{"fault", QJsonDocument::fromJson(json).object()}});
         ASSERT_TRUE(o.ok) << json << ": " << o.reason.toStdString();
     };
     inject(R"({"kind":"measureFail","balls":["b1"],"times":1})");
-    EXPECT_FALSE(inst.Execute("MeasureToolingBallThere", there).ok);
-    EXPECT_TRUE(inst.Execute("MeasureToolingBallThere", there).ok); // once only
+    EXPECT_FALSE(Complete(inst, "MeasureToolingBallThere", there).ok);
+    EXPECT_TRUE(Complete(inst, "MeasureToolingBallThere", there).ok); // once only
 
     inject(R"({"kind":"lowQuality","balls":["B1"],"quality":12})");
-    EXPECT_DOUBLE_EQ(
-        inst.Execute("MeasureToolingBallThere", there).fields["measurement"].toObject()["quality"].toDouble(),
-        12);
+    EXPECT_DOUBLE_EQ(Complete(inst, "MeasureToolingBallThere", there)
+                         .fields["measurement"]
+                         .toObject()["quality"]
+                         .toDouble(),
+                     12);
     inst.Execute("sim.ClearFaults", {});
 
     inject(R"({"kind":"opCheckFail","op":"OpCheckSelfTest","mode":"values"})");
-    SimOutcome self = inst.Execute("OpCheckSelfTest", {});
+    SimOutcome self = Complete(inst, "OpCheckSelfTest", {});
     EXPECT_TRUE(self.ok);
     EXPECT_EQ(self.fields["PassedOverall"].toInt(), 0);
     inject(R"({"kind":"opCheckFail","op":"OpCheckLinearization"})");
-    SimOutcome lin = inst.Execute("OpCheckLinearization", {});
+    SimOutcome lin = Complete(inst, "OpCheckLinearization", {});
     EXPECT_FALSE(lin.ok);
     EXPECT_GT(lin.fields["linearity"].toDouble(), 10.0); // the record still comes with the failure
-    ASSERT_TRUE(inst.Execute("OpCheckFlipTest", {}).ok);
+    ASSERT_TRUE(Complete(inst, "OpCheckFlipTest", {}).ok);
     inject(R"({"kind":"opCheckFail","op":"OpCheckFlipTest"})");
-    SimOutcome flip = inst.Execute("OpCheckFlipTest", {});
+    SimOutcome flip = Complete(inst, "OpCheckFlipTest", {});
     EXPECT_FALSE(flip.ok);
     EXPECT_TRUE(flip.fields.contains("front"));
 
@@ -206,8 +201,7 @@ TEST(SimInstrument, FaultsChangeWhatTheInstrumentDoes) {
             .ok);
     const QJsonArray moved =
         inst.Execute("sim.Truth", {}).fields["balls"].toArray()[0].toObject()["reading"].toArray();
-    const Vector seen =
-        SimReading::ToXYZ(Vector(moved[0].toDouble(), moved[1].toDouble(), moved[2].toDouble()));
+    const Vector seen = RangeAzElToXYZ(Vector(moved[0].toDouble(), moved[1].toDouble(), moved[2].toDouble()));
     EXPECT_LT(seen.Distance((!s.instrumentToTool) * (s.balls[0].centre - Vector(1, 0, 0))), 1e-9);
 }
 
@@ -244,7 +238,7 @@ TEST(SimInstrument, ParametersAreCheckedAndNamed) {
 TEST(SimInstrument, CameraFrameShowsTheBallUnderTheCrosshair) {
     SimScene s = FlatScene();
     SimInstrument inst(s);
-    const Vector truth = SimReading::FromXYZ((!s.instrumentToTool) * s.balls[0].centre);
+    const Vector truth = XYZToRangeAzEl((!s.instrumentToTool) * s.balls[0].centre);
     SimOutcome aim = inst.Execute("SetPosition", {{"reading", Json(truth)}});
     inst.Delivered(aim);
     const QImage frame = inst.RenderFrame(160, 120);

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -200,4 +201,38 @@ TEST_F(SimProtocol, EventsReachEveryConnection) {
     const QJsonObject truth = a.Request(3, "sim.Truth");
     EXPECT_EQ(truth.value("balls").toArray().size(), 8);
     EXPECT_EQ(truth.value("partPresent"), QJsonValue(true));
+}
+
+TEST_F(SimProtocol, AStoppedMeasurementLeavesItsOnceOnlyFaultForTheNextOne) {
+    RawClient c(server->Port());
+    const QJsonObject tb1 = c.Request(1, "sim.Truth").value("balls").toArray()[0].toObject();
+    const QJsonObject there{{"reading", tb1.value("reading")}, {"radius", 0.25}};
+    const double trueRange = tb1.value("reading").toArray()[0].toDouble();
+    const double bound = 5 * server->Instrument().ErrorModel().BallCentreSigma(trueRange, 1.0).across;
+    ASSERT_EQ(
+        c.Request(2, "sim.InjectFault",
+                  {{"fault", QJsonObject{{"kind", "bias"}, {"balls", QJsonArray{"TB1"}}, {"offset", 0.05}}}})
+            .value("ok"),
+        QJsonValue(true));
+    // In real time the measurement takes seconds: stopped while it runs, it never answers.
+    c.Request(3, "sim.SetTimeScale", {{"value", 1}});
+    QJsonObject measure = there;
+    measure["id"] = 4;
+    measure["op"] = "MeasureToolingBallThere";
+    c.Send(measure);
+    c.NextMessage([](const QJsonObject& m) { return m.value("event") == "busy"; });
+    EXPECT_EQ(c.Request(5, "Stop").value("stopped").toString(), "MeasureToolingBallThere");
+    const auto stopped = std::find_if(c.seen.begin(), c.seen.end(),
+                                      [](const QJsonObject& m) { return m.value("id") == QJsonValue(4); });
+    ASSERT_NE(stopped, c.seen.end());
+    EXPECT_TRUE(stopped->value("reason").toString().contains("stopped"));
+    c.Request(6, "sim.SetTimeScale", {{"value", 0}});
+    // The bias is still there for the next reading, which uses it up; the one after reads true.
+    auto range = [&](int id) {
+        const QJsonObject reply = c.Request(id, "MeasureToolingBallThere", there);
+        EXPECT_EQ(reply.value("ok"), QJsonValue(true)) << reply.value("reason").toString().toStdString();
+        return reply.value("measurement").toObject().value("reading").toArray()[0].toDouble();
+    };
+    EXPECT_NEAR(range(7), trueRange + 0.05, bound);
+    EXPECT_NEAR(range(8), trueRange, bound);
 }

@@ -16,6 +16,15 @@ TEST(SimScene, SaveAndLoadKeepEverythingTheInstrumentMeasures) {
                                    fault, error))
         << error.toStdString();
     scene.faults.push_back(fault);
+    ASSERT_TRUE(SimFault::FromJson(QJsonDocument::fromJson(R"({"kind":"ballMoved","ball":"TB2","after":2,
+        "offset":[0.001,0,-0.002]})")
+                                       .object(),
+                                   fault, error))
+        << error.toStdString();
+    scene.faults.push_back(fault);
+    scene.filmThickness = 0.0031;
+    scene.spotSigma = 0.0007;
+    scene.ballShots = 640;
     QTemporaryDir dir;
     const QString path = dir.filePath("scene.json");
     ASSERT_TRUE(scene.SaveToFile(path, error)) << error.toStdString();
@@ -33,10 +42,17 @@ TEST(SimScene, SaveAndLoadKeepEverythingTheInstrumentMeasures) {
     EXPECT_DOUBLE_EQ(loaded.thickness.True(-12, 4), scene.thickness.True(-12, 4));
     EXPECT_EQ(loaded.partPresent, scene.partPresent);
     EXPECT_EQ(loaded.seed, scene.seed);
-    ASSERT_EQ(loaded.faults.size(), 1u);
+    EXPECT_EQ(loaded.filmThickness, 0.0031);
+    EXPECT_EQ(loaded.spotSigma, 0.0007);
+    EXPECT_EQ(loaded.rangeSigma, scene.rangeSigma);
+    EXPECT_EQ(loaded.ballShots, 640);
+    ASSERT_EQ(loaded.faults.size(), 2u);
     EXPECT_EQ(loaded.faults[0].kind, SimFault::Kind::Drift);
     EXPECT_EQ(loaded.faults[0].after, 3);
-    EXPECT_LT((loaded.faults[0].transform * p).Distance(fault.transform * p), 1e-12);
+    EXPECT_LT((loaded.faults[0].transform * p).Distance(scene.faults[0].transform * p), 1e-12);
+    EXPECT_EQ(loaded.faults[1].kind, SimFault::Kind::BallMoved);
+    EXPECT_EQ(loaded.faults[1].ball, "TB2");
+    EXPECT_EQ(loaded.faults[1].displacement, Vector(0.001, 0, -0.002));
 }
 
 TEST(SimScene, BrokenScenesAreRefusedWithAMessageNamingTheFault) {
@@ -55,6 +71,12 @@ TEST(SimScene, BrokenScenesAreRefusedWithAMessageNamingTheFault) {
         {R"({"tool":{"x":[0,1],"y":[0,1]},"instrument":{"matrix":[[2,0,0,0],[0,1,0,0],[0,0,1,0]]}})",
          "rotation"},
         {R"({"tool":{"x":[0,1],"y":[0,1]},"part":{"thickness":{"nominal":0}}})", "thickness"},
+        {R"({"tool":{"x":[0,1],"y":[0,1]},"part":{"filmThickness":-0.001}})", "filmThickness"},
+        {R"({"tool":{"x":[0,1],"y":[0,1]},"noise":{"ballShots":3}})", "ballShots"},
+        {R"({"tool":{"x":[0,1],"y":[0,1]},"noise":{"spotSigma":"x"}})", "spotSigma"},
+        {R"({"tool":{"x":[0,1],"y":[0,1]},"faults":[{"kind":"bias","balls":["B"]}]})", "offset"},
+        {R"({"tool":{"x":[0,1],"y":[0,1]},"faults":[{"kind":"ballMoved","ball":"B","offset":[0,0,1]}]})",
+         "no ball \"B\""},
     };
     for (const auto& c : cases) {
         SimScene scene;

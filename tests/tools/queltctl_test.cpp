@@ -89,6 +89,21 @@ TEST_F(QueltCtlTest, ChecklistCommandReplacesOneListAndKeepsTheRest) {
     EXPECT_EQ(Run({"settings", "checklist", file, "pre-flight", text}).code, QueltCtl::kBadInput);
     EXPECT_EQ(Run({"settings", "checklist", file, "pre-iml", dir.filePath("none.txt")}).code, QueltCtl::kBadInput);
     EXPECT_EQ(Bytes(file), before) << "a refused command leaves the file as it was";
+
+    // Longer than any checklist the file may hold: refused with its reason, the file unchanged.
+    QByteArray tooLong;
+    for (int i = 0; i <= QueltSettings::kMaxChecklistLines; ++i)
+        tooLong += "line\r\n";
+    const Outcome refused = Run({"settings", "checklist", file, "post-iml", Fixture("long.txt", tooLong)});
+    EXPECT_EQ(refused.code, QueltCtl::kBadInput);
+    EXPECT_TRUE(refused.err.contains("1001 lines")) << refused.err.toStdString();
+    EXPECT_EQ(Bytes(file), before);
+
+    // A text from an 8-bit Windows editor is read in its code page.
+    const QString eightBit = Fixture("cp1252.txt", "Caf\xE9 at 45\xB0\r\n");
+    ASSERT_EQ(Run({"settings", "checklist", file, "post-tool", eightBit}).code, 0);
+    ASSERT_TRUE(SettingsFile::Load(file, settings, nullptr).ok);
+    EXPECT_EQ(settings.checklistPostTool, QStringList{QString::fromUtf8("Caf\xC3\xA9 at 45\xC2\xB0")});
 }
 
 TEST_F(QueltCtlTest, CheckCommandsPrintAcceptedPointsAndSummary) {

@@ -3,6 +3,7 @@
 #include "ZelText.h"
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -79,6 +80,23 @@ TEST(VectorArray, FindsTheTwoFarthestPoints) {
     EXPECT_EQ(j, 3);
 }
 
+TEST(RangeAzEl, ConversionsRoundTripAndFollowTheAxisConvention) {
+    const struct {
+        Vector xyz, reading;
+    } cases[] = {{{10, 0, 0}, {10, 0, 0}},    {{0, 10, 0}, {10, 90, 0}},
+                 {{0, 0, 10}, {10, 0, 90}},   {{-10, 0, 0}, {10, 180, 0}},
+                 {{0, -10, 0}, {10, -90, 0}}, {{3, 4, -12}, {13, 53.130102354, -67.380135052}}};
+    for (const auto& c : cases) {
+        const Vector r = XYZToRangeAzEl(c.xyz);
+        EXPECT_LT(r.Distance(c.reading), 1e-8) << c.xyz.x << "," << c.xyz.y << "," << c.xyz.z;
+        EXPECT_LT(RangeAzElToXYZ(r).Distance(c.xyz), 1e-9);
+    }
+    // Nothing to point at: the origin and points that are not finite give a zero reading.
+    EXPECT_EQ(XYZToRangeAzEl(Vector(0, 0, 0)), Vector(0, 0, 0));
+    EXPECT_EQ(XYZToRangeAzEl(Vector(std::nan(""), 1, 1)), Vector(0, 0, 0));
+    EXPECT_EQ(XYZToRangeAzEl(Vector(HUGE_VAL, 1, 1)), Vector(0, 0, 0));
+}
+
 TEST(Vector, AngleBetweenKeepsPrecisionNearZero) {
     EXPECT_NEAR(Vector(1, 0, 0).AngleBetween(Vector(1, 1e-9, 0)), 1e-9 * 180 / M_PI, 1e-15);
     EXPECT_DOUBLE_EQ(Vector(1, 0, 0).AngleBetween(Vector(-1, 0, 0)), 180.0);
@@ -95,7 +113,8 @@ TEST(PointBestFit, RecoversAKnownPoseFromNoisyPoints) {
         PointBestFitMatrix fit;
         for (int k = 0; k < n; ++k) {
             const Vector nominal(spread(rng), spread(rng), spread(rng));
-            const Vector measured = measuredFromNominal * nominal + Vector(noise(rng), noise(rng), noise(rng));
+            const Vector measured =
+                measuredFromNominal * nominal + Vector(noise(rng), noise(rng), noise(rng));
             fit.AddPoint(QString("P%1").arg(k), nominal, measured);
         }
         ASSERT_TRUE(fit.Solve()) << n;
@@ -115,11 +134,17 @@ TEST(PointBestFit, RefusesDegenerateInput) {
     } cases[] = {
         {"two points", {{Vector(0, 0, 0), Vector(0, 0, 0)}, {Vector(1, 0, 0), Vector(1, 0, 0)}}},
         {"collinear",
-         {{Vector(0, 0, 0), Vector(0, 0, 0)}, {Vector(1, 1, 1), Vector(1, 1, 1)}, {Vector(2, 2, 2), Vector(2, 2, 2)}}},
+         {{Vector(0, 0, 0), Vector(0, 0, 0)},
+          {Vector(1, 1, 1), Vector(1, 1, 1)},
+          {Vector(2, 2, 2), Vector(2, 2, 2)}}},
         {"one spot",
-         {{Vector(5, 5, 5), Vector(0, 0, 0)}, {Vector(5, 5, 5), Vector(1, 0, 0)}, {Vector(5, 5, 5), Vector(0, 1, 0)}}},
+         {{Vector(5, 5, 5), Vector(0, 0, 0)},
+          {Vector(5, 5, 5), Vector(1, 0, 0)},
+          {Vector(5, 5, 5), Vector(0, 1, 0)}}},
         {"nan",
-         {{Vector(0, 0, 0), Vector(0, 0, 0)}, {Vector(1, 0, 0), Vector(NAN, 0, 0)}, {Vector(0, 1, 0), Vector(0, 1, 0)}}},
+         {{Vector(0, 0, 0), Vector(0, 0, 0)},
+          {Vector(1, 0, 0), Vector(NAN, 0, 0)},
+          {Vector(0, 1, 0), Vector(0, 1, 0)}}},
     };
     for (const auto& c : cases) {
         PointBestFitMatrix fit;

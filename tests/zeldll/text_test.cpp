@@ -60,6 +60,49 @@ TEST(Csv, RecordsWithLineBreaksSurviveAFileRoundTrip) {
     EXPECT_FALSE(in.GetNextLine(line));
 }
 
+TEST(Csv, AQuoteOpensAQuotedFieldOnlyAsTheFieldsFirstCharacter) {
+    const struct {
+        const char* line;
+        QStringList fields;
+    } cases[] = {
+        {R"(Bar 12" long,12.0,3)", {R"(Bar 12" long)", "12.0", "3"}},
+        {R"(12",6")", {R"(12")", R"(6")"}},
+        {R"(a"b"c,d)", {R"(a"b"c)", "d"}},
+        {R"( "blank first",z)", {R"( "blank first")", "z"}},
+        {R"("quoted, field",x)", {"quoted, field", "x"}},
+        {R"("say ""hi""",y)", {R"(say "hi")", "y"}},
+        {R"(x,"",y)", {"x", "", "y"}},
+        {R"("closed"after,q)", {"closedafter", "q"}},
+    };
+    for (const auto& c : cases) {
+        QStringList items;
+        EXPECT_EQ(StringHelper::GetCSVItems(c.line, items), c.fields.size()) << c.line;
+        EXPECT_EQ(items, c.fields) << c.line;
+    }
+}
+
+TEST(Csv, RecordsSplitWithTheSameQuotingAndKeepTheirLineEnds) {
+    const QString text = "Bar 12\" long,12.0,3\r\n"
+                         "B2,\"two\r\nlines, \"\"q\"\"\",4\n"
+                         "lone\rCR,5\r\n"
+                         "last";
+    const QList<StringHelper::CsvRecord> records = StringHelper::SplitCsvRecordsWithLineEnds(text);
+    ASSERT_EQ(records.size(), 4);
+    const QStringList texts{"Bar 12\" long,12.0,3", "B2,\"two\r\nlines, \"\"q\"\"\",4", "lone\rCR,5", "last"};
+    const QStringList ends{"\r\n", "\n", "\r\n", ""};
+    QString joined;
+    for (int i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].text, texts[i]) << i;
+        EXPECT_EQ(records[i].lineEnd, ends[i]) << i;
+        joined += records[i].text + records[i].lineEnd;
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(StringHelper::SplitCsvRecords(text), texts);
+    QStringList items;
+    EXPECT_EQ(StringHelper::GetCSVItems(records[1].text, items), 3);
+    EXPECT_EQ(items[1], "two\r\nlines, \"q\"");
+}
+
 TEST(TextFile, ReadsBothLineEndsAndByteOrderMarks) {
     QTemporaryDir dir;
     const struct {
@@ -85,12 +128,85 @@ TEST(TextFile, ReadsBothLineEndsAndByteOrderMarks) {
     EXPECT_FALSE(t.LoadFromFile(dir.filePath("missing")));
 }
 
-TEST(TextFile, SaveWritesCrLfAndAFailedSaveKeepsTheOldFile) {
+namespace {
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+} // namespace
+
+// A file from an 8-bit Windows program ("45°" in code page 1252) is not valid UTF-8: it is read in
+// that code page and written back in it, byte for byte.
+TEST(TextFile, FilesAreWrittenBackInTheEncodingTheyWereReadIn) {
+    using Kind = TextEncoding::Kind;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+        TextEncoding encoding;
+    } cases[] = {
+        {"cp1252",
+         "Angle,45\xB0\r\nCaf\xE9 \x80\x93\x81\r\n",
+         {"Angle,45\u00B0", "Caf\u00E9 \u20AC\u201C\u0081"},
+         {Kind::Windows1252, false}},
+        {"utf8 cut short at the end", "45\xC2\r\n", {"45\u00C2"}, {Kind::Windows1252, false}},
+        {"utf8", "Angle,45\xC2\xB0\r\n", {"Angle,45\u00B0"}, {Kind::Utf8, false}},
+        {"utf8 bom", QByteArray::fromHex("efbbbf3435c2b00d0a"), {"45\u00B0"}, {Kind::Utf8, true}},
+        {"utf16le bom", QByteArray::fromHex("fffe34003500b0000d000a00"), {"45\u00B0"}, {Kind::Utf16LE, true}},
+    };
     QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString in = dir.filePath(QString(c.name) + " in.csv");
+        const QString out = dir.filePath(QString(c.name) + " out.csv");
+        WriteBytes(in, c.bytes);
+        TextFileContainer file;
+        ASSERT_TRUE(file.LoadFromFile(in)) << c.name;
+        EXPECT_EQ(file.Lines(), c.lines) << c.name;
+        EXPECT_TRUE(file.Encoding() == c.encoding) << c.name;
+        ASSERT_TRUE(file.SaveToFile(out)) << c.name;
+        EXPECT_EQ(FileBytes(out), c.bytes) << c.name;
+    }
+
+    // Every byte value has a character in the code page and comes back as itself.
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    TextEncoding found;
+    const QString text = DecodeText(all, &found);
+    EXPECT_EQ(found.kind, Kind::Windows1252);
+    EXPECT_EQ(EncodeText(text, found), all);
+
+    // A character the code page cannot hold is not lost: the file is written as UTF-8.
+    const QString in = dir.filePath("cp1252 in.csv");
+    TextFileContainer file;
+    ASSERT_TRUE(file.LoadFromFile(in));
+    file.AddLine("\u03A9 = 1");
+    ASSERT_TRUE(file.SaveToFile(dir.filePath("mixed.csv")));
+    TextFileContainer back;
+    ASSERT_TRUE(back.LoadFromFile(dir.filePath("mixed.csv")));
+    EXPECT_EQ(back.Encoding().kind, Kind::Utf8);
+    EXPECT_EQ(back.Lines(), file.Lines());
+    // A new container writes UTF-8 without a mark.
+    EXPECT_EQ(EncodeText("45\u00B0", TextFileContainer().Encoding()), QByteArray("45\xC2\xB0"));
+}
+
+// "keep.csv" in `dir`, holding the one line "old"; empty when it could not be written.
+QString OldFile(const QTemporaryDir& dir) {
     const QString path = dir.filePath("keep.csv");
     TextFileContainer first;
     first.AddLine("old");
-    ASSERT_TRUE(first.SaveToFile(path));
+    return first.SaveToFile(path) ? path : QString();
+}
+
+TEST(TextFile, SaveWritesCrLfAndAFailedSaveKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = OldFile(dir);
+    ASSERT_FALSE(path.isEmpty());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old\r\n"));
@@ -99,19 +215,28 @@ TEST(TextFile, SaveWritesCrLfAndAFailedSaveKeepsTheOldFile) {
     TextFileContainer second;
     second.AddLine("new");
     EXPECT_FALSE(second.SaveToFile(dir.filePath("no such folder/x.csv")));
-    // A read-only folder refuses the temporary file: the old file must stay whole.
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    if (!QFileInfo(dir.path()).isWritable()) {
-        EXPECT_FALSE(second.SaveToFile(path));
-        TextFileContainer check;
-        ASSERT_TRUE(check.LoadFromFile(path));
-        EXPECT_EQ(check.Lines(), QStringList{"old"});
-    }
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(second.AppendToFile(path));
     TextFileContainer check;
     ASSERT_TRUE(check.LoadFromFile(path));
     EXPECT_EQ(check.Lines(), QStringList({"old", "new"}));
+}
+
+TEST(TextFile, AFolderThatRefusesTheTemporaryFileKeepsTheOldFileWhole) {
+    QTemporaryDir dir;
+    const QString path = OldFile(dir);
+    ASSERT_FALSE(path.isEmpty());
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const bool refuses = !QFileInfo(dir.path()).isWritable();
+    TextFileContainer second;
+    second.AddLine("new");
+    const bool saved = refuses && second.SaveToFile(path);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!refuses)
+        GTEST_SKIP() << "a read-only folder does not stop this user (superuser): nothing to show";
+    EXPECT_FALSE(saved);
+    TextFileContainer check;
+    ASSERT_TRUE(check.LoadFromFile(path));
+    EXPECT_EQ(check.Lines(), QStringList{"old"});
 }
 
 TEST(Wildcards, StarAndQuestionOnlyWithOptionalCase) {

@@ -2,9 +2,14 @@
 #include "ZelWindows.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProgressDialog>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(DataExchange, RejectsBadValuesWithTheClassLibraryMessageAndStopsThePass) {
@@ -87,6 +92,72 @@ TEST(ScriptedRunner, AnswersDialogsAndMessagesInOrder) {
     EXPECT_EQ(ModalRunner::Instance().RunModal(dialog), QDialog::Rejected);
     EXPECT_EQ(runner.messages, QStringList({"Continue?", "Done."}));
     EXPECT_EQ(runner.dialogTitles, QStringList({"Settings", "Settings"}));
+}
+
+// The real file dialog: it opens with the initial name in its name field, and a name typed
+// without an extension gets the default one.
+TEST(ModalRunner, FileDialogShowsTheInitialNameAndAddsTheDefaultExtension) {
+    QTemporaryDir dir;
+    QFile existing(dir.filePath("data.csv"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    const FileOpenChoice choice{"Pick a file", "*.csv", "csv", "CSV File (*.csv);;All Files (*)"};
+    QString shownName, shownTitle;
+    // A refused name shows a warning inside accept(): this closes it so the test ends either way.
+    QTimer dismissWarning;
+    dismissWarning.setSingleShot(true);
+    QObject::connect(&dismissWarning, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->done(QMessageBox::Ok);
+    });
+    QTimer script;
+    script.setSingleShot(true);
+    QObject::connect(&script, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shownTitle = dialog->windowTitle();
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) {
+            shownName = name->text();
+            dialog->setDirectory(dir.path());
+            name->setText("data");
+        }
+        dismissWarning.start(0);
+        static_cast<QDialog*>(dialog)->accept(); // public in QDialog, protected in QFileDialog
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    script.start(0);
+    ModalRunner real;
+    const QString chosen = real.GetOpenFileName(nullptr, choice);
+    EXPECT_EQ(shownTitle, "Pick a file");
+    EXPECT_EQ(shownName, "*.csv");
+    EXPECT_EQ(chosen.toStdString(), dir.filePath("data.csv").toStdString());
+}
+
+// A rectangle saved on close comes back on the next first show, from the tests' own profile: a
+// test never writes into the user's settings.
+TEST(PersistentWnd, RemembersTheRectangleInTheTestProfile) {
+    const QString key = "RectangleProbe";
+    {
+        QWidget window;
+        new PersistentWnd(&window, key);
+        window.setGeometry(40, 50, 321, 123);
+        window.show();
+        window.setGeometry(40, 50, 321, 123);
+        window.close();
+    }
+    QWidget again;
+    new PersistentWnd(&again, key);
+    again.show();
+    EXPECT_EQ(again.size(), QSize(321, 123));
+
+    const QString profile = QSettings("Corvane", QCoreApplication::applicationName()).fileName();
+    EXPECT_TRUE(QStandardPaths::isTestModeEnabled());
+    EXPECT_TRUE(profile.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)))
+        << profile.toStdString();
+    EXPECT_TRUE(profile.contains("/.qttest/")) << profile.toStdString();
+    QSettings("Corvane", QCoreApplication::applicationName()).remove("windows/" + key);
 }
 
 TEST(Progress, WindowShowsWhileInScopeAndCancelSetsTheStopFlag) {

@@ -3,32 +3,86 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+namespace {
+
+// The one reading of CSV quotes for both splitters (RFC 4180). A quote opens a quoted field only as
+// the field's first character; inside that field a doubled quote is one quote character and a
+// single quote closes it. A quote anywhere else is a plain character, so an inch mark in an
+// unquoted field (Bar 12" long) cannot swallow the separators and lines that follow.
+class CsvScanner {
+public:
+    enum class Token { Content, Quote, Separator };
+
+    explicit CsvScanner(const QString& text) : text(text) {}
+    bool AtEnd() const { return at >= text.size(); }
+    qsizetype Position() const { return at; }
+    bool InQuotes() const { return quoted; }
+    // Starts a new record at `position` (after a line end).
+    void StartRecordAt(qsizetype position) {
+        at = position;
+        fieldStart = true;
+        quoted = false;
+    }
+    // Reads the next character (two for a doubled quote); `c` is the character it stands for.
+    Token Next(QChar& c) {
+        c = text[at++];
+        if (quoted) {
+            if (c != u'"')
+                return Token::Content;
+            if (at < text.size() && text[at] == u'"') {
+                ++at;
+                return Token::Content;
+            }
+            quoted = false;
+            return Token::Quote;
+        }
+        if (c == u',') {
+            fieldStart = true;
+            return Token::Separator;
+        }
+        const bool opens = c == u'"' && fieldStart;
+        fieldStart = false;
+        quoted = opens;
+        return opens ? Token::Quote : Token::Content;
+    }
+
+private:
+    const QString& text;
+    qsizetype at = 0;
+    bool fieldStart = true;
+    bool quoted = false;
+};
+
+// Length of the line end at `i` outside quotes: 2 for CR LF, 1 for LF, 0 for none (a lone CR is
+// text).
+qsizetype LineEndAt(const QString& text, qsizetype i) {
+    if (text[i] == u'\n')
+        return 1;
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+        return 2;
+    return 0;
+}
+
+} // namespace
+
 namespace StringHelper {
 
 int GetCSVItems(const QString& line, QStringList& items) {
     items.clear();
     QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < line.size() && line[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
+    CsvScanner scanner(line);
+    QChar c;
+    while (!scanner.AtEnd()) {
+        switch (scanner.Next(c)) {
+        case CsvScanner::Token::Content:
+            field += c;
+            break;
+        case CsvScanner::Token::Separator:
             items.append(field);
             field.clear();
-        } else {
-            field += c;
+            break;
+        case CsvScanner::Token::Quote:
+            break;
         }
     }
     items.append(field);
@@ -53,25 +107,31 @@ QString SetCSVItemsIntoRow(const QStringList& items) {
     return out.join(u',');
 }
 
-QStringList SplitCsvRecords(const QString& text) {
-    QStringList records;
-    QString current;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'"')
-            quoted = !quoted; // a doubled quote toggles twice and leaves the state as it was
-        if (!quoted && (c == u'\n' || (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))) {
-            if (c == u'\r')
-                ++i;
-            records.append(current);
-            current.clear();
+QList<CsvRecord> SplitCsvRecordsWithLineEnds(const QString& text) {
+    QList<CsvRecord> records;
+    CsvScanner scanner(text);
+    qsizetype start = 0;
+    QChar c;
+    while (!scanner.AtEnd()) {
+        const qsizetype at = scanner.Position();
+        const qsizetype lineEnd = scanner.InQuotes() ? 0 : LineEndAt(text, at);
+        if (lineEnd == 0) {
+            scanner.Next(c);
             continue;
         }
-        current += c;
+        records.append({text.mid(start, at - start), text.mid(at, lineEnd)});
+        start = at + lineEnd;
+        scanner.StartRecordAt(start);
     }
-    if (!current.isEmpty())
-        records.append(current);
+    if (start < text.size())
+        records.append({text.mid(start), QString()});
+    return records;
+}
+
+QStringList SplitCsvRecords(const QString& text) {
+    QStringList records;
+    for (const CsvRecord& record : SplitCsvRecordsWithLineEnds(text))
+        records.append(record.text);
     return records;
 }
 

@@ -4,22 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <fcntl.h>
 #include <unistd.h>
 
-bool ReadTextFile(const QString& path, QString& text) {
+bool ReadTextFile(const QString& path, QString& text, TextEncoding* encoding) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFile::NoError)
         return false;
-    auto encoding = QStringConverter::encodingForData(bytes);
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
-    text = decoder(bytes);
-    if (!text.isEmpty() && text.front() == QChar(0xFEFF))
-        text.remove(0, 1);
+    text = DecodeText(bytes, encoding);
     return true;
 }
 
@@ -73,8 +68,10 @@ bool SaveFileAtomically(const QString& path, const QByteArray& bytes) {
 
 bool TextFileContainer::LoadFromFile(const QString& path, LineMode mode) {
     QString text;
-    if (!ReadTextFile(path, text))
+    TextEncoding found;
+    if (!ReadTextFile(path, text, &found))
         return false;
+    encoding = found;
     lines = mode == LineMode::CsvRecords ? StringHelper::SplitCsvRecords(text) : SplitPhysicalLines(text);
     cursor = 0;
     return true;
@@ -88,13 +85,16 @@ bool TextFileContainer::GetNextLine(QString& line) {
 }
 
 bool TextFileContainer::SaveToFile(const QString& path, bool append) const {
-    QByteArray bytes;
+    QString text;
     for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
+        text += line;
+        text += QLatin1String("\r\n");
     }
     if (!append)
-        return SaveFileAtomically(path, bytes);
+        return SaveFileAtomically(path, EncodeText(text, encoding));
+    TextEncoding continued = encoding;
+    continued.byteOrderMark = false; // a mark belongs at the start of a file only
+    const QByteArray bytes = EncodeText(text, continued);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;

@@ -21,9 +21,16 @@ QMessageBox::StandardButton ModalRunner::MessageBox(const QString& text, QMessag
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-QString ModalRunner::GetOpenFileName(QWidget* parent, const QString& title, const QString& initialPath,
-                                     const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, title, initialPath, filter);
+QString ModalRunner::GetOpenFileName(QWidget* parent, const FileOpenChoice& choice) {
+    QFileDialog dialog(parent, choice.title, QString(), choice.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(choice.defaultSuffix);
+    if (!choice.initialName.isEmpty())
+        dialog.selectFile(choice.initialName);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 int ScriptedModalRunner::RunModal(QDialog& dialog) {
@@ -49,7 +56,8 @@ QMessageBox::StandardButton ScriptedModalRunner::MessageBox(const QString& text,
     return QMessageBox::NoButton;
 }
 
-QString ScriptedModalRunner::GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) {
+QString ScriptedModalRunner::GetOpenFileName(QWidget*, const FileOpenChoice& choice) {
+    fileChoices.append(choice);
     if (fileNames.empty())
         return QString();
     const QString path = fileNames.front();
