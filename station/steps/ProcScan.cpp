@@ -55,6 +55,7 @@ bool ProcScan::LoadData(QStringList& errors) {
 }
 
 bool ProcScan::Start() {
+    measuredCount = CountMeasured(); // the list may have been replaced since it was loaded
     SelectRow(0);
     if (!IncidencePreCheck())
         return false;

@@ -167,20 +167,13 @@ TEST_F(ScanStep, AWholeSubGroupMissingPromptsOnceAPointAndALaterAutoMeasureMakes
 }
 
 TEST_F(ScanStep, AnOutlierAndAnUnmeasuredPointAreBothFlaggedAndOfferedInListOrder) {
-    StartInstrument(CleanScene());
+    ProcScan* scan = ImlScanOf(CleanScene());
     const int biased = Row("B12");
-    // One reading a twentieth of an inch long on its way back from B12, as a passing reflection
-    // gives; the re-measurement reads true.
-    auto rewriter = ScanReplies(InstrumentPort(), [biased](QJsonObject& m, int n) {
-        if (n == biased) {
-            QJsonArray reading = m["reading"].toArray();
-            reading[0] = reading[0].toDouble() + 0.05;
-            m["reading"] = reading;
-        }
-    });
-    PrepareJob();
-    Connect(rewriter->Port());
-    ProcScan* scan = AddScan(true);
+    // One reading a twentieth of an inch long, as a passing reflection gives; the re-measurement
+    // reads true.
+    QJsonObject bias = PointFault("bias", {"B12"}, true, 1);
+    bias["offset"] = 0.05;
+    InjectFault(bias);
     InjectFault(PointFault("measureFail", {"C21"}, true));
     OpenWindow();
 
