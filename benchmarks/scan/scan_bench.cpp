@@ -94,25 +94,31 @@ void BM_Scan(benchmark::State& state) {
         context.processWindow = &window;
         context.processRunning = true;
         window.show();
-        while (!window.Finished())
+        // The whole automatic scan runs in the window's start; afterwards the step has finished, or
+        // waits for the operator to re-measure what it flagged.
+        while (!window.StartTimerFired())
             ProcessWaitingMessages();
         const bool saved = scan->saveScanData();
         const double seconds = timer.nsecsElapsed() / 1e9;
         context.processRunning = false;
         context.processWindow = nullptr;
 
-        int measured = 0;
-        for (int i = 0; i < scan->points.GetSize(); ++i)
+        int measured = 0, flagged = 0;
+        for (int i = 0; i < scan->points.GetSize(); ++i) {
             measured += scan->points.GetAt(i)->status ? 1 : 0;
-        if (!saved || measured != count) {
-            state.SkipWithError(QString("measured %1 of %2, files %3")
+            flagged += scan->points.GetAt(i)->outlier ? 1 : 0;
+        }
+        if (!saved || measured + flagged < count) {
+            state.SkipWithError(QString("measured %1 and flagged %2 of %3, files %4")
                                     .arg(measured)
+                                    .arg(flagged)
                                     .arg(count)
                                     .arg(saved ? "saved" : "NOT saved")
                                     .toUtf8()
                                     .constData());
             return;
         }
+        state.counters["flagged"] = flagged;
         state.SetIterationTime(seconds);
         secondsPerPoint[count] = seconds / count;
         state.counters["points/s"] = count / seconds;
