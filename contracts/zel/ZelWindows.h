@@ -36,6 +36,13 @@ public:
 
     explicit FancyList(QWidget* parent = nullptr);
     void SetRowColorCallback(RowColorCallback callback) { rowColor = std::move(callback); }
+    // Grid lines between rows and columns (off by default), drawn in kGridColor.
+    static constexpr QColor kGridColor = QColor(0xd0, 0xd0, 0xd0);
+    void SetGridLines(bool on) {
+        gridLines = on;
+        viewport()->update();
+    }
+    bool GridLines() const { return gridLines; }
     bool RowColors(int row, QColor& text, QColor& background) const;
 
     // Columns: caption, alignment (0 left, 1 right, 2 centred), width in pixels.
@@ -52,6 +59,7 @@ public:
 
 private:
     RowColorCallback rowColor;
+    bool gridLines = false;
 };
 
 // A text whose background colour can be set and reset.
@@ -123,7 +131,9 @@ struct FileOpenChoice {
 class ModalRunner {
 public:
     virtual ~ModalRunner() = default;
-    virtual int RunModal(QDialog& dialog); // QDialog::Accepted or QDialog::Rejected
+    // QDialog::Accepted or QDialog::Rejected. A dialog with a parent is modal to its parent's
+    // windows only (unless it chose its modality); one without blocks every window.
+    virtual int RunModal(QDialog& dialog);
     virtual QMessageBox::StandardButton MessageBox(const QString& text,
                                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                    QMessageBox::Icon icon = QMessageBox::Information,

@@ -14,6 +14,7 @@
 #include "zel/ZelText.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 const QString kStars = QStringLiteral("*********************************************");
@@ -32,8 +33,10 @@ ActionWrapper::ActionWrapper(const QString& root)
         d.user = userName;
         if (processRunning) {
             const JobPaths paths = Paths();
-            if (paths.HasJob())
+            if (paths.HasJob()) {
                 d.recordFolders = paths.recordFolders();
+                d.makeFolder = [paths](const QString& folder) { return paths.MakeFolderForWriting(folder); };
+            }
         }
         return d;
     });
@@ -49,7 +52,7 @@ ActionWrapper::ActionWrapper(const QString& root)
 }
 
 ActionWrapper::~ActionWrapper() {
-    {
+    if (started) {
         ZELProgress busy(QStringLiteral("Disconnecting Laser Radar....."));
         radar->Disconnect();
         AddLogEntry(kStars + QStringLiteral(" Application EXITED"));
@@ -59,23 +62,13 @@ ActionWrapper::~ActionWrapper() {
 }
 
 bool ActionWrapper::Initialize() {
+    started = true;
     EnsureDirectoryExists(dataRoot);
     AddLogEntry(kStars + QStringLiteral(" Application Started"));
     configFolder = Paths().configFolder();
     EnsureDirectoryExists(configFolder);
 
-    const ServerPathResult server = ReadServerPath(Paths().serverPathFile());
-    if (server.ok) {
-        serverPath = server.path;
-        AddLogEntry(QStringLiteral("Loaded Server Path: %1").arg(serverPath));
-    } else {
-        QStringList lines{QStringLiteral("Could not load server directory path from 'server path.csv'.  Using Local Path")};
-        if (!server.rejectedValue.isNull())
-            lines << QStringLiteral("Ignored server path (not an absolute folder on this station): %1")
-                         .arg(server.rejectedValue);
-        AddLogEntries(lines);
-        serverPath = dataRoot;
-    }
+    UseServerRoot(ReadServerPath(Paths().serverPathFile()));
 
     const JobPaths paths = Paths();
     partTemplatesFolder = paths.partTemplatesFolder();
@@ -84,8 +77,18 @@ bool ActionWrapper::Initialize() {
     backupSerialJobsFolder = paths.backupSerialJobsFolder();
     backupPartTemplatesFolder = paths.backupPartTemplatesFolder();
     localPlansFolder = paths.localPlansFolder();
-    for (const QString& folder : {partTemplatesFolder, measurementPlansFolder, serialJobsFolder,
-                                  backupSerialJobsFolder, backupPartTemplatesFolder, localPlansFolder})
+    // The local tree is the station's own. The server's fixed folders are made only where the
+    // local data root serves as server root; on a real server they belong to whoever set it up.
+    const bool localServer = serverPath == dataRoot;
+    QStringList missing;
+    for (const QString& folder : {partTemplatesFolder, measurementPlansFolder, serialJobsFolder}) {
+        if (localServer)
+            EnsureDirectoryExists(folder);
+        else if (!QFileInfo(folder).isDir())
+            missing << QStringLiteral("Server folder not found: %1").arg(folder);
+    }
+    AddLogEntries(missing);
+    for (const QString& folder : {backupSerialJobsFolder, backupPartTemplatesFolder, localPlansFolder})
         EnsureDirectoryExists(folder);
 
     partLookup->RemoveAll();
@@ -96,6 +99,31 @@ bool ActionWrapper::Initialize() {
 
     LoadSettingsFile(paths.settingsFile());
     return true;
+}
+
+void ActionWrapper::UseServerRoot(const ServerPathResult& server) {
+    serverPath = dataRoot;
+    if (!server.ok) {
+        QStringList lines{
+            QStringLiteral("Could not load server directory path from 'server path.csv'.  Using Local Path")};
+        if (!server.rejectedValue.isNull())
+            lines << QStringLiteral("Ignored server path (not an absolute folder on this station): %1")
+                         .arg(server.rejectedValue);
+        AddLogEntries(lines);
+        return;
+    }
+    if (!QFileInfo(server.path).isDir()) {
+        // An unmounted share: building the server tree here would put the "server" copies on
+        // this disk without anyone knowing.
+        ShowMessage(
+            QStringLiteral("The server folder %1 cannot be found.\nThe local data folder %2 is used "
+                           "as the server folder until QUELT is started again with the server reachable.")
+                .arg(server.path, dataRoot),
+            QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    serverPath = server.path;
+    AddLogEntry(QStringLiteral("Loaded Server Path: %1").arg(serverPath));
 }
 
 bool ActionWrapper::LoadSettingsFile(const QString& path) {
@@ -143,10 +171,15 @@ QMessageBox::StandardButton ActionWrapper::ShowMessage(const QString& text, QMes
     return ShowLoggedMessage(this, text, buttons, icon);
 }
 
-void ActionWrapper::OpenLogViewer(QWidget* owner) {
-    if (dialogTracker.Find(DLogFileView::kKind))
+void ActionWrapper::OpenLogViewer() {
+    if (QWidget* open = dialogTracker.Find(DLogFileView::kKind)) {
+        open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
+        open->show();
+        open->raise();
+        open->activateWindow();
         return;
-    auto* viewer = new DLogFileView(owner);
+    }
+    auto* viewer = new DLogFileView;
     dialogTracker.Track(DLogFileView::kKind, viewer);
     viewer->show();
 }

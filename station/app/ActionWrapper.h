@@ -20,6 +20,7 @@ class DMain;
 class PartNumberLookup;
 class ProcStep;
 class QueltRadar;
+struct ServerPathResult;
 class QueltSettings;
 class ToolReValue;
 class QWidget;
@@ -28,7 +29,10 @@ class ActionWrapper : public LogSink {
 public:
     // `dataRoot` is the local data root (it ends in '/'); the server root starts as a copy of it.
     explicit ActionWrapper(const QString& dataRoot);
-    ~ActionWrapper() override; // shut-down: disconnects the instrument, logs the exit
+    // Shut-down of a started station (Initialize ran): disconnects the instrument and logs the
+    // exit. A context that never started (a second instance) leaves the log alone, so the running
+    // station's log never reads as if it had stopped.
+    ~ActionWrapper() override;
     ActionWrapper(const ActionWrapper&) = delete;
     ActionWrapper& operator=(const ActionWrapper&) = delete;
 
@@ -70,7 +74,9 @@ public:
     bool toolReValueMode = false;
     std::unique_ptr<ToolReValue> toolReValue;
 
-    // Start-up: folders, server path, part number lookup, settings. Returns true.
+    // Start-up: folders, server path, part number lookup, settings. Returns true. A server path
+    // that names a folder which is not there is shown and logged, and the local data root serves
+    // as server root; the server root and its fixed folders are never created.
     bool Initialize();
     bool LoadSettingsFile(const QString& path);
     // New plan for the mode, empty job fields, fresh job state.
@@ -103,9 +109,17 @@ public:
     QMessageBox::StandardButton ShowMessage(const QString& text,
                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                             QMessageBox::Icon icon = QMessageBox::Information);
-    // Opens the live log viewer unless one is open; `owner` is the main window of the moment.
-    void OpenLogViewer(QWidget* owner = nullptr);
+    // Opens the live log viewer, or brings the open one to the front. The viewer is a window of
+    // its own, owned by no other: a window with an owner is blocked by that owner's modal
+    // dialogs, and the viewer must stay usable beside the job entry and process windows and
+    // outlive a process window.
+    void OpenLogViewer();
 
 private:
+    // The server root from "server path.csv", or the local data root when it names none or a
+    // folder that is not there.
+    void UseServerRoot(const ServerPathResult& server);
+
     AppLog log;
+    bool started = false; // Initialize ran
 };

@@ -48,7 +48,8 @@ void AppLog::AddLogEntries(const QStringList& lines) {
 
     AppendRows(mainLogPath, rows);
     for (const QString& folder : dest.recordFolders) {
-        EnsureDirectoryExists(folder);
-        AppendRows(FolderFile(folder), rows);
+        const bool there = dest.makeFolder ? dest.makeFolder(folder) : EnsureDirectoryExists(folder);
+        if (there)
+            AppendRows(FolderFile(folder), rows);
     }
 }

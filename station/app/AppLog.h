@@ -21,6 +21,9 @@ public:
     struct Destination {
         QString user;              // the "User" item
         QStringList recordFolders; // folders of the record logs while a process runs, else empty
+        // Makes a record folder before its log is appended to (true when it is there); none:
+        // the folder is created as needed. The station's rule never creates a server root.
+        std::function<bool(const QString& folder)> makeFolder = {};
     };
     using DestinationProvider = std::function<Destination()>;
     // Called with each row (a CSV row of three items) in order, before the files are written.

@@ -6,9 +6,12 @@
 #include "zel/ZelProcess.h"
 #include "zel/ZelRuntime.h"
 
-CHarlundQueltApp::CHarlundQueltApp(const QString& dataRoot)
-    : mutex(std::make_unique<CMutexObj>(QString::fromLatin1(kMutexName))),
-      context(std::make_unique<ActionWrapper>(dataRoot)), version(GetExeVersionString()) {}
+#include <QDialog>
+#include <QEventLoop>
+
+CHarlundQueltApp::CHarlundQueltApp(const QString& dataRoot, const QString& lockName)
+    : mutex(std::make_unique<CMutexObj>(lockName)), context(std::make_unique<ActionWrapper>(dataRoot)),
+      version(GetExeVersionString()) {}
 
 CHarlundQueltApp::~CHarlundQueltApp() = default;
 
@@ -34,6 +37,15 @@ int CHarlundQueltApp::InitInstance() {
     CHarlundQueltDlg window(*context, version);
     if (!presetPart.isEmpty() || !presetSerial.isEmpty() || !presetTool.isEmpty())
         window.PresetJob(presetPart, presetSerial, presetTool);
-    window.exec();
+    RunMainWindow(window);
     return 0;
+}
+
+int CHarlundQueltApp::RunMainWindow(QDialog& window) {
+    QEventLoop loop;
+    QObject::connect(&window, &QDialog::finished, &loop, &QEventLoop::quit);
+    window.show();
+    if (window.isVisible())
+        loop.exec();
+    return window.result();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class ActionWrapper;
+class QDialog;
 class CMutexObj;
 
 class CHarlundQueltApp {
@@ -13,11 +14,17 @@ public:
     static constexpr const char* kMutexName = "ZELQUELTMutex";
 
     // `dataRoot`: the local data root chosen on the command line or by the environment.
-    explicit CHarlundQueltApp(const QString& dataRoot);
+    // `lockName`: the single-instance lock (a file of that name in the temporary folder); tests
+    // give their own, so they never take or meet a running station's.
+    explicit CHarlundQueltApp(const QString& dataRoot,
+                              const QString& lockName = QString::fromLatin1(kMutexName));
     ~CHarlundQueltApp();
 
     // Runs the program until the job entry window closes; the process exit code.
     int InitInstance();
+    // Runs the job entry window as the program's main window until it closes: its own loop, but
+    // modal to nothing, so the live log viewer beside it stays usable. Its result.
+    static int RunMainWindow(QDialog& window);
     ActionWrapper& Context() { return *context; }
     // Job fields the job entry window starts with (empty: none).
     void PresetJob(const QString& part, const QString& serial, const QString& tool) {
@@ -26,7 +33,6 @@ public:
         presetTool = tool;
     }
     QString Version() const { return version; }
-
 
 private:
     std::unique_ptr<CMutexObj> mutex;

@@ -6,6 +6,8 @@
 #include "app/ToolCombo.h"
 #include "settings/QueltSettings.h"
 #include "steps/DMain.h"
+#include "zel/ZelRuntime.h"
+#include "zel/ZelText.h"
 #include "zel/ZelWindows.h"
 
 #include <QContextMenuEvent>
@@ -32,6 +34,19 @@ QLabel* SunkenText(QWidget* parent, Qt::Alignment align = Qt::AlignLeft | Qt::Al
     label->setAlignment(align);
     label->setMinimumHeight(22);
     return label;
+}
+
+// Puts `text` into the edit only when it differs, so a refresh never moves the cursor of the
+// operator who is typing. When the refresh only dropped illegal characters, the cursor stays after
+// the same typed characters.
+void ShowText(QLineEdit* edit, const QString& text) {
+    const QString shown = edit->text();
+    if (shown == text)
+        return;
+    const int cursor = edit->cursorPosition();
+    edit->setText(text);
+    if (text == StringHelper::PurifyPathname(shown))
+        edit->setCursorPosition(StringHelper::PurifyPathname(shown.left(cursor)).size());
 }
 
 QString SystemUserName() {
@@ -66,7 +81,7 @@ CHarlundQueltDlg::CHarlundQueltDlg(ActionWrapper& ctx, const QString& versionTex
     }
 
     refreshTimer = new QTimer(this);
-    refreshTimer->setInterval(500);
+    refreshTimer->setInterval(TimeScale::ScaledMs(0.5));
     connect(refreshTimer, &QTimer::timeout, this, &CHarlundQueltDlg::OnTimer);
     refreshTimer->start();
 
@@ -196,10 +211,10 @@ void CHarlundQueltDlg::BuildControls(const QString& versionText) {
 }
 
 void CHarlundQueltDlg::ToControls() {
-    partEdit->setText(entry.partNumber);
-    serialEdit->setText(entry.serialNumber);
-    toolCombo->setEditText(entry.toolNumber);
-    userEdit->setText(entry.userName);
+    ShowText(partEdit, entry.partNumber);
+    ShowText(serialEdit, entry.serialNumber);
+    ShowText(toolCombo->lineEdit(), entry.toolNumber);
+    ShowText(userEdit, entry.userName);
     templateText->setText(entry.templateText);
     templateText->setVisible(entry.templateVisible);
     jobTypeText->setText(entry.jobTypeText);
@@ -266,7 +281,9 @@ void CHarlundQueltDlg::OnReValue() {
     ToControls();
 }
 
-void CHarlundQueltDlg::OnLogView() { context.OpenLogViewer(this); }
+void CHarlundQueltDlg::OnLogView() {
+    context.OpenLogViewer();
+}
 
 void CHarlundQueltDlg::OnAbout() {
     QDialog about(this);

@@ -12,7 +12,7 @@ DLogFileView::DLogFileView(QWidget* owner) : QDialog(owner), ModelessDialogHelpe
     list->AddColumn(QStringLiteral("User"), 0, 60);
     list->AddColumn(QStringLiteral("Entry"), 0, 1500);
     list->setAlternatingRowColors(false);
-    list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+    list->SetGridLines(true);
     // The layout keeps the list's margins as the window is resized.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);

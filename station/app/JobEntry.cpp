@@ -7,24 +7,27 @@
 
 QString JobEntry::LookedUpPart(ActionWrapper& context) const {
     QString planning;
-    if (context.partLookup->LookupPartNumber(partNumber, planning))
+    if (context.partLookup->LookupPartNumber(PurifyJobIdentifier(partNumber), planning))
         return PurifyJobIdentifier(planning); // a lookup row is typed text too
     return QString();
 }
 
+void JobEntry::DropIllegalCharacters() {
+    for (QString* field : {&partNumber, &serialNumber, &toolNumber})
+        *field = StringHelper::PurifyPathname(*field);
+}
+
 void JobEntry::Update(ActionWrapper& context) {
-    partNumber = PurifyJobIdentifier(partNumber);
-    serialNumber = PurifyJobIdentifier(serialNumber);
-    toolNumber = PurifyJobIdentifier(toolNumber);
-    context.serialNumber = serialNumber;
-    context.toolNumber = toolNumber;
+    DropIllegalCharacters();
+    context.serialNumber = PurifyJobIdentifier(serialNumber);
+    context.toolNumber = PurifyJobIdentifier(toolNumber);
     context.userName = userName;
     canLaunch = false;
 
     const QString planning = LookedUpPart(context);
     templateVisible = !planning.isEmpty();
     templateText = templateVisible ? QStringLiteral("  ") + planning : QString();
-    context.partNumber = templateVisible ? planning : partNumber;
+    context.partNumber = templateVisible ? planning : PurifyJobIdentifier(partNumber);
 
     const JobState state = DetermineJobState(context.Fields());
     context.postComp = state.postComp;
@@ -40,12 +43,12 @@ void JobEntry::Update(ActionWrapper& context) {
 
 bool JobEntry::Validate(ActionWrapper& context) const {
     const struct {
-        const QString& value;
+        QString value;
         const char* message;
     } fields[] = {{userName, "Username cannot be blank."},
-                  {toolNumber, "Tool Number cannot be blank."},
-                  {partNumber, "Part Number cannot be blank."},
-                  {serialNumber, "Serial Number cannot be blank."}};
+                  {PurifyJobIdentifier(toolNumber), "Tool Number cannot be blank."},
+                  {PurifyJobIdentifier(partNumber), "Part Number cannot be blank."},
+                  {PurifyJobIdentifier(serialNumber), "Serial Number cannot be blank."}};
     for (const auto& field : fields) {
         if (StringHelper::IsBlank(field.value)) {
             context.ShowMessage(QString::fromLatin1(field.message), QMessageBox::Ok, QMessageBox::Warning);
@@ -56,9 +59,9 @@ bool JobEntry::Validate(ActionWrapper& context) const {
 }
 
 QStringList JobEntry::ToolNumbers(ActionWrapper& context) {
-    partNumber = PurifyJobIdentifier(partNumber);
+    DropIllegalCharacters();
     const QString planning = LookedUpPart(context);
-    context.partNumber = planning.isEmpty() ? partNumber : planning;
+    context.partNumber = planning.isEmpty() ? PurifyJobIdentifier(partNumber) : planning;
     const QString folder = context.Paths().toolDefinitionFolder();
     if (folder.isEmpty())
         return {};

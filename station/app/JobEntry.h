@@ -9,7 +9,10 @@ class ActionWrapper;
 
 class JobEntry {
 public:
-    // As typed in the window's four fields.
+    // As typed in the window's four fields. Characters that no file name may hold are dropped from
+    // part, serial and tool number as soon as the fields are read; the rest of the cleaning
+    // (blanks and dots at the ends, device names: PurifyJobIdentifier) applies where an identifier
+    // is used, in the context, never to the text the operator is typing.
     QString partNumber, serialNumber, toolNumber, userName;
 
     // Display state after Update.
@@ -19,14 +22,16 @@ public:
     QString jobTypeText;  // "Pre-Comp", "Post-Comp" or "Unknown"
     QString resumeText;   // "IML Complete.  Tool Pending." or empty
 
-    // Cleans the fields (the cleaned texts replace the typed ones), copies them into the context,
+    // Drops illegal characters from the fields, copies the cleaned identifiers into the context,
     // looks the part number up, determines the job state and the display state.
     void Update(ActionWrapper& context);
-    // The first blank field ends the check with its message (logged and shown); true when all are filled.
+    // The first field that is blank once cleaned ends the check with its message (logged and
+    // shown); true when all are filled.
     bool Validate(ActionWrapper& context) const;
     // Tool numbers of the part's tool definitions (file names without "_TB.csv"), sorted.
     QStringList ToolNumbers(ActionWrapper& context);
 
 private:
+    void DropIllegalCharacters();
     QString LookedUpPart(ActionWrapper& context) const;
 };

@@ -155,6 +155,9 @@ QString JobPaths::partNumberLookupFile() const {
 QString JobPaths::settingsFile() const {
     return FileIn(configFolder(), QStringLiteral("QUELT Settings.queltbin"));
 }
+QString JobPaths::overrideAuthorizationsFile() const {
+    return FileIn(configFolder(), QStringLiteral("override authorizations.csv"));
+}
 
 QString JobPaths::toolingBallDefinitionFile() const {
     return fields.toolNumber.isEmpty()
@@ -241,9 +244,16 @@ QString JobPaths::scanObservationName(bool imlPhase, const QString& date) const 
 }
 
 QString JobPaths::driftMeasurementName(JobPhase phase, const QString& date) const {
+    return driftStem(phase) + QLatin1Char('_') + date + QStringLiteral(".csv");
+}
+
+QString JobPaths::driftSearchPattern(JobPhase phase) const {
+    return driftStem(phase) + QLatin1Char('*');
+}
+
+QString JobPaths::driftStem(JobPhase phase) const {
     return QStringLiteral("QUELT_") + fields.partNumber + QLatin1Char('_') + fields.serialNumber +
-           QLatin1Char('_') + PhaseText(phase) + QStringLiteral("_DRIFT") + QString::number(typeDigit()) +
-           QLatin1Char('_') + date + QStringLiteral(".csv");
+           QLatin1Char('_') + PhaseText(phase) + QStringLiteral("_DRIFT") + QString::number(typeDigit());
 }
 
 QString JobPaths::thicknessReportName(const QString& date) const {
@@ -271,14 +281,32 @@ QString JobPaths::reValueBackupFolder(const QString& stamp) const {
     return Child(backupPartFolder(), fields.toolNumber + QStringLiteral(" - Reval ") + stamp);
 }
 
-JobPaths::DualWriteResult JobPaths::WriteBothCopies(const QString& backupFolder, const QString& serverFolder,
-                                                    const QString& fileName,
-                                                    const std::function<bool(const QString& path)>& write) {
+bool JobPaths::MakeFolderForWriting(const QString& folder) const {
+    if (folder.isEmpty())
+        return false;
+    for (const QString& fixed : {partTemplatesFolder(), serialJobsFolder(), measurementPlansFolder()}) {
+        if (folder.startsWith(fixed))
+            return QFileInfo(fixed).isDir() && EnsureDirectoryExists(folder);
+    }
+    // Elsewhere the nearer of the two roots decides: the local tree is made as needed, the rest of
+    // the server tree (its root among it) never.
+    const bool local = folder.startsWith(fields.dataRoot);
+    const bool server = folder.startsWith(fields.serverPath);
+    if (local && (!server || fields.dataRoot.size() >= fields.serverPath.size()))
+        return EnsureDirectoryExists(folder);
+    return QFileInfo(folder).isDir();
+}
+
+JobPaths::DualWriteResult
+JobPaths::WriteBothCopies(const QString& backupFolder, const QString& serverFolder, const QString& fileName,
+                          const std::function<bool(const QString& path)>& write) const {
     auto writeOne = [&](const QString& folder) {
         CopyResult copy;
         if (folder.isEmpty() || fileName.isEmpty())
             return copy;
-        EnsureDirectoryExists(folder);
+        copy.path = folder + fileName; // named in the writer's report also when the folder is missing
+        if (!MakeFolderForWriting(folder))
+            return copy;
         copy.path = FileIn(folder, fileName);
         copy.ok = write(copy.path);
         return copy;

@@ -10,7 +10,9 @@
 // empty paths, which every writer refuses.
 //
 // Composing a name never creates a folder; writers create theirs just before writing
-// (WriteBothCopies does), readers never do.
+// (MakeFolderForWriting, WriteBothCopies), readers never do. No writer creates the server root or
+// its fixed folders: a server tree that is not there (an unmounted share) is never rebuilt on the
+// local disk, its writes fail and report themselves.
 
 #include <QDate>
 #include <QString>
@@ -54,7 +56,8 @@ public:
     // it exists exactly or not at all.
     static QString ResolveExistingCase(const QString& folder, const QString& name);
 
-    // Fixed folders below the two roots (created at start-up by the context).
+    // Fixed folders below the two roots (the context creates the local ones at start-up, and the
+    // server ones only where the local data root serves as server root).
     QString configFolder() const;              // dataRoot + "QUELT_Config/"
     QString partTemplatesFolder() const;       // serverPath + "Part_Templates/"
     QString serialJobsFolder() const;          // serverPath + "Serial_Jobs/"
@@ -86,6 +89,8 @@ public:
     QString overrideCountFile() const;         // D + TOOLNO + "_OC.csv"
     QString overrideNominalsFile() const;      // D + TOOLNO + "_OB.csv"
     static QString transformGuessName() { return QStringLiteral("instrument to part transform guess.csv"); }
+    // config + "override authorizations.csv": the badges that may override locate tolerances.
+    QString overrideAuthorizationsFile() const;
 
     // The drive file of the highest revision in T ("PART_VGLR_R??.csv"): the two revision
     // characters are read as a leading decimal integer (no digit reads as 0); on equal revisions
@@ -99,6 +104,9 @@ public:
     QString scanMeasurementName(bool imlPhase, const QString& date) const;         // P_S_{P|T}n_D.csv
     QString scanObservationName(bool imlPhase, const QString& date) const;         // QUELT_P_S_{P|T}n_D.csv
     QString driftMeasurementName(JobPhase phase, const QString& date) const; // QUELT_P_S_PH_DRIFTn_D.csv
+    // What the job state searches for: drift files of the phase and type whatever follows the
+    // type digit ("QUELT_P_S_PH_DRIFTn*").
+    QString driftSearchPattern(JobPhase phase) const;
     QString thicknessReportName(const QString& date) const;                  // QUELT_P_S_THICKNESSn_D.csv
 
     // Revaluation names; `stamp` is StringHelper::GetFilenameCompatibleDateAndTime, taken once.
@@ -114,6 +122,12 @@ public:
     // `folder` + `fileName` with the file's existing spelling; empty when either is empty.
     static QString FileIn(const QString& folder, const QString& fileName);
 
+    // Creates `folder` for a writer and says whether it is there afterwards. A folder below one
+    // of the server's fixed folders is created only when that fixed folder exists; the server
+    // root, its fixed folders and anything else on the server tree are never created. Folders of
+    // the local data root are created as needed.
+    bool MakeFolderForWriting(const QString& folder) const;
+
     struct CopyResult {
         QString path;
         bool ok = false;
@@ -123,15 +137,16 @@ public:
         bool AllOk() const { return backup.ok && server.ok; }
     };
     // Writes one job file under one name twice: the local backup copy first, then the server
-    // copy. Each folder is created just before its write; a failed copy does not stop the other.
-    // `write` gets the full path and returns whether the file was written.
-    static DualWriteResult WriteBothCopies(const QString& backupFolder, const QString& serverFolder,
-                                           const QString& fileName,
-                                           const std::function<bool(const QString& path)>& write);
+    // copy. Each folder is made just before its write (MakeFolderForWriting); a failed copy does
+    // not stop the other. `write` gets the full path and returns whether the file was written.
+    DualWriteResult WriteBothCopies(const QString& backupFolder, const QString& serverFolder,
+                                    const QString& fileName,
+                                    const std::function<bool(const QString& path)>& write) const;
 
 private:
     static QString Child(const QString& parent, const QString& name); // parent + name + '/'
     int typeDigit() const { return fields.postComp ? 1 : 0; }
+    QString driftStem(JobPhase phase) const; // QUELT_P_S_PH_DRIFTn
 
     JobFields fields;
 };

@@ -26,8 +26,7 @@ JobState DetermineJobState(const JobFields& job) {
     const auto imlDriftExists = [&](bool postComp) {
         fields.postComp = postComp;
         const JobPaths paths(fields);
-        return AnyFile(paths.jobRecordFolder(),
-                       paths.driftMeasurementName(JobPhase::Iml, JobPaths::kAnyDate));
+        return AnyFile(paths.jobRecordFolder(), paths.driftSearchPattern(JobPhase::Iml));
     };
 
     const bool p0 = scanExists(false, true), t0 = scanExists(false, false);

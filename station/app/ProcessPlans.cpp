@@ -1,18 +1,22 @@
 #include "app/ProcessPlans.h"
 
 #include "app/ActionWrapper.h"
+#include "app/EarlierImlData.h"
 #include "app/JobEntry.h"
 #include "app/OverrideCount.h"
 #include "app/PlanTable.h"
 #include "revalue/ToolReValue.h"
 #include "steps/DMain.h"
 #include "steps/ProcCheckList.h"
+#include "steps/ProcDrift.h"
+#include "steps/ProcLocate.h"
 #include "steps/ProcOpCheck.h"
+#include "steps/ProcScan.h"
 #include "zel/ZelText.h"
 
 namespace {
 // The step object of a plan row; the row's caption, flags and columns are set by the caller.
-ProcStep* NewStep(ActionWrapper& context, const PlanRow& row) {
+ProcStep* NewStep(ActionWrapper& context, const std::vector<PlanRow>& rows, const PlanRow& row) {
     switch (row.kind) {
     case StepKind::OpCheck: {
         auto* step = new ProcOpCheck(context);
@@ -24,6 +28,21 @@ ProcStep* NewStep(ActionWrapper& context, const PlanRow& row) {
     }
     case StepKind::CheckList:
         return new ProcCheckList(context);
+    case StepKind::Locate: {
+        auto* step = new ProcLocate(context);
+        step->haveFit = row.startsFromFit;
+        return step;
+    }
+    case StepKind::Scan: {
+        auto* step = new ProcScan(context);
+        step->imlScanIndex = PlanIndex(rows, row.refersTo);
+        return step;
+    }
+    case StepKind::Drift: {
+        auto* step = new ProcDrift(context);
+        step->locateIndex = PlanIndex(rows, row.refersTo);
+        return step;
+    }
     }
     return nullptr;
 }
@@ -50,7 +69,7 @@ void BuildProcessPlan(ActionWrapper& context, bool toolReValuePlan) {
     context.steps.DeleteAll();
     const std::vector<PlanRow>& rows = PlanRows(toolReValuePlan);
     for (const PlanRow& row : rows) {
-        ProcStep* step = NewStep(context, row);
+        ProcStep* step = NewStep(context, rows, row);
         step->name = row.name;
         step->imlPhase = row.imlPhase;
         step->reValueStep = row.reValueStep;
@@ -73,16 +92,18 @@ void BuildProcessPlan(ActionWrapper& context, bool toolReValuePlan) {
 }
 
 void LogProcessHeader(ActionWrapper& context) {
-    context.AddLogEntries({QStringLiteral("---------- Starting QUELT process: ----------"),
-                           QStringLiteral("Planning Part: %1").arg(context.partNumber),
-                           QStringLiteral("Serial: %1").arg(context.serialNumber),
-                           QStringLiteral("Tool: %1").arg(context.toolNumber),
-                           QStringLiteral("User: %1").arg(context.userName),
-                           QStringLiteral("Type: %1").arg(context.postComp ? QStringLiteral("Post-Comp")
-                                                                           : QStringLiteral("Pre-Comp"))});
+    context.AddLogEntries(
+        {QStringLiteral("---------- Starting QUELT process: ----------"),
+         QStringLiteral("Planning Part: %1").arg(context.partNumber),
+         QStringLiteral("Serial: %1").arg(context.serialNumber),
+         QStringLiteral("Tool: %1").arg(context.toolNumber), QStringLiteral("User: %1").arg(context.userName),
+         QStringLiteral("Type: %1")
+             .arg(context.postComp ? QStringLiteral("Post-Comp") : QStringLiteral("Pre-Comp"))});
 }
 
-bool ReValueAvailable() { return false; }
+bool ReValueAvailable() {
+    return false;
+}
 
 bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
     context.ResetProcess(false);
@@ -93,27 +114,34 @@ bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
 
     QStringList errors;
     bool loaded = true;
-    for (ProcStep* step : context.steps)
-        loaded = step->LoadData(errors) && loaded; // every step loads, so every problem is listed
+    for (ProcStep* step : context.steps) {
+        // Every step loads, so every problem is listed; a step that throws is one of them.
+        try {
+            loaded = step->LoadData(errors) && loaded;
+        } catch (...) {
+            errors << QStringLiteral("%1: %2").arg(step->name, CaughtExceptionText());
+            loaded = false;
+        }
+    }
     if (!loaded) {
         errors.prepend(QStringLiteral("Error loading data files needed for the process:"));
         Report(context, errors);
         return false;
     }
 
-    context.currentStep = 0;
-    if (context.imlCompleteToolPending) {
-        // Resuming at the tool phase needs the IML locate and scan of the earlier run, which this
-        // station cannot load yet: refuse rather than run the tool phase without them.
-        Report(context, {QStringLiteral("Error loading IML measurements - required to start process at Tool step:"),
-                         QStringLiteral("This station cannot resume a job at the tool phase yet.")});
+    errors.clear();
+    if (!LoadEarlierIMLData(context, errors)) {
+        errors.prepend(
+            QStringLiteral("Error loading IML measurements - required to start process at Tool step:"));
+        Report(context, errors);
         return false;
     }
 
     if (ReadOverrideCount(context.Paths().overrideCountFile()) > 0) {
         const auto answer = context.ShowMessage(
-            QStringLiteral("This tool has been used with a Tolerance Override.  It should be revalued before using it "
-                           "again.\nAre you sure you want to proceed?"),
+            QStringLiteral(
+                "This tool has been used with a Tolerance Override.  It should be revalued before using it "
+                "again.\nAre you sure you want to proceed?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
         if (answer != QMessageBox::Yes)
             return false;
@@ -121,6 +149,15 @@ bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
 
     RunProcessWindow(context, owner);
     entry.Update(context);
+
+    const ProcLocate* imlLocate = context.StepAs<ProcLocate>(context.imlLocateStep);
+    if (imlLocate && imlLocate->overrideActive) {
+        const QString overridden =
+            QStringLiteral("The Tooling Ball tolerances were overridden for this run of QUELT.\n"
+                           "You must run the Tool Re-Value process on this tool before further use.");
+        context.ShowMessage(overridden, QMessageBox::Ok, QMessageBox::Warning);
+        context.AddLogEntry(overridden);
+    }
     return true;
 }
 

@@ -167,3 +167,11 @@ int LocPointList::measuredCount() const {
             ++count;
     return count;
 }
+
+int LocPointList::usedInFitCount() const {
+    int count = 0;
+    for (const LocPoint* p : points)
+        if (p->status == LocPoint::kMeasured && !p->ignoreInFit)
+            ++count;
+    return count;
+}

@@ -53,6 +53,8 @@ public:
     double toolSize() const;
     // Points with status measured.
     int measuredCount() const;
+    // Points with status measured that are not left out of the fit.
+    int usedInFitCount() const;
 
     // The rows of format B (header first unless the list is empty) and of format C.
     QStringList measurementRows() const;

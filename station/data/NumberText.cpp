@@ -1,5 +1,6 @@
 #include "data/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -65,19 +66,41 @@ bool ReadLeadingDouble(const QString& cell, double& value) {
     return true;
 }
 
-bool ReadLeadingInt(const QString& cell, int& value) {
+namespace {
+// The leading "%d" number of a cell, widened: values beyond 64 bits read as the 64-bit limit of
+// their sign, so the caller decides what out of range means.
+bool ReadLeadingWide(const QString& cell, qlonglong& value) {
     const int start = SkipBlanks(cell);
     int i = start;
-    if (i < cell.size() && (cell[i] == QLatin1Char('+') || cell[i] == QLatin1Char('-')))
+    const bool negative = i < cell.size() && cell[i] == QLatin1Char('-');
+    if (i < cell.size() && (cell[i] == QLatin1Char('+') || negative))
         ++i;
     const int end = SkipDigits(cell, i);
     if (end == i)
         return false;
     bool ok = false;
-    const qlonglong v = cell.mid(start, end - start).toLongLong(&ok);
-    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    value = cell.mid(start, end - start).toLongLong(&ok);
+    if (!ok)
+        value = negative ? std::numeric_limits<qlonglong>::min() : std::numeric_limits<qlonglong>::max();
+    return true;
+}
+} // namespace
+
+bool ReadLeadingInt(const QString& cell, int& value) {
+    qlonglong v = 0;
+    if (!ReadLeadingWide(cell, v) || v < std::numeric_limits<int>::min() ||
+        v > std::numeric_limits<int>::max())
         return false;
     value = static_cast<int>(v);
+    return true;
+}
+
+bool ReadLeadingCount(const QString& cell, int& value) {
+    qlonglong v = 0;
+    if (!ReadLeadingWide(cell, v))
+        return false;
+    value = static_cast<int>(
+        std::clamp<qlonglong>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     return true;
 }
 

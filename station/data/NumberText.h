@@ -13,6 +13,9 @@
 bool ReadLeadingDouble(const QString& cell, double& value);
 // Sign and decimal digits; false when there is none or it does not fit an int.
 bool ReadLeadingInt(const QString& cell, int& value);
+// A count: like ReadLeadingInt, but a number beyond the int range reads as the int limit of its
+// sign, so a count too large to hold stays a large count.
+bool ReadLeadingCount(const QString& cell, int& value);
 
 // "%f": six decimals.
 QString FormatF(double value);

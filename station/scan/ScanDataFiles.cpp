@@ -7,7 +7,7 @@
 bool SaveScanData(const ScanPointList& points, const JobPaths& paths, bool imlPhase, const QString& date,
                   LogSink* log) {
     QStringList lines;
-    const JobPaths::DualWriteResult measurements = JobPaths::WriteBothCopies(
+    const JobPaths::DualWriteResult measurements = paths.WriteBothCopies(
         paths.backupJobFolder(), paths.jobFolder(), paths.scanMeasurementName(imlPhase, date),
         [&](const QString& path) { return points.saveMeasurements(path); });
     if (!measurements.backup.ok)
@@ -18,7 +18,7 @@ bool SaveScanData(const ScanPointList& points, const JobPaths& paths, bool imlPh
     else
         lines << QStringLiteral("Scan Measurements saved to: %1").arg(measurements.server.path);
 
-    const JobPaths::DualWriteResult observations = JobPaths::WriteBothCopies(
+    const JobPaths::DualWriteResult observations = paths.WriteBothCopies(
         paths.backupRecordFolder(), paths.jobRecordFolder(), paths.scanObservationName(imlPhase, date),
         [&](const QString& path) { return points.saveObservations(path); });
     if (!observations.backup.ok)
@@ -36,7 +36,7 @@ bool SaveScanData(const ScanPointList& points, const JobPaths& paths, bool imlPh
 
 QStringList SaveDriftMeasurements(const LocPointList& balls, const JobPaths& paths, JobPhase phase,
                                   const QString& date, LogSink* log) {
-    const JobPaths::DualWriteResult written = JobPaths::WriteBothCopies(
+    const JobPaths::DualWriteResult written = paths.WriteBothCopies(
         paths.backupRecordFolder(), paths.jobRecordFolder(), paths.driftMeasurementName(phase, date),
         [&](const QString& path) { return balls.save(path); });
     if (written.server.ok && log)

@@ -2,8 +2,10 @@
 
 #include "app/ActionWrapper.h"
 #include "settings/QueltSettings.h"
+#include "steps/BusyCursor.h"
 #include "steps/MainList.h"
 #include "steps/PlanIcons.h"
+#include "steps/ProcLocate.h"
 #include "steps/ProcStep.h"
 #include "steps/QueltRadar.h"
 #include "zel/ZelProcess.h"
@@ -17,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
-#include <exception>
 
 namespace {
 
@@ -51,15 +52,6 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
-};
-
-// Busy cursor for a scope.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 QLabel* Text(QWidget* parent, const QRect& rect, const QString& text = QString(),
@@ -149,7 +141,7 @@ void DMain::BuildControls() {
     logViewButton = new QPushButton(QStringLiteral("Log View"), this);
     logViewButton->setGeometry(Units(639, 303, 50, 14));
     logViewButton->setAutoDefault(false);
-    connect(logViewButton, &QPushButton::clicked, this, [this] { this->context.OpenLogViewer(this); });
+    connect(logViewButton, &QPushButton::clicked, this, [this] { this->context.OpenLogViewer(); });
     exitButton = new QPushButton(QStringLiteral("Exit"), this);
     exitButton->setGeometry(Units(711, 303, 50, 14));
     exitButton->setAutoDefault(false);
@@ -209,6 +201,7 @@ bool DMain::StartCurrentStep() {
     if (finished)
         return false;
     ProcStep* step = StepAt(context.currentStep);
+    stepFailed = false;
     if (!step) {
         // A plan index that names no step is a fault of the plan, not something to run past.
         context.ShowMessage(
@@ -233,21 +226,46 @@ bool DMain::StartCurrentStep() {
     // From here until the step's Start returns, only the buttons the step keeps are live: a
     // "Next Step" taken while a step works on its own would finish the step after it.
     SetStartBusy(true);
-    step->Activate();
-    step->FillList(*mainList);
-    ProcessWaitingMessages();
-    context.AddLogEntry(QStringLiteral("Starting Step %1: %2").arg(context.currentStep).arg(step->name));
     bool started = false;
-    try {
-        started = step->Start();
-    } catch (...) {
-        SetStartBusy(false);
-        throw;
+    bool ran = !stepFailed && CallStep(step, StepCall::Entry, [&] {
+        step->Activate();
+        step->FillList(*mainList);
+    });
+    if (ran) {
+        ProcessWaitingMessages();
+        context.AddLogEntry(QStringLiteral("Starting Step %1: %2").arg(context.currentStep).arg(step->name));
+        ran = CallStep(step, StepCall::Entry, [&] { started = step->Start(); });
     }
     SetStartBusy(false);
+    if (!ran)
+        return false; // the window stays, with Exit as the way out
     if (!started)
         done(QDialog::Rejected);
     return started;
+}
+
+bool DMain::CallStep(ProcStep* step, StepCall kind, const std::function<void()>& call) {
+    try {
+        call();
+        return true;
+    } catch (...) {
+        const QString error = CaughtExceptionText();
+        if (kind != StepCall::Action && stepFailed)
+            return false; // a failed step has been reported once
+        QString text = QStringLiteral("The step \"%1\" stopped with an error:\n%2")
+                           .arg(step ? step->name : QString(), error);
+        if (kind != StepCall::Action) {
+            stepFailed = true;
+            text += QStringLiteral("\nExit the process and launch it again.");
+            EnableActionButtons(startRunning == 0);
+        }
+        if (kind == StepCall::Paint)
+            QTimer::singleShot(
+                0, this, [this, text] { context.ShowMessage(text, QMessageBox::Ok, QMessageBox::Warning); });
+        else
+            context.ShowMessage(text, QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
 }
 
 void DMain::NextStep() {
@@ -310,7 +328,9 @@ void DMain::UpdateActionButtons() {
                                                &ProcStep::GetAction3Caption, &ProcStep::GetAction4Caption};
     for (int i = 0; i < 4; ++i) {
         QString caption;
-        const bool shown = step && (step->*captions[i])(caption);
+        bool shown = false;
+        if (step)
+            CallStep(step, StepCall::Entry, [&] { shown = (step->*captions[i])(caption); });
         if (shown)
             actionButtons[i]->setText(caption);
         actionButtons[i]->setHidden(!shown);
@@ -320,8 +340,8 @@ void DMain::UpdateActionButtons() {
 }
 
 bool DMain::OverrideActive() const {
-    // Only a locate step can override its tolerances; no plan holds one yet.
-    return false;
+    const ProcLocate* locate = context.StepAs<ProcLocate>(context.imlLocateStep);
+    return locate && locate->overrideActive;
 }
 
 void DMain::EnableActionButtons(bool enable) {
@@ -330,9 +350,16 @@ void DMain::EnableActionButtons(bool enable) {
     ProcStep* step = context.CurrentStep();
     for (int n = 1; n <= 3; ++n) {
         QPushButton* button = actionButtons[n - 1];
-        if (!button->isHidden())
-            button->setEnabled((step && step->KeepActionEnabled(n)) || enable);
+        if (button->isHidden())
+            continue;
+        // A failed step offers no action: it would go on from a state nobody knows.
+        bool keep = false;
+        if (step && !stepFailed)
+            CallStep(step, StepCall::Entry, [&] { keep = step->KeepActionEnabled(n); });
+        button->setEnabled(!stepFailed && (keep || enable));
     }
+    if (stepFailed)
+        actionButtons[3]->setEnabled(false);
     if (!exitButton->isHidden())
         exitButton->setEnabled(enable);
     if (!mainList->isHidden())
@@ -346,7 +373,7 @@ void DMain::SetStartBusy(bool busy) {
         actionButtons[3]->setEnabled(false);
     } else if (--startRunning == 0) {
         EnableActionButtons(true);
-        actionButtons[3]->setEnabled(true);
+        actionButtons[3]->setEnabled(!stepFailed);
     }
 }
 
@@ -357,13 +384,15 @@ void DMain::OnAction(int action) {
     if (!step)
         return;
     EnableActionButtons(false);
-    try {
-        BusyCursor busy;
+    // Action 4 too: the actions let waiting messages through, and an override pressed meanwhile
+    // would start a second evaluation inside the running one.
+    actionButtons[3]->setEnabled(false);
+    CallStep(step, StepCall::Action, [&] {
+        BusyCursor busy; // gone before an error is shown
         step->OnAction(action);
-    } catch (const std::exception& error) {
-        context.ShowMessage(QString::fromLocal8Bit(error.what()), QMessageBox::Ok, QMessageBox::Warning);
-    }
+    });
     EnableActionButtons(true);
+    actionButtons[3]->setEnabled(startRunning == 0 && !stepFailed);
 }
 
 void DMain::LogText(const QString& text) {

@@ -7,8 +7,10 @@
 // connects the instrument, starts the video and starts the current step. Steps drive the window
 // back through NextStep and UpdateActionButtons. The window finishes with done(Accepted) when the
 // plan is finished and done(Rejected) when a step's Start fails or the operator clicks Exit;
-// finishing stops the video and disconnects the instrument. The window never needs a nested event
-// loop of its own: show() it and let events run, or run it modally through the modal runner.
+// finishing stops the video and disconnects the instrument. A step that throws never escapes into
+// the event loop: the window reports it and stays, with Exit as the way out (CallStep). The window
+// never needs a nested event loop of its own: show() it and let events run, or run it modally
+// through the modal runner.
 
 #include "app/PlanTable.h"
 
@@ -16,6 +18,7 @@
 #include <QPixmap>
 #include <QString>
 #include <array>
+#include <functional>
 
 class ActionWrapper;
 class MainList;
@@ -45,7 +48,22 @@ public:
     void UpdatePlanDisplay();
     void UpdateActionButtons();
     // Buttons for a busy period: actions 1 to 3 (unless the step keeps them), Exit and the list.
+    // Action 4 is left to the step's Start and the action buttons, which disable it while they run.
     void EnableActionButtons(bool enable);
+
+    // How the window calls into a step, which decides what an exception from the step does.
+    enum class StepCall {
+        Entry,  // Activate, FillList, Start, captions, KeepActionEnabled: the step is failed
+        Action, // OnAction: reported, the step goes on (its buttons are enabled again)
+        Paint,  // GetRowColor: the step is failed, the report is shown once painting is over
+    };
+    // Runs `call` on `step`. When it throws, the error is logged and shown ("The step ... stopped
+    // with an error"); for a failed step only its first error is reported, its action buttons
+    // stay disabled and Exit (with Escape and the close box) stays usable, so the operator can
+    // end the process. False when `call` threw.
+    bool CallStep(ProcStep* step, StepCall kind, const std::function<void()>& call);
+    // The current step threw from one of its entry points.
+    bool CurrentStepFailed() const { return stepFailed; }
 
     // True while a step's Start runs (its automatic work).
     bool StartingStep() const { return startRunning > 0; }
@@ -115,4 +133,5 @@ private:
     bool finished = false;
     bool planFinished = false;
     bool instrumentReleased = false;
+    bool stepFailed = false;
 };

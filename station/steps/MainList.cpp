@@ -5,6 +5,7 @@
 #include "steps/ProcStep.h"
 
 MainList::MainList(DMain& window, QWidget* parent) : FancyList(parent), window(window) {
+    SetGridLines(true);
     SetRowColorCallback([this](int row, QColor& text, QColor& background) {
         return CurrentStepRowColors(row, text, background);
     });
@@ -14,5 +15,9 @@ bool MainList::CurrentStepRowColors(int row, QColor& text, QColor& background) c
     text = Qt::black;
     background = Qt::white;
     ProcStep* step = window.Context().CurrentStep();
-    return step && step->GetRowColor(row, background);
+    if (!step || window.CurrentStepFailed())
+        return false;
+    bool colored = false;
+    window.CallStep(step, DMain::StepCall::Paint, [&] { colored = step->GetRowColor(row, background); });
+    return colored;
 }

@@ -2,21 +2,12 @@
 
 #include "app/ActionWrapper.h"
 #include "settings/QueltSettings.h"
+#include "steps/BusyCursor.h"
 #include "steps/DMain.h"
 #include "steps/MainList.h"
 #include "steps/QueltRadar.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
-
-#include <QApplication>
-
-namespace {
-// Busy cursor until the step returns.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-} // namespace
 
 ProcOpCheck::ProcOpCheck(ActionWrapper& context) : ProcStep(context) {}
 
@@ -33,17 +24,8 @@ void ProcOpCheck::FillList(MainList& list) {
     list.SetRedraw(true);
 }
 
-void ProcOpCheck::SelectRow(int row) {
-    if (DMain* window = Window()) {
-        window->mainList->SelectRow(row);
-        window->mainList->EnsureVisible(row);
-    }
-    ProcessWaitingMessages();
-}
-
 void ProcOpCheck::Refresh() {
-    if (DMain* window = Window())
-        FillList(*window->mainList);
+    RefreshList();
     ProcessWaitingMessages();
 }
 
@@ -51,7 +33,7 @@ bool ProcOpCheck::Start() {
     linearizationPassed = false;
     selfTestPassed = false;
     SelectRow(0);
-    WaitCursor busy;
+    BusyCursor busy; // until the step returns
     Delay(3.0, 1);
     SelectRow(1);
 

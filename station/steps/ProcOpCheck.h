@@ -21,7 +21,6 @@ private:
     bool RunLinearization();
     bool RunSelfTest();
     void Refresh();
-    void SelectRow(int row);
     // Logs and shows the failure text: the headline lines, an empty line, the check's lines.
     void ReportFailure(const QString& headline, const QStringList& checkLines);
 };

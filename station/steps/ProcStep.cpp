@@ -3,6 +3,19 @@
 #include "app/ActionWrapper.h"
 #include "steps/DMain.h"
 #include "steps/MainList.h"
+#include "zel/ZelRuntime.h"
+
+#include <exception>
+
+QString CaughtExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("an unknown error");
+    }
+}
 
 ProcStep::ProcStep(ActionWrapper& context) : context(context) {}
 
@@ -68,4 +81,17 @@ bool ProcStep::KeepActionEnabled(int) {
 
 DMain* ProcStep::Window() const {
     return context.processWindow.data();
+}
+
+void ProcStep::SelectRow(int row) {
+    if (DMain* window = Window()) {
+        window->mainList->SelectRow(row);
+        window->mainList->EnsureVisible(row);
+    }
+    ProcessWaitingMessages();
+}
+
+void ProcStep::RefreshList() {
+    if (DMain* window = Window())
+        FillList(*window->mainList);
 }

@@ -12,6 +12,10 @@ class ActionWrapper;
 class DMain;
 class MainList;
 
+// The text of the exception being handled, for the operator: what() of a standard exception,
+// else a fixed text. Call it only inside a catch block.
+QString CaughtExceptionText();
+
 class ProcStep {
 public:
     struct ListColumn {
@@ -57,5 +61,9 @@ public:
 protected:
     // The running process window, or null when none is open.
     DMain* Window() const;
+    // Selects `row` of the window's list, scrolls it into view and lets waiting messages run.
+    void SelectRow(int row);
+    // Fills the window's list anew from this step (FillList).
+    void RefreshList();
     ActionWrapper& context;
 };

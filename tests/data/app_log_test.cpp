@@ -1,7 +1,9 @@
 #include "TestFiles.h"
 #include "app/AppLog.h"
+#include "app/JobPaths.h"
 #include "zel/ZelText.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -79,6 +81,17 @@ TEST_F(AppLogTest, AFailedLogDoesNotCostTheOthersTheirEntry) {
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[2].value(2), "kept 2");
     EXPECT_EQ(seen.size(), 3);
+}
+
+TEST_F(AppLogTest, ARecordLogOnAMissingServerRootCreatesNothingThere) {
+    const JobPaths paths({root, root + "unmounted share", "P", "S", "T", false});
+    destination.recordFolders = paths.recordFolders();
+    destination.makeFolder = [paths](const QString& folder) { return paths.MakeFolderForWriting(folder); };
+    log.AddLogEntry("during");
+    log.AddLogEntries({"multi", "line"});
+    EXPECT_EQ(Rows(paths.backupRecordFolder() + "log.csv").size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(root + "unmounted share"));
+    EXPECT_EQ(Rows(root + "log.csv").size(), 3);
 }
 
 TEST(AppLog, NoDataRootWritesNoFile) {

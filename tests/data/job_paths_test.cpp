@@ -150,6 +150,7 @@ TEST(JobPaths, DriveFileOfHighestRevision) {
 TEST(JobPaths, BothCopiesUnderOneNameBackupFirstIndependent) {
     QTemporaryDir dir;
     const QString root = dir.path() + "/";
+    ASSERT_TRUE(QDir().mkpath(root + "server/Serial_Jobs"));
     JobPaths paths({root + "local", root + "server", "P", "S", "", false});
     QStringList order;
     auto write = [&](const QString& path) {
@@ -158,7 +159,7 @@ TEST(JobPaths, BothCopiesUnderOneNameBackupFirstIndependent) {
         return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
     };
     const QString name = paths.scanMeasurementName(true, JobPaths::Today());
-    auto result = JobPaths::WriteBothCopies(paths.backupJobFolder(), paths.jobFolder(), name, write);
+    auto result = paths.WriteBothCopies(paths.backupJobFolder(), paths.jobFolder(), name, write);
     EXPECT_TRUE(result.AllOk());
     ASSERT_EQ(order.size(), 2);
     EXPECT_EQ(order[0], paths.backupJobFolder() + name);
@@ -166,11 +167,56 @@ TEST(JobPaths, BothCopiesUnderOneNameBackupFirstIndependent) {
 
     // A backup tree that cannot be created does not stop the server copy.
     WriteFixture(root + "blocked", "a file where the backup root should be");
+    ASSERT_TRUE(QDir().mkpath(root + "server2/Serial_Jobs"));
     JobPaths blocked({root + "blocked", root + "server2", "P", "S", "", false});
-    result = JobPaths::WriteBothCopies(blocked.backupRecordFolder(), blocked.jobRecordFolder(), name, write);
+    result = blocked.WriteBothCopies(blocked.backupRecordFolder(), blocked.jobRecordFolder(), name, write);
     EXPECT_FALSE(result.backup.ok);
     EXPECT_TRUE(result.server.ok);
     EXPECT_TRUE(QFileInfo::exists(blocked.jobRecordFolder() + name));
+}
+
+// An unmounted share leaves a missing server root, or an empty mount point: the server copy fails
+// and names its path, the backup copy is written, and nothing of the server tree is created.
+TEST(JobPaths, WritersNeverCreateTheServerRootOrItsFixedFolders) {
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    const struct {
+        const char* name;
+        QStringList existing; // folders made before the write, relative to root
+    } cases[] = {
+        {"missing server root", {}},
+        {"empty mount point", {"share"}},
+        {"other fixed folders only", {"share/Part_Templates", "share/TY Measurement Plans"}},
+    };
+    for (const auto& c : cases) {
+        QDir(root).removeRecursively();
+        for (const QString& folder : c.existing)
+            ASSERT_TRUE(QDir().mkpath(root + folder));
+        JobPaths paths({root + "local", root + "share", "P", "S", "T", false});
+        const QString name = paths.scanMeasurementName(true, JobPaths::Today());
+        const auto result =
+            paths.WriteBothCopies(paths.backupRecordFolder(), paths.jobRecordFolder(), name,
+                                  [](const QString& path) { return QFile(path).open(QIODevice::WriteOnly); });
+        EXPECT_TRUE(result.backup.ok) << c.name;
+        EXPECT_FALSE(result.server.ok) << c.name;
+        EXPECT_EQ(result.server.path, paths.jobRecordFolder() + name) << c.name;
+        EXPECT_FALSE(paths.MakeFolderForWriting(paths.serialJobsFolder())) << c.name;
+        EXPECT_EQ(paths.MakeFolderForWriting(root + "share/"), !c.existing.isEmpty()) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(root + "share/Serial_Jobs")) << c.name;
+        EXPECT_EQ(QFileInfo::exists(root + "share"), !c.existing.isEmpty()) << c.name;
+    }
+    // A server root inside the local data root is still never made by a writer.
+    const JobPaths nested({root + "local", root + "local/server", "P", "S", "T", false});
+    EXPECT_FALSE(nested.MakeFolderForWriting(root + "local/server/"));
+    EXPECT_FALSE(nested.MakeFolderForWriting(nested.jobFolder()));
+    EXPECT_FALSE(QFileInfo::exists(root + "local/server"));
+    EXPECT_TRUE(nested.MakeFolderForWriting(nested.backupJobFolder()));
+
+    // Once the share's fixed folder is there, the job's folders below it are made.
+    ASSERT_TRUE(QDir().mkpath(root + "share/Serial_Jobs"));
+    JobPaths paths({root + "local", root + "share", "P", "S", "T", false});
+    EXPECT_TRUE(paths.MakeFolderForWriting(paths.jobRecordFolder()));
+    EXPECT_TRUE(QFileInfo(paths.jobRecordFolder()).isDir());
 }
 
 } // namespace

@@ -22,6 +22,8 @@ protected:
         f.serialNumber = "S1";
         f.toolNumber = "T7";
         paths = std::make_unique<JobPaths>(f);
+        // The server's fixed folders exist; writers make only the job's folders below them.
+        ASSERT_TRUE(QDir().mkpath(paths->serialJobsFolder()));
         points.Add(Measured(FlatPoint("A11"), 0.25));
         points.Add(FlatPoint("A12"));
     }

@@ -5,14 +5,19 @@
 #include "revalue/ToolReValue.h"
 #include "steps/DMain.h"
 #include "steps/ProcCheckList.h"
+#include "steps/ProcDrift.h"
+#include "steps/ProcLocate.h"
 #include "steps/ProcOpCheck.h"
+#include "steps/ProcScan.h"
 
 class Launch : public StationFixture {
 protected:
     void SetUp() override {
         StationFixture::SetUp();
-        WriteLines(root + "Part_Templates/PN/Tool Definition/T7_TB.csv", {"B1,0,0,0", "B2,10,0,0", "B3,0,10,0"});
+        WriteLines(root + "Part_Templates/PN/Tool Definition/T7_TB.csv",
+                   {"B1,0,0,0", "B2,10,0,0", "B3,0,10,0"});
         WriteLines(root + "Part_Templates/PN/PN_VGLR_R01.csv", {"P1,0,0,0,0,0,1,0.25,-0.01,0.01"});
+        ASSERT_TRUE(QDir().mkpath(root + "Serial_Jobs")); // the server's fixed folder, as at start-up
         entry.partNumber = "PN";
         entry.serialNumber = "S1";
         entry.toolNumber = "T7";
@@ -29,7 +34,7 @@ protected:
 
 TEST_F(Launch, ThicknessPlanHoldsTheStepsThatExistWithTheirCaptionsAndFlags) {
     context->BuildPlan(false);
-    ASSERT_EQ(context->steps.GetSize(), 3);
+    ASSERT_EQ(context->steps.GetSize(), 9);
     auto* opCheck = context->StepAs<ProcOpCheck>(0);
     ASSERT_NE(opCheck, nullptr);
     EXPECT_EQ(opCheck->name, "Laser Radar Operational Checks");
@@ -42,15 +47,64 @@ TEST_F(Launch, ThicknessPlanHoldsTheStepsThatExistWithTheirCaptionsAndFlags) {
     ASSERT_NE(preIml, nullptr);
     EXPECT_EQ(preIml->name, "Pre-IML Measurement Checklist");
     EXPECT_TRUE(preIml->imlPhase);
-    EXPECT_EQ(context->toolPhaseStart, 2);
+    EXPECT_EQ(context->imlLocateStep, 2);
+    EXPECT_EQ(context->imlScanStep, 3);
+    EXPECT_EQ(context->toolPhaseStart, 5);
     auto* preTool = context->StepAs<ProcCheckList>(context->toolPhaseStart);
     ASSERT_NE(preTool, nullptr);
     EXPECT_EQ(preTool->name, "Pre-Tool Measurement Checklist");
     EXPECT_FALSE(preTool->imlPhase);
+
+    // The two locates: the IML one measures from scratch, the tool one starts from its transform.
+    const struct {
+        int index;
+        bool imlPhase, haveFit;
+    } locates[] = {{context->imlLocateStep, true, false}, {context->toolPhaseStart + 1, false, true}};
+    for (const auto& l : locates) {
+        auto* locate = context->StepAs<ProcLocate>(l.index);
+        ASSERT_NE(locate, nullptr) << l.index;
+        EXPECT_EQ(locate->name, "Measure Tooling Balls");
+        EXPECT_EQ(locate->imlPhase, l.imlPhase);
+        EXPECT_FALSE(locate->reValueStep);
+        EXPECT_FALSE(locate->measureOnly);
+        EXPECT_EQ(locate->haveFit, l.haveFit);
+        QStringList columns;
+        for (const ProcStep::ListColumn* column : locate->columns)
+            columns << QString("%1/%2/%3").arg(column->caption).arg(column->format).arg(column->width);
+        EXPECT_EQ(columns, QStringList({"Tooling Ball/0/180", "Status/2/140", "Error/1/80"}));
+    }
+    // Each scan follows its locate and is checked for drift right after it.
+    const struct {
+        int index;
+        const char* scan;
+        bool imlPhase;
+        int imlScanIndex;
+    } scans[] = {{3, "Scan IML Surface", true, -1}, {7, "Scan Tool Surface", false, 3}};
+    for (const auto& sc : scans) {
+        auto* scan = context->StepAs<ProcScan>(sc.index);
+        ASSERT_NE(scan, nullptr) << sc.index;
+        EXPECT_EQ(scan->name, sc.scan);
+        EXPECT_EQ(scan->imlPhase, sc.imlPhase);
+        EXPECT_EQ(scan->imlScanIndex, sc.imlScanIndex);
+        EXPECT_FALSE(scan->repeatScan || scan->remeasureMode);
+        QStringList columns;
+        for (const ProcStep::ListColumn* column : scan->columns)
+            columns << QString("%1/%2/%3").arg(column->caption).arg(column->format).arg(column->width);
+        EXPECT_EQ(columns, QStringList({"Scan Point/0/180", "Status/0/140", "Error/1/80"}));
+        auto* drift = context->StepAs<ProcDrift>(sc.index + 1);
+        ASSERT_NE(drift, nullptr) << sc.index + 1;
+        EXPECT_EQ(drift->name, "Check Tooling Balls for Drift");
+        EXPECT_EQ(drift->imlPhase, sc.imlPhase);
+        EXPECT_EQ(drift->locateIndex, sc.index - 1);
+        columns.clear();
+        for (const ProcStep::ListColumn* column : drift->columns)
+            columns << QString("%1/%2/%3").arg(column->caption).arg(column->format).arg(column->width);
+        EXPECT_EQ(columns, QStringList({"Tooling Ball/0/180", "Result/0/140", "Drift/1/80"}));
+    }
     // Lookups by index check range and kind.
-    EXPECT_EQ(context->StepAs<ProcStep>(context->imlLocateStep), nullptr);
     EXPECT_EQ(context->StepAs<ProcOpCheck>(1), nullptr);
-    EXPECT_EQ(context->StepAs<ProcStep>(3), nullptr);
+    EXPECT_EQ(context->StepAs<ProcStep>(9), nullptr);
+    EXPECT_EQ(context->StepAs<ProcStep>(-1), nullptr);
 
     context->ResetProcess(true);
     EXPECT_TRUE(context->toolReValueMode);
@@ -58,13 +112,15 @@ TEST_F(Launch, ThicknessPlanHoldsTheStepsThatExistWithTheirCaptionsAndFlags) {
     ASSERT_NE(reValueList, nullptr);
     EXPECT_EQ(reValueList->name, "Pre-Tool ReValue Measurement Checklist");
     EXPECT_TRUE(reValueList->reValueStep);
-    EXPECT_EQ(context->toolPhaseStart, 2); // left as the thickness plan set it
+    EXPECT_EQ(context->toolPhaseStart, 5); // left as the thickness plan set it
+    EXPECT_EQ(context->imlLocateStep, 2);
 }
 
 TEST_F(Launch, HeaderIsWrittenTwiceAndOnlyTheSecondReachesTheRecordLogs) {
     bool runningInWindow = false;
     runner.QueueDialog([&](QDialog& window) {
-        runningInWindow = context->processRunning && static_cast<QDialog*>(context->processWindow.data()) == &window;
+        runningInWindow =
+            context->processRunning && static_cast<QDialog*>(context->processWindow.data()) == &window;
         return int(QDialog::Rejected);
     });
     ASSERT_TRUE(LaunchProcess(*context, entry, nullptr));
@@ -85,18 +141,28 @@ TEST_F(Launch, StopsBeforeTheWindowOnBlankFieldsOverrideAnswerAndPendingResume) 
     EXPECT_EQ(HeaderCount(MainLog()), 0);
     entry.userName = "Ann";
 
-    // A tool used with an override: "No" stops, "Yes" goes on.
-    WriteLines(root + "Part_Templates/PN/Tool Definition/T7_OC.csv", {" 2,x"});
-    runner.messages.clear();
-    runner.QueueAnswer(QMessageBox::No);
-    EXPECT_FALSE(LaunchProcess(*context, entry, nullptr));
-    ASSERT_EQ(runner.messages.size(), 1);
-    EXPECT_TRUE(runner.messages[0].startsWith("This tool has been used with a Tolerance Override."));
-    EXPECT_TRUE(runner.dialogTitles.isEmpty());
-    runner.QueueAnswer(QMessageBox::Yes);
-    runner.QueueDialog([](QDialog&) { return int(QDialog::Rejected); });
-    EXPECT_TRUE(LaunchProcess(*context, entry, nullptr));
-    EXPECT_EQ(runner.dialogTitles.size(), 1);
+    // A tool used with an override: "No" stops, "Yes" goes on; a count too large for an int is
+    // still a large count.
+    const struct {
+        const char* count;
+        QMessageBox::StandardButton answer;
+        bool launched;
+    } overrides[] = {{" 2,x", QMessageBox::No, false},
+                     {" 2,x", QMessageBox::Yes, true},
+                     {"99999999999", QMessageBox::No, false}};
+    for (const auto& o : overrides) {
+        WriteLines(root + "Part_Templates/PN/Tool Definition/T7_OC.csv", {o.count});
+        runner.messages.clear();
+        runner.dialogTitles.clear();
+        runner.QueueAnswer(o.answer);
+        if (o.launched)
+            runner.QueueDialog([](QDialog&) { return int(QDialog::Rejected); });
+        EXPECT_EQ(LaunchProcess(*context, entry, nullptr), o.launched) << o.count;
+        ASSERT_EQ(runner.messages.size(), 1) << o.count;
+        EXPECT_TRUE(runner.messages[0].startsWith("This tool has been used with a Tolerance Override."))
+            << o.count;
+        EXPECT_EQ(runner.dialogTitles.size(), o.launched ? 1 : 0) << o.count;
+    }
     QFile::remove(root + "Part_Templates/PN/Tool Definition/T7_OC.csv");
 
     // A job whose IML phase is done cannot resume without the earlier IML data.

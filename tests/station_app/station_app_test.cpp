@@ -6,8 +6,20 @@
 #include "zel/ZelProcess.h"
 
 #include <QApplication>
+#include <QStandardPaths>
+#include <QUuid>
 
-using StationApp = StationFixture;
+class StationApp : public StationFixture {
+protected:
+    // One entry while a process runs on job PN, S1.
+    void LogWhileAProcessRuns(const QString& text) {
+        context->partNumber = "PN";
+        context->serialNumber = "S1";
+        context->processRunning = true;
+        context->AddLogEntry(text);
+        context->processRunning = false;
+    }
+};
 
 TEST_F(StationApp, ServerPathTable) {
     const struct {
@@ -35,18 +47,23 @@ TEST_F(StationApp, ServerPathTable) {
     }
 }
 
-TEST_F(StationApp, InitializeBuildsTheServerTreeAndLogsItsChoices) {
+TEST_F(StationApp, InitializeUsesTheServerRootAndBuildsOnlyTheLocalTree) {
     const QString server = root + "server root";
+    ASSERT_TRUE(QDir().mkpath(server + "/Part_Templates"));
     WriteLines(root + "QUELT_Config/server path.csv", {server});
     WriteLines(root + "QUELT_Config/part number lookup.csv", {"PN-1*,PLAN-1"});
     ASSERT_TRUE(context->Initialize());
     EXPECT_EQ(context->serverPath, server + "/");
     EXPECT_EQ(context->serialJobsFolder, server + "/Serial_Jobs/");
     EXPECT_EQ(context->backupSerialJobsFolder, root + "QUELT_Backup/Serial_Jobs/");
-    for (const QString& folder : {context->partTemplatesFolder, context->measurementPlansFolder,
-                                  context->serialJobsFolder, context->backupPartTemplatesFolder,
-                                  context->localPlansFolder})
+    for (const QString& folder :
+         {context->backupSerialJobsFolder, context->backupPartTemplatesFolder, context->localPlansFolder})
         EXPECT_TRUE(QDir(folder).exists()) << folder.toStdString();
+    // The server's fixed folders belong to the server: missing ones are logged, never made.
+    for (const QString& folder : {context->measurementPlansFolder, context->serialJobsFolder}) {
+        EXPECT_FALSE(QDir(folder).exists()) << folder.toStdString();
+        EXPECT_TRUE(LogHasEntry(MainLog(), "Server folder not found: " + folder)) << folder.toStdString();
+    }
 
     const QList<QStringList> rows = ReadRows(MainLog());
     ASSERT_GE(rows.size(), 3);
@@ -75,6 +92,38 @@ TEST_F(StationApp, RefusedServerPathIsLoggedAndTheLocalRootUsed) {
                                            "QUELT_Config/part number lookup.csv"));
 }
 
+// An unmounted share: the station says so at start-up, works on the local data root as it does
+// without a server path, and no later writer rebuilds the share's tree on the local disk.
+TEST_F(StationApp, AMissingServerRootIsShownAndNeverCreated) {
+    const QString server = root + "mnt/share";
+    WriteLines(root + "QUELT_Config/server path.csv", {server});
+    ASSERT_TRUE(context->Initialize());
+    EXPECT_EQ(context->serverPath, root);
+    EXPECT_EQ(context->serialJobsFolder, root + "Serial_Jobs/");
+    EXPECT_TRUE(QDir(context->serialJobsFolder).exists());
+    ASSERT_GE(runner.messages.size(), 1);
+    EXPECT_TRUE(runner.messages[0].startsWith("The server folder " + server + "/ cannot be found."));
+    EXPECT_TRUE(LogHasEntry(MainLog(), "MSG BOX: " + runner.messages[0].section('\n', 0, 0)));
+
+    LogWhileAProcessRuns("while running");
+    EXPECT_TRUE(LogHasEntry(root + "Serial_Jobs/PN/S1/QUELT/log.csv", "while running"));
+    EXPECT_FALSE(QFileInfo::exists(root + "mnt"));
+}
+
+// The share went away after start-up: record logs on it are skipped, nothing of it is created.
+TEST_F(StationApp, ARecordLogOnAServerThatWentAwayCreatesNothing) {
+    const QString server = root + "share";
+    ASSERT_TRUE(QDir().mkpath(server + "/Serial_Jobs"));
+    WriteLines(root + "QUELT_Config/server path.csv", {server});
+    ASSERT_TRUE(context->Initialize());
+    ASSERT_EQ(context->serverPath, server + "/");
+    ASSERT_TRUE(QDir(server).removeRecursively());
+
+    LogWhileAProcessRuns("while running");
+    EXPECT_TRUE(LogHasEntry(root + "QUELT_Backup/Serial_Jobs/PN/S1/QUELT/log.csv", "while running"));
+    EXPECT_FALSE(QFileInfo::exists(server));
+}
+
 TEST_F(StationApp, LogEntriesRoundTripAndReachRecordLogsOnlyWhileAProcessRuns) {
     context->userName = "op, \"one\"";
     context->partNumber = "PN";
@@ -85,6 +134,7 @@ TEST_F(StationApp, LogEntriesRoundTripAndReachRecordLogsOnlyWhileAProcessRuns) {
     const QString record = root + "Serial_Jobs/PN/S1/QUELT/log.csv";
     const QString backupRecord = root + "QUELT_Backup/Serial_Jobs/PN/S1/QUELT/log.csv";
     EXPECT_FALSE(QFile::exists(record));
+    ASSERT_TRUE(QDir().mkpath(root + "Serial_Jobs")); // the server's fixed folder, as at start-up
 
     context->processRunning = true;
     context->AddLogEntry("while running");
@@ -108,6 +158,7 @@ TEST_F(StationApp, UnwritableMainLogLosesNoRecordLogEntry) {
     context->partNumber = "PN";
     context->serialNumber = "S1";
     ASSERT_TRUE(QDir().mkpath(MainLog())); // a folder where the log file should be: it cannot be opened
+    ASSERT_TRUE(QDir().mkpath(root + "Serial_Jobs"));
     context->processRunning = true;
     context->AddLogEntry("single entry");
     context->AddLogEntries({"multi", "entry"});
@@ -142,18 +193,30 @@ TEST_F(StationApp, OneLogViewerShowsLiveRowsAndAClosedOneIsNeverWritten) {
     EXPECT_EQ(fresh->List()->GetItemCount(), 0);
 }
 
-TEST(StationStart, ASecondInstanceEndsWithTheMessage) {
-    QTemporaryDir dir;
-    ScriptedModalRunner runner;
-    CMutexObj first(QString::fromLatin1(CHarlundQueltApp::kMutexName));
+TEST_F(StationApp, ASecondInstanceEndsWithTheMessageAndLeavesTheLogTrue) {
+    // A lock of the test's own: a station running on this machine is neither met nor disturbed.
+    const QString lockName = "QUELT-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    CMutexObj first(lockName);
     ASSERT_FALSE(first.AlreadyExisted());
-    CHarlundQueltApp second(dir.path() + "/");
-    EXPECT_EQ(second.InitInstance(), 1);
+    WriteLines(MainLog(),
+               {"2026-01-02 03:04:05,Ann,********************************************* Application Started"});
+    {
+        CHarlundQueltApp second(root, lockName);
+        EXPECT_EQ(second.InitInstance(), 1);
+    }
     EXPECT_EQ(runner.messages, QStringList{"QUELT is already running!"});
     EXPECT_TRUE(runner.dialogTitles.isEmpty()); // no job window
+    QStringList entries;
+    for (const QStringList& row : ReadRows(MainLog()))
+        entries << row.value(2);
+    // The running station's log still reads as running: only the message was added.
+    EXPECT_EQ(entries, QStringList({"********************************************* Application Started",
+                                    "MSG BOX: QUELT is already running!"}));
 }
 
 int main(int argc, char** argv) {
+    // Window rectangles the windows remember go to a throw-away profile, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Corvane");
     QCoreApplication::setApplicationName("QUELT-tests");

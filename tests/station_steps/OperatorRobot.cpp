@@ -2,12 +2,16 @@
 
 #include "app/ActionWrapper.h"
 #include "steps/MainList.h"
+#include "steps/QueltRadar.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelWindows.h"
 
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <cmath>
 
 void OperatorRobot::Open() {
     window.show();
@@ -136,4 +140,45 @@ int OperatorRobot::SignChecklist(ScriptedModalRunner& runner) {
             break;
     }
     return signedRows;
+}
+
+bool OperatorRobot::SteerBeam(double azimuthDeg, double elevationDeg) {
+    // The driver's picture fills the pane; the click lands on whatever shows there, at its centre,
+    // which keeps the aim where it is.
+    QWidget* pane = window.videoPane;
+    QWidget* picture = pane->childAt(pane->rect().center());
+    QWidget* clicked = picture ? picture : pane;
+    QTest::mouseClick(clicked, Qt::LeftButton, Qt::NoModifier, clicked->rect().center());
+    ProcessWaitingMessages();
+    QWidget* keys = window.focusWidget();
+    if (!keys || (keys != pane && !pane->isAncestorOf(keys)))
+        return false; // the click did not give the pane the keyboard
+
+    // The pane jogs 0.2 degrees a key with Shift and 0.02 without; what the aim reads after each
+    // round decides the next.
+    constexpr double kCoarse = 0.2, kFine = 0.02, kClose = 0.0125;
+    const auto press = [keys](double degrees, Qt::Key up, Qt::Key down) {
+        const Qt::Key key = degrees > 0 ? up : down;
+        const int coarse = static_cast<int>(std::fabs(degrees) / kCoarse);
+        for (int i = 0; i < coarse; ++i)
+            QTest::keyClick(keys, key, Qt::ShiftModifier);
+        const int fine = static_cast<int>(std::lround((std::fabs(degrees) - coarse * kCoarse) / kFine));
+        for (int i = 0; i < fine; ++i)
+            QTest::keyClick(keys, key);
+    };
+    for (int round = 0; round < 10; ++round) {
+        Vector aim;
+        if (!window.Context().radar->GetPosition(aim))
+            return false;
+        const double dAz = std::remainder(azimuthDeg - aim.y, 360.0), dEl = elevationDeg - aim.z;
+        if (std::fabs(dAz) <= kClose && std::fabs(dEl) <= kClose) {
+            QTest::keyClick(keys, Qt::Key_F8);
+            ProcessWaitingMessages();
+            return true;
+        }
+        press(dAz, Qt::Key_Left, Qt::Key_Right); // azimuth grows to the left
+        press(dEl, Qt::Key_Up, Qt::Key_Down);
+        ProcessWaitingMessages();
+    }
+    return false;
 }

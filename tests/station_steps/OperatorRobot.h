@@ -43,6 +43,12 @@ public:
     QStringList PlanCaptions() const;
     DMain::PlanIcon PlanIcon(int row) const;
 
+    // Steers the beam with the video pane as an operator does: a click into the pane gives it the
+    // keyboard, then the arrow keys (with Shift for larger steps) go to whatever has the focus
+    // until the instrument's aim is within an eightieth of a degree of `azimuthDeg` and
+    // `elevationDeg`; F8 focuses at the end. False when the beam does not get there.
+    bool SteerBeam(double azimuthDeg, double elevationDeg);
+
     // Signs every unsigned row of the checklist on screen, top to bottom: each press of
     // "Check Off" gets a signature dialog that the runner accepts. Returns the rows signed.
     int SignChecklist(ScriptedModalRunner& runner);

@@ -1,5 +1,8 @@
 #include "ScanFixture.h"
 
+#include "radlink/Radar.h"
+#include "steps/ProcDrift.h"
+#include "steps/ProcLocate.h"
 #include "steps/ProcScan.h"
 
 #include <QTimerEvent>
@@ -19,6 +22,7 @@ void ScanFixture::PrepareJob() {
     context->toolNumber = SimDemo::kTool;
     context->userName = "Ann";
     context->instrumentToPart = SimDemo::BuildScene().instrumentToTool;
+    runner.messages.clear(); // the missing settings file's message at start-up
 }
 
 ProcScan* ScanFixture::AddScan(bool imlPhase, int imlIndex) {
@@ -32,9 +36,45 @@ ProcScan* ScanFixture::AddScan(bool imlPhase, int imlIndex) {
     return scan;
 }
 
+ProcLocate* ScanFixture::AddLocatedBalls(bool imlPhase) {
+    auto* locate = new ProcLocate(*context);
+    locate->name = "Measure Tooling Balls";
+    locate->imlPhase = imlPhase;
+    QStringList errors;
+    EXPECT_TRUE(locate->LoadData(errors)) << errors.join('\n').toStdString();
+    for (int i = 0; i < locate->points.GetSize(); ++i) {
+        LocPoint& ball = *locate->points.GetAt(i);
+        ball.reading = TrueReading(ball.name);
+        ball.measured = CRadar::TYMeasToXYZInches(ball.reading);
+        ball.status = LocPoint::kMeasured;
+        ball.measuredOnce = true;
+    }
+    locate->haveFit = true;
+    locate->locateTransform = context->instrumentToPart;
+    locate->status = 1;
+    context->steps.Add(locate);
+    return locate;
+}
+
+ProcDrift* ScanFixture::AddDrift(bool imlPhase, int locateIndex) {
+    auto* drift = new ProcDrift(*context);
+    drift->name = "Check Tooling Balls for Drift";
+    drift->imlPhase = imlPhase;
+    drift->locateIndex = locateIndex;
+    context->steps.Add(drift);
+    return drift;
+}
+
+void ScanFixture::MoveInstrument(double inches) {
+    InjectFault({{"kind", "drift"},
+                 {"after", 0},
+                 {"transform", QJsonObject{{"translation", QJsonArray{inches, 0, 0}}}}});
+}
+
 SimScene ScanFixture::CleanScene() {
     SimScene scene = SimDemo::BuildScene();
     scene.thickness.spots.clear();
+    scene.timeScale = 0;
     return scene;
 }
 
@@ -71,14 +111,15 @@ int ScanFixture::CountEntries(const QString& prefix) const {
     return count;
 }
 
-PressWhen::PressWhen(const std::unique_ptr<OperatorRobot>& robot, std::function<bool()> condition, int action)
-    : robot(robot), condition(std::move(condition)), action(action) {
+When::When(std::function<bool()> condition, std::function<void()> action)
+    : condition(std::move(condition)), action(std::move(action)) {
     startTimer(0);
 }
 
-void PressWhen::timerEvent(QTimerEvent* event) {
-    if (pressed || !robot || !condition())
+void When::timerEvent(QTimerEvent* event) {
+    if (done || !condition())
         return;
     killTimer(event->timerId());
-    pressed = robot->Press(action);
+    done = true;
+    action();
 }

@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <vector>
 
+class ProcDrift;
+class ProcLocate;
 class ProcScan;
 
 class ScanFixture : public StepsFixture {
@@ -21,8 +23,16 @@ protected:
     void PrepareJob();
     // Appends a scan step loaded from the drive file; the tool scan pairs with `imlIndex`.
     ProcScan* AddScan(bool imlPhase, int imlIndex = -1);
+    // Appends a locate step that is done: every ball of the tool definition measured where the
+    // instrument truly sees it, as an accepted locate leaves them.
+    ProcLocate* AddLocatedBalls(bool imlPhase);
+    // Appends the drift check of the locate step at `locateIndex` (its scan follows that locate).
+    ProcDrift* AddDrift(bool imlPhase, int locateIndex);
+    // Moves the instrument on its stand by `inches` along X, at once.
+    void MoveInstrument(double inches);
 
-    // The demo scene without the planted thickness spots: a surface with no real outliers.
+    // The demo scene without the planted thickness spots, no instrument delays: a surface with no
+    // real outliers.
     static SimScene CleanScene();
     const SimDemo::DrivePoint& Drive(const QString& name) const;
     int Row(const QString& name) const;
@@ -36,18 +46,16 @@ protected:
     std::vector<SimDemo::DrivePoint> drive;
 };
 
-// Presses a button of the process window as soon as a condition holds while the step works
-// (the step lets waiting events run between points).
-class PressWhen : public QObject {
+// Runs `action` once, as soon as `condition` holds while the process works (the steps let waiting
+// events run between points and balls): an operator's press at the right moment, or a fault.
+class When : public QObject {
 public:
-    // `robot` is the fixture's, which the window's opening creates.
-    PressWhen(const std::unique_ptr<OperatorRobot>& robot, std::function<bool()> condition, int action);
-    bool Pressed() const { return pressed; }
+    When(std::function<bool()> condition, std::function<void()> action);
+    bool Done() const { return done; }
 
 private:
     void timerEvent(QTimerEvent*) override;
-    const std::unique_ptr<OperatorRobot>& robot;
     std::function<bool()> condition;
-    int action;
-    bool pressed = false;
+    std::function<void()> action;
+    bool done = false;
 };

@@ -6,6 +6,9 @@
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
 
@@ -42,10 +45,23 @@ void ReplyRewriter::Accept() {
     }
 }
 
+std::unique_ptr<SimServer> StartDemoInstrument(const QString& demoFolder, const QString& dataRoot,
+                                               QString& error) {
+    SimScene scene = SimDemo::BuildScene();
+    scene.timeScale = 0;
+    auto sim = std::make_unique<SimServer>(scene);
+    if (!sim->Listen(QHostAddress::LocalHost, 0, error) ||
+        !SimDemo::Write(demoFolder, error, dataRoot, sim->Port()))
+        return nullptr;
+    return sim;
+}
+
 void StepsFixture::SetUp() {
     TimeScale::Set(0);
     ASSERT_TRUE(dir.isValid());
     root = dir.path() + "/";
+    scene = SimDemo::BuildScene();
+    scene.timeScale = 0;
     context = std::make_unique<ActionWrapper>(root);
     context->Initialize();
 }
@@ -54,14 +70,19 @@ void StepsFixture::TearDown() {
     CloseWindow();
     context.reset();
     sim.reset();
+    refusingPort.reset();
+}
+
+void StepsFixture::Restart() {
+    TearDown();
+    QDir(root).removeRecursively();
+    QDir().mkpath(root);
+    runner.messages.clear();
+    runner.dialogTitles.clear();
+    SetUp();
 }
 
 void StepsFixture::StartInstrument() {
-    StartInstrument(SimDemo::BuildScene());
-}
-
-void StepsFixture::StartInstrument(SimScene scene) {
-    scene.timeScale = 0;
     sim = std::make_unique<SimServer>(scene);
     sim->SetFrameSize(32, 24);
     QString error;
@@ -92,12 +113,67 @@ QStringList StepsFixture::ReadConnectionFile() const {
 }
 
 quint16 StepsFixture::DeadPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort(); // closed again when the probe goes
+    if (!refusingPort) {
+        refusingPort = std::make_unique<QTcpSocket>();
+        EXPECT_TRUE(refusingPort->bind(QHostAddress::LocalHost, 0))
+            << refusingPort->errorString().toStdString();
+    }
+    return refusingPort->localPort();
+}
+
+void StepsFixture::WriteToolDefinition(const std::map<QString, Vector>& offsets) {
+    TextFileContainer file({"Name,X,Y,Z"});
+    for (const SimBall& ball : scene.balls) {
+        const auto offset = offsets.find(ball.name);
+        const Vector nominal = ball.centre + (offset == offsets.end() ? Vector() : offset->second);
+        QStringList items{ball.name};
+        nominal.GetAsStrings(items, true);
+        file.AddLine(StringHelper::SetCSVItemsIntoRow(items));
+    }
+    ASSERT_TRUE(EnsureDirectoryExists(ToolDefinitionFolder()));
+    ASSERT_TRUE(file.SaveToFile(ToolDefinitionFolder() + "T7_TB.csv"));
+}
+
+void StepsFixture::WriteTransformGuess(const Transform& guess) {
+    ASSERT_TRUE(EnsureDirectoryExists(ToolDefinitionFolder()));
+    ASSERT_TRUE(guess.SaveToCSVFile(ToolDefinitionFolder() + "instrument to part transform guess.csv"));
+}
+
+Transform StepsFixture::GuessOffBy(double rotationDeg, const Vector& shift) const {
+    return Transform::FromEulerXYZ(0.0, 0.0, rotationDeg, shift) * scene.instrumentToTool;
+}
+
+void StepsFixture::WriteDriveFile() {
+    ASSERT_TRUE(EnsureDirectoryExists(root + "Part_Templates/PN"));
+    ASSERT_TRUE(TextFileContainer({"P1,0,0,0,0,0,0.25,0.25,-0.01,0.01"})
+                    .SaveToFile(root + "Part_Templates/PN/PN_VGLR_R01.csv"));
+}
+
+JobEntry StepsFixture::TypedJob() {
+    JobEntry entry;
+    entry.partNumber = "PN";
+    entry.serialNumber = "S1";
+    entry.toolNumber = "T7";
+    entry.userName = "Ann";
+    return entry;
+}
+
+Vector StepsFixture::TrueReading(const QString& ball) {
+    const SimOutcome truth = sim->Instrument().Execute("sim.Truth", {});
+    for (const QJsonValue& b : truth.fields.value("balls").toArray())
+        if (b.toObject().value("name").toString() == ball) {
+            const QJsonArray r = b.toObject().value("reading").toArray();
+            return Vector(r[0].toDouble(), r[1].toDouble(), r[2].toDouble());
+        }
+    ADD_FAILURE() << "no ball " << ball.toStdString();
+    return Vector();
 }
 
 void StepsFixture::BuildPlan(bool reValuePlan) {
+    if (!QFile::exists(ToolDefinitionFolder() + "T7_TB.csv"))
+        WriteToolDefinition();
+    if (GetFilesInDirectory(root + "Part_Templates/PN/PN_VGLR_R??.csv").isEmpty())
+        WriteDriveFile();
     context->ResetProcess(reValuePlan);
     context->partNumber = "PN";
     context->serialNumber = "S1";

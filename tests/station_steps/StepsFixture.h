@@ -5,6 +5,7 @@
 
 #include "OperatorRobot.h"
 #include "app/ActionWrapper.h"
+#include "app/JobEntry.h"
 #include "steps/DMain.h"
 #include "zel/ZelWindows.h"
 
@@ -12,12 +13,12 @@
 
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
-
-class QTcpSocket;
 
 // Passes the instrument protocol through unchanged, except replies that a test rewrites (a value
 // the simulator draws at random that a case needs exactly).
@@ -35,15 +36,23 @@ private:
     Rewrite rewrite;
 };
 
+// The simulator with the demo scene (no instrument delays) on an ephemeral loopback port, and the
+// demo data root for it written into `dataRoot` (the demo's own files in `demoFolder`); null, with
+// the reason in `error`, when either fails.
+std::unique_ptr<SimServer> StartDemoInstrument(const QString& demoFolder, const QString& dataRoot,
+                                               QString& error);
+
 class StepsFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the simulator with the demo scene (no instrument delays) on an ephemeral port.
+    // A fresh start inside one test (for a table of cases): window, context and simulator go, the
+    // data root is emptied, the runner forgets what it saw, and everything is set up anew.
+    void Restart();
+
+    // Starts the simulator with `scene` on an ephemeral port.
     void StartInstrument();
-    // The same with a scene of the test's own (its time scale is set to 0).
-    void StartInstrument(SimScene scene);
     // Injects a simulator fault, as the control channel would ({"kind":"opCheckFail",...}).
     void InjectFault(const QJsonObject& fault);
     quint16 InstrumentPort() const;
@@ -51,11 +60,32 @@ protected:
     QString ConnectionFilePath() const { return root + "radar connection.csv"; }
     void WriteConnectionFile(const QStringList& lines);
     QStringList ReadConnectionFile() const;
-    // A loopback port that nothing answers on.
-    static quint16 DeadPort();
+    // A loopback port that refuses connections: bound by this fixture without listening, so no
+    // other program can take it while the test runs (a port just closed could be).
+    quint16 DeadPort();
+
+    // The job's tool definition folder (part "PN", tool "T7").
+    QString ToolDefinitionFolder() const { return root + "Part_Templates/PN/Tool Definition/"; }
+    // The tool definition of `scene`'s balls: each nominal is the ball's true centre moved by its
+    // offset in `offsets` (none: the true centre), as a survey that is off, or a ball knocked out of
+    // place since, would give them.
+    void WriteToolDefinition(const std::map<QString, Vector>& offsets = {});
+    // "instrument to part transform guess.csv" in the tool definition folder.
+    void WriteTransformGuess(const Transform& guess);
+    // The true instrument-to-tool transform moved by `rotationDeg` about Z and `shift` (inches): a
+    // guess that is that far off.
+    Transform GuessOffBy(double rotationDeg, const Vector& shift) const;
+    // A drive file of one point for part "PN" on the demo part's inner surface, so that the job
+    // can be launched and its scans measure.
+    void WriteDriveFile();
+    // The job as the operator types it: part "PN", serial "S1", tool "T7", user "Ann".
+    static JobEntry TypedJob();
+    // Where the instrument sees the ball (range, azimuth, elevation), by the simulator's truth.
+    Vector TrueReading(const QString& ball);
 
     // A plan as the job entry window builds it (thickness or revaluation) for a pre-comp job of
-    // user "Ann", its steps' data loaded.
+    // user "Ann", its steps' data loaded; the tool definition of `scene` and the drive file are
+    // written first unless they are there.
     void BuildPlan(bool reValuePlan = false);
 
     // Opens the process window on the context's plan and lets it start, as the job entry window
@@ -69,9 +99,13 @@ protected:
 
     QTemporaryDir dir;
     QString root;
+    SimScene scene; // the demo scene without instrument delays, noise on
     ScriptedModalRunner runner;
     std::unique_ptr<SimServer> sim;
     std::unique_ptr<ActionWrapper> context;
     std::unique_ptr<DMain> window;
     std::unique_ptr<OperatorRobot> robot;
+
+private:
+    std::unique_ptr<QTcpSocket> refusingPort;
 };

@@ -163,10 +163,10 @@ TEST_F(OpCheck, PassingChecksMoveOnOrJumpToTheToolPhaseOnlyInTheThicknessPlan) {
         const char* name;
         bool imlCompleteToolPending;
         bool reValuePlan;
-        int expectedStep; // the step current after the checks
+        int expectedStep; // the step current after the checks; -1: the tool phase's first
     } cases[] = {
         {"fresh job", false, false, 1},
-        {"IML complete, tool pending", true, false, 2},
+        {"IML complete, tool pending", true, false, -1},
         {"revaluation of a pending job", true, true, 1},
     };
     StartInstrument();
@@ -180,6 +180,11 @@ TEST_F(OpCheck, PassingChecksMoveOnOrJumpToTheToolPhaseOnlyInTheThicknessPlan) {
         BuildPlan(c.reValuePlan);
         context->imlCompleteToolPending = c.imlCompleteToolPending;
         runner.messages.clear();
+        const int expectedStep = c.expectedStep < 0 ? context->toolPhaseStart : c.expectedStep;
+        ASSERT_GT(expectedStep, 0);
+        // A resumed job comes with its IML steps marked done, as the launch marks them.
+        for (int i = 1; i < expectedStep - 1; ++i)
+            context->steps[i]->status = 1;
 
         OpenWindow();
 
@@ -189,16 +194,16 @@ TEST_F(OpCheck, PassingChecksMoveOnOrJumpToTheToolPhaseOnlyInTheThicknessPlan) {
         ASSERT_NE(opCheck, nullptr);
         EXPECT_TRUE(opCheck->linearizationPassed);
         EXPECT_TRUE(opCheck->selfTestPassed);
-        EXPECT_EQ(context->currentStep, c.expectedStep);
+        EXPECT_EQ(context->currentStep, expectedStep);
         for (int i = 0; i < context->steps.GetSize(); ++i)
-            EXPECT_EQ(robot->PlanIcon(i), i == c.expectedStep  ? DMain::PlanIcon::Current
-                                          : i < c.expectedStep ? DMain::PlanIcon::Done
-                                                               : DMain::PlanIcon::Pending)
+            EXPECT_EQ(robot->PlanIcon(i), i == expectedStep  ? DMain::PlanIcon::Current
+                                          : i < expectedStep ? DMain::PlanIcon::Done
+                                                             : DMain::PlanIcon::Pending)
                 << "row " << i;
         EXPECT_EQ(robot->VisibleActions(), QStringList{"Check Off"});
         EXPECT_TRUE(Logged("Starting Step 0: Laser Radar Operational Checks"));
         EXPECT_TRUE(Logged(
-            QString("Starting Step %1: %2").arg(c.expectedStep).arg(context->steps[c.expectedStep]->name)));
+            QString("Starting Step %1: %2").arg(expectedStep).arg(context->steps[expectedStep]->name)));
         CloseWindow();
     }
 }

@@ -1,5 +1,6 @@
 #include "StepsFixture.h"
 
+#include "app/DLogFileView.h"
 #include "app/JobEntry.h"
 #include "app/ProcessPlans.h"
 #include "settings/QueltSettings.h"
@@ -37,25 +38,20 @@ protected:
 };
 
 // The launch an operator makes: the job entry's launch, the window run through the modal
-// runner, op checks against the instrument, both checklists signed to the end of the plan.
-TEST_F(ProcessWindow, LaunchRunsTheChecksAndTheSignedChecklistsToTheEndOfThePlan) {
-    const QString part = root + "Part_Templates/PN/";
-    EnsureDirectoryExists(part + "Tool Definition");
-    TextFileContainer balls, drive;
-    balls.AddLine("B1,0,0,0");
-    drive.AddLine("P1,0,0,0,0,0,1,0.25,-0.01,0.01");
-    ASSERT_TRUE(balls.SaveToFile(part + "Tool Definition/T7_TB.csv"));
-    ASSERT_TRUE(drive.SaveToFile(part + "PN_VGLR_R01.csv"));
-    JobEntry entry;
-    entry.partNumber = "PN";
-    entry.serialNumber = "S1";
-    entry.toolNumber = "T7";
-    entry.userName = "Ann";
+// runner, op checks against the instrument, the signed checklists, both tooling ball locates
+// (three balls by hand, the rest automatic) and the scans and drift checks after them, to the end
+// of the plan.
+TEST_F(ProcessWindow, LaunchRunsTheChecksTheChecklistsAndTheLocatesToTheEndOfThePlan) {
+    WriteToolDefinition();
+    WriteTransformGuess(GuessOffBy(0.01, Vector(0.03, -0.02, 0.02)));
+    WriteDriveFile();
+    JobEntry entry = TypedJob();
     runner.messages.clear();
 
     struct Seen {
         QStringList plan, opCheckResults, preImlRows, preToolRows;
         QStringList identity;
+        QStringList locateActions, toolLocateActions;
         bool groupsShown = false;
         int result = -1;
         bool connectedWhileOpen = false;
@@ -76,9 +72,14 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksAndTheSignedChecklistsToTheEndOfThePlan
         EXPECT_EQ(robot.ListHeaders(), QStringList({"Instruction", "Status"}));
         EXPECT_EQ(robot.ListColumn(1), QStringList({" ? ", " ? "}));
         EXPECT_EQ(robot.SignChecklist(runner), 2);
+        seen.locateActions = robot.VisibleActions();
+        for (int ball = 0; ball < 3; ++ball)
+            EXPECT_TRUE(robot.Press("Measure")) << ball;
         seen.preToolRows = robot.ListColumn(0);
         EXPECT_EQ(robot.SignChecklist(runner), 1);
-        for (int row = 0; row < 3; ++row)
+        seen.toolLocateActions = robot.VisibleActions();
+        EXPECT_TRUE(robot.Press("Auto Mode"));
+        for (int row = 0; row < 9; ++row)
             seen.iconsAtEnd.push_back(robot.PlanIcon(row));
         seen.result = robot.Result();
         return seen.result;
@@ -89,15 +90,20 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksAndTheSignedChecklistsToTheEndOfThePlan
     EXPECT_TRUE(runner.messages.isEmpty()) << runner.messages.join("|").toStdString();
     EXPECT_TRUE(seen.connectedWhileOpen);
     EXPECT_EQ(seen.plan, QStringList({"Laser Radar Operational Checks", "Pre-IML Measurement Checklist",
-                                      "Pre-Tool Measurement Checklist"}));
+                                      "Measure Tooling Balls", "Scan IML Surface", "Check Tooling Balls for Drift",
+                                      "Pre-Tool Measurement Checklist", "Measure Tooling Balls",
+                                      "Scan Tool Surface", "Check Tooling Balls for Drift"}));
     EXPECT_EQ(seen.identity, QStringList({"PN", "S1", "T7", "Ann", "Pre-Comp"}));
     EXPECT_TRUE(seen.groupsShown);
     EXPECT_EQ(seen.opCheckResults, QStringList({"passed", "passed"}));
     EXPECT_EQ(seen.preImlRows, context->settings->checklistPreIml);
     EXPECT_EQ(seen.preToolRows, context->settings->checklistPreTool);
+    EXPECT_EQ(seen.locateActions, QStringList({"Measure", "Point At", "Auto Mode"}));
+    EXPECT_EQ(seen.toolLocateActions, QStringList{"Auto Mode"});
     // The last step's arrow stays where it was when the window closed with OK.
-    EXPECT_EQ(seen.iconsAtEnd,
-              (std::vector{DMain::PlanIcon::Done, DMain::PlanIcon::Done, DMain::PlanIcon::Current}));
+    std::vector<DMain::PlanIcon> expectedIcons(9, DMain::PlanIcon::Done);
+    expectedIcons.back() = DMain::PlanIcon::Current;
+    EXPECT_EQ(seen.iconsAtEnd, expectedIcons);
     EXPECT_EQ(seen.result, QDialog::Accepted);
     EXPECT_FALSE(context->radar->IsConnected());
     EXPECT_EQ(context->processWindow, nullptr);
@@ -112,9 +118,20 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksAndTheSignedChecklistsToTheEndOfThePlan
                                       "Checked Off: Clean the tool.",
                                       "Checked Off: Install the part.",
                                       "**Checklist completed",
-                                      "Starting Step 2: Pre-Tool Measurement Checklist",
+                                      "Starting Step 2: Measure Tooling Balls",
+                                      "Flip-Test Passed!",
+                                      "Starting Step 3: Scan IML Surface",
+                                      "Scan data checked for outliers.  None found.",
+                                      "Starting Step 4: Check Tooling Balls for Drift",
+                                      "Drift test PASSED!",
+                                      "Starting Step 5: Pre-Tool Measurement Checklist",
                                       "Checked Off: Remove the part.",
-                                      "**Checklist completed"};
+                                      "**Checklist completed",
+                                      "Starting Step 6: Measure Tooling Balls",
+                                      "Starting Step 7: Scan Tool Surface",
+                                      "Scan data checked for outliers.  None found.",
+                                      "Starting Step 8: Check Tooling Balls for Drift",
+                                      "Drift test PASSED!"};
     qsizetype at = 0;
     for (const QString& expected : expectedInOrder) {
         const qsizetype found = entries.indexOf(expected, at);
@@ -124,8 +141,12 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksAndTheSignedChecklistsToTheEndOfThePlan
     }
     EXPECT_EQ(EntriesStartingWith("Radar Linearization Performed.\n").size(), 1);
     EXPECT_EQ(EntriesStartingWith("Radar Self-Test Performed.\n").size(), 1);
-    // The job's record log got the process's entries too.
-    EXPECT_TRUE(QFile::exists(root + "Serial_Jobs/PN/S1/QUELT/log.csv"));
+    EXPECT_EQ(EntriesStartingWith("Fit Successful.\n").size(), 2);
+    // The job's record log got the process's entries too, and each locate its measurement file.
+    const QString record = root + "Serial_Jobs/PN/S1/QUELT/";
+    EXPECT_TRUE(QFile::exists(record + "log.csv"));
+    EXPECT_EQ(GetFilesInDirectory(record + "QUELT_PN_S1_IML_TB0_*.csv").size(), 1);
+    EXPECT_EQ(GetFilesInDirectory(record + "QUELT_PN_S1_TOOL_TB0_*.csv").size(), 1);
 }
 
 // Action buttons stay disabled while a step's Start runs: a "Next Step" pressed during the
@@ -261,8 +282,10 @@ TEST_F(ProcessWindow, ButtonsCaptionsAndRowColoursComeFromTheCurrentStep) {
     ASSERT_TRUE(robot->Press("Stop"));
     ASSERT_EQ(probe->enabledDuringAction.size(), 2);
     for (const QList<bool>& enabled : probe->enabledDuringAction)
-        EXPECT_EQ(enabled, QList<bool>({false, true, false, true, false})); // hidden 1 is left as it was
+        // Hidden 1 is left as it was; 4 is off while an action runs, whatever the step keeps.
+        EXPECT_EQ(enabled, QList<bool>({false, true, false, false, false}));
     EXPECT_TRUE(robot->ActionEnabled(3));
+    EXPECT_TRUE(robot->ActionEnabled(4)); // live again once the action is over
 
     ASSERT_TRUE(robot->Press("Skip"));
     EXPECT_EQ(probe->actions, QList<int>({2, 4, 3}));
@@ -291,8 +314,9 @@ TEST_F(ProcessWindow, PlanRowsAndPhaseGroupsFollowThePlan) {
         bool groupsShown;
     } cases[] = {
         {false,
-         {"Laser Radar Operational Checks", "Pre-IML Measurement Checklist",
-          "Pre-Tool Measurement Checklist"},
+         {"Laser Radar Operational Checks", "Pre-IML Measurement Checklist", "Measure Tooling Balls",
+          "Scan IML Surface", "Check Tooling Balls for Drift", "Pre-Tool Measurement Checklist",
+          "Measure Tooling Balls", "Scan Tool Surface", "Check Tooling Balls for Drift"},
          true},
         {true, {"Laser Radar Operational Checks", "Pre-Tool ReValue Measurement Checklist"}, false},
     };
@@ -459,4 +483,162 @@ TEST_F(ProcessWindow, OpeningShowsTheJobAndLogsTheBeginning) {
         EXPECT_EQ(OperatorRobot(dialog).PositionReadout(), "");
         EXPECT_FALSE(dialog.StartTimerFired());
     }
+}
+
+TEST_F(ProcessWindow, ProcessListAndLogViewerDrawGridLines) {
+    BuildPlan();
+    DMain dialog(*context);
+    DLogFileView viewer;
+    for (FancyList* list : {static_cast<FancyList*>(dialog.mainList), viewer.List()}) {
+        list->DeleteAllColumns();
+        list->AddColumn("A", 0, 80);
+        list->AddColumn("B", 0, 80);
+        list->AddRow({"a", "b"});
+        list->AddRow({"c", "d"});
+        list->resize(240, 120);
+        list->doItemsLayout();
+        const QImage image = list->viewport()->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        const QRect row = list->visualItemRect(list->topLevelItem(0));
+        const auto pixel = [&](int x, int y) { return image.pixelColor(QPoint(x, y) * scale); };
+        const int rightOfFirstColumn = list->columnWidth(0) - 1;
+        EXPECT_EQ(pixel(40, row.bottom()), FancyList::kGridColor) << "line below the first row";
+        EXPECT_EQ(pixel(rightOfFirstColumn, row.center().y()), FancyList::kGridColor)
+            << "line between columns";
+        EXPECT_NE(pixel(40, row.bottom() - 3), FancyList::kGridColor) << "no line inside a cell";
+    }
+}
+
+namespace {
+// A step that throws from one chosen entry point.
+class ThrowingStep : public ProcStep {
+public:
+    enum class Where { Activate, FillList, Start, Action, RowColor };
+    ThrowingStep(ActionWrapper& context, Where where, bool standard)
+        : ProcStep(context), where(where), standard(standard) {
+        name = "Thrower";
+        AddColumn("Name", 0, 100);
+    }
+    bool Activate() override {
+        Throw(Where::Activate);
+        return true;
+    }
+    void FillList(MainList& list) override {
+        Throw(Where::FillList);
+        ProcStep::FillList(list);
+        list.AddRow({"row"});
+    }
+    bool Start() override {
+        Throw(Where::Start);
+        return true;
+    }
+    void OnAction(int action) override {
+        if (action == 2)
+            Throw(Where::Action);
+        else
+            ProcStep::OnAction(action);
+    }
+    bool GetAction2Caption(QString& caption) override {
+        caption = "Measure";
+        return true;
+    }
+    bool GetRowColor(int, QColor&) override {
+        Throw(Where::RowColor);
+        return false;
+    }
+
+private:
+    void Throw(Where at) {
+        if (at != where)
+            return;
+        if (standard)
+            throw std::runtime_error("the instrument went away");
+        throw 42;
+    }
+    Where where;
+    bool standard;
+};
+
+const QString kEntryError = "The step \"Thrower\" stopped with an error:\nthe instrument went away\n"
+                            "Exit the process and launch it again.";
+} // namespace
+
+// An exception from a step's Activate, FillList or Start, reached from the start timer or from
+// "Next Step", is shown and logged; the window stays with Exit (and Escape) as the way out and no
+// action that would go on from the broken step.
+TEST_F(ProcessWindow, AStepThatThrowsIsReportedAndLeavesExitAsTheWayOut) {
+    using Where = ThrowingStep::Where;
+    const struct {
+        const char* name;
+        Where where;
+        bool standard;  // a std::exception, else anything else thrown
+        bool afterNext; // reached by "Next Step" from a first step, else by the start timer
+        QString message;
+    } cases[] = {
+        {"Activate", Where::Activate, true, false, kEntryError},
+        {"FillList", Where::FillList, true, false, kEntryError},
+        {"Start", Where::Start, true, false, kEntryError},
+        {"Start, not a std::exception", Where::Start, false, false,
+         "The step \"Thrower\" stopped with an error:\nan unknown error\nExit the process and launch it "
+         "again."},
+        {"Activate after Next Step", Where::Activate, true, true, kEntryError},
+        {"row colour at paint time", Where::RowColor, true, false, kEntryError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildPlan();
+        context->steps.DeleteAll();
+        if (c.afterNext) {
+            auto* first = new ProcStep(*context);
+            first->name = "First";
+            context->steps.Add(first);
+        }
+        context->steps.Add(new ThrowingStep(*context, c.where, c.standard));
+        auto* last = new ProcStep(*context);
+        last->name = "Last";
+        context->steps.Add(last);
+        runner.messages.clear();
+
+        OpenWindow();
+        if (c.afterNext) {
+            ASSERT_TRUE(robot->Press("Next Step"));
+        }
+        if (c.where == Where::RowColor) {
+            window->mainList->grab(); // paints the rows
+            ProcessWaitingMessages();
+        }
+        ASSERT_FALSE(robot->Closed());
+        EXPECT_TRUE(window->CurrentStepFailed());
+        EXPECT_EQ(runner.messages, QStringList{c.message});
+        EXPECT_TRUE(Logged("MSG BOX: " + c.message));
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_FALSE(robot->ActionEnabled(n)) << n;
+        EXPECT_TRUE(window->exitButton->isEnabled());
+        EXPECT_EQ(context->steps[context->currentStep]->name, "Thrower");
+
+        window->reject(); // Escape
+        EXPECT_TRUE(robot->Closed());
+        EXPECT_EQ(robot->Result(), QDialog::Rejected);
+        EXPECT_FALSE(context->radar->IsConnected());
+        CloseWindow();
+    }
+}
+
+// An action that throws is reported and the step goes on: its buttons are live again.
+TEST_F(ProcessWindow, AnActionThatThrowsIsReportedAndTheStepGoesOn) {
+    BuildPlan();
+    context->steps.DeleteAll();
+    context->steps.Add(new ThrowingStep(*context, ThrowingStep::Where::Action, true));
+    runner.messages.clear();
+    OpenWindow();
+    ASSERT_TRUE(robot->Press("Measure"));
+    EXPECT_EQ(runner.messages,
+              QStringList{"The step \"Thrower\" stopped with an error:\nthe instrument went away"});
+    EXPECT_FALSE(window->CurrentStepFailed());
+    EXPECT_TRUE(robot->ActionEnabled(1));
+    EXPECT_TRUE(robot->ActionEnabled(2));
+    EXPECT_TRUE(window->exitButton->isEnabled());
+    ASSERT_TRUE(robot->Press("Next Step"));
+    EXPECT_TRUE(robot->Closed());
+    EXPECT_EQ(robot->Result(), QDialog::Accepted);
 }

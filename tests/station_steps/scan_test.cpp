@@ -29,7 +29,8 @@ class ScanStep : public ScanFixture {
 protected:
     void Connect(quint16 port) { WriteConnectionFile({QString("127.0.0.1,%1").arg(port)}); }
     ProcScan* ImlScanOf(SimScene scene) {
-        StartInstrument(std::move(scene));
+        this->scene = std::move(scene);
+        StartInstrument();
         PrepareJob();
         return AddScan(true);
     }
@@ -104,7 +105,8 @@ struct QualityCase {
 class ScanQuality : public ScanStep, public ::testing::WithParamInterface<QualityCase> {};
 
 TEST_P(ScanQuality, AMeasurementOnTheThresholdIsAccepted) {
-    StartInstrument(CleanScene());
+    scene = CleanScene();
+    StartInstrument();
     const double quality = GetParam().quality;
     auto rewriter = ScanReplies(InstrumentPort(), [quality](QJsonObject& m, int) { m["quality"] = quality; });
     PrepareJob();
@@ -210,11 +212,11 @@ TEST_F(ScanStep, AnOutlierAndAnUnmeasuredPointAreBothFlaggedAndOfferedInListOrde
 
 TEST_F(ScanStep, StopInTheFirstPassEvaluatesNothingAndAutoMeasureGoesOn) {
     ProcScan* scan = ImlScanOf(CleanScene());
-    PressWhen stop(
-        robot, [&] { return scan->points.GetAt(5)->status; }, 2);
+    bool stopped = false;
+    When stop([&] { return robot && scan->points.GetAt(5)->status; }, [&] { stopped = robot->Press(2); });
     OpenWindow();
 
-    ASSERT_TRUE(stop.Pressed());
+    ASSERT_TRUE(stopped);
     ASSERT_FALSE(robot->Closed());
     int measured = 0;
     for (int i = 0; i < scan->points.GetSize(); ++i)

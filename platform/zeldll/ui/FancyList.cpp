@@ -18,6 +18,14 @@ public:
             opt.palette.setColor(QPalette::Text, text);
         }
         QStyledItemDelegate::paint(painter, opt, index);
+        if (list->GridLines()) {
+            // Each cell draws its right and bottom edge, so neighbours share one line.
+            painter->save();
+            painter->setPen(FancyList::kGridColor);
+            painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+            painter->restore();
+        }
     }
 
 private:

@@ -12,7 +12,13 @@ ModalRunner& ModalRunner::Instance() { return installed ? *installed : defaultRu
 
 void ModalRunner::Install(ModalRunner* runner) { installed = runner; }
 
-int ModalRunner::RunModal(QDialog& dialog) { return dialog.exec(); }
+int ModalRunner::RunModal(QDialog& dialog) {
+    // A dialog with an owner blocks its owner's windows only: a window of its own beside them (a
+    // live log) stays usable. A dialog without an owner blocks the whole program.
+    if (dialog.parentWidget() && dialog.windowModality() == Qt::NonModal)
+        dialog.setWindowModality(Qt::WindowModal);
+    return dialog.exec();
+}
 
 QMessageBox::StandardButton ModalRunner::MessageBox(const QString& text, QMessageBox::StandardButtons buttons,
                                                     QMessageBox::Icon icon, const QString& title) {
