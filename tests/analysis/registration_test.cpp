@@ -1,0 +1,132 @@
+// The registration run recovers a known correction from noisy measurements: the tooling balls come
+// back in the model frame within the measuring noise, while the surface points slide along the
+// surface as a scan's points do (only their distance along the normal may count).
+#include "RigidRegistration.h"
+#include "StandinFixture.h"
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+double Height(double x, double y) {
+    return 0.5 + 0.002 * (x - 20) * (x - 20) + 0.003 * (y - 10) * (y - 10);
+}
+Vector Normal(double x, double y) {
+    Vector n(-0.004 * (x - 20), -0.006 * (y - 10), 1);
+    n.Normalize();
+    return n;
+}
+
+QString Row(const QStringList& items) {
+    return StringHelper::SetCSVItemsIntoRow(items) + "\r\n";
+}
+QStringList PointItems(const QString& name, const Vector& v) {
+    QStringList items{name};
+    v.GetAsStrings(items, true);
+    return items;
+}
+
+struct Scene {
+    QString job, balls, brackets, surface;
+    std::vector<NamedPoint> trueBalls; // model frame
+};
+
+// Measurements in a frame that the correction maps onto the model, each with Gaussian noise of
+// `sigma` inches per axis.
+Scene MakeScene(const Transform& correction, double sigma, unsigned seed) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, sigma);
+    std::uniform_real_distribution<double> slide(-0.1, 0.1);
+    auto noisy = [&](const Vector& v) { return v + Vector(noise(random), noise(random), noise(random)); };
+    const Transform toMeasured = !correction;
+    Scene scene;
+    const std::vector<NamedPoint> brackets{
+        {"T1-A", {0, 0, 0}}, {"T1-B", {40, 0, 1}}, {"T2-A", {0, 20, 0.5}}, {"T2-B", {40, 20, 1.5}}};
+    for (const NamedPoint& p : brackets) {
+        scene.job += Row(QStringList{"T"} + PointItems(p.name, p.position));
+        scene.brackets += Row(PointItems(p.name, toMeasured * noisy(p.position)));
+    }
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            const double x = 2 + 7.2 * i, y = 1 + 4.5 * j;
+            const Vector nominal(x, y, Height(x, y)), normal = Normal(x, y);
+            const QString name = QString("S%1-%2").arg(i).arg(j);
+            QStringList items = QStringList{"S"} + PointItems(name, nominal);
+            normal.GetAsStrings(items, true);
+            scene.job += Row(items);
+            Vector slid(slide(random), slide(random), 0);
+            slid -= normal * slid.Dot(normal); // within the tangent plane
+            scene.surface += Row(PointItems(name, toMeasured * noisy(nominal + slid)));
+        }
+    }
+    scene.trueBalls = {
+        {"TB1", {-3, -3, 2}}, {"TB2", {43, -3, 2.5}}, {"TB3", {43, 23, 2}}, {"TB4", {-3, 23, 3}}};
+    for (const NamedPoint& b : scene.trueBalls) {
+        // The job's old nominal is 0.01 inch off: the ball drifted since.
+        scene.job += Row(QStringList{"B"} + PointItems(b.name, b.position + Vector(0.01, 0, 0)));
+        scene.balls += Row(PointItems(b.name, toMeasured * noisy(b.position)));
+    }
+    return scene;
+}
+
+double Figure(const QList<QStringList>& rows, const QString& name) {
+    for (const QStringList& row : rows)
+        if (row.size() >= 2 && row[1] == name)
+            return row[0].toDouble();
+    ADD_FAILURE() << "no figure " << name.toStdString();
+    return NAN;
+}
+
+} // namespace
+
+class Registration : public StandinWorkFolder, public ::testing::WithParamInterface<double> {};
+
+TEST_P(Registration, RecoversAKnownCorrectionWithinTheNoise) {
+    const double sigma = GetParam();
+    const Transform correction = Transform::FromEulerXYZ(0.05, -0.08, 0.12, Vector(0.03, -0.05, 0.02));
+    const Scene scene = MakeScene(correction, sigma, 7);
+    Write("QP-7_Template.tyjob", scene.job);
+    Write(Standin::kBallMeasurements, scene.balls);
+    Write(Standin::kBracketMeasurements, scene.brackets);
+    Write(Standin::kSurfaceMeasurements, scene.surface);
+
+    const Standin::Outcome outcome = RunPlan(Standin::kRegistrationPlan);
+    ASSERT_EQ(outcome.status, Standin::Success) << outcome.message.toStdString();
+
+    // A ball's own noise (up to about 4 sigma in length) plus the fit's far smaller error.
+    const double tolerance = 5 * sigma + 1e-9;
+    const QList<QStringList> balls = ReadRows(Standin::kReValuedFile);
+    ASSERT_EQ(balls.size(), static_cast<int>(scene.trueBalls.size()));
+    for (size_t i = 0; i < scene.trueBalls.size(); ++i) {
+        Vector revalued;
+        ASSERT_TRUE(revalued.SetFromStrings(balls[i], 1));
+        EXPECT_EQ(balls[i][0], scene.trueBalls[i].name);
+        EXPECT_LT(revalued.Distance(scene.trueBalls[i].position), tolerance)
+            << scene.trueBalls[i].name.toStdString() << " at " << revalued.x << ", " << revalued.y << ", "
+            << revalued.z;
+    }
+
+    const QList<QStringList> results = ReadRows(Standin::kResultsFile);
+    ASSERT_FALSE(results.isEmpty());
+    EXPECT_EQ(results[0][0], "0");
+    // Rotation over a 40 inch tool: noise moves the angles by about sigma / 40 radians.
+    const double angleTolerance = 5 * sigma / 20 * 180 / M_PI + 1e-6;
+    const Vector angles(0.05, -0.08, 0.12);
+    EXPECT_NEAR(Figure(results, "Rotation X (deg)"), angles.x, angleTolerance);
+    EXPECT_NEAR(Figure(results, "Rotation Y (deg)"), angles.y, angleTolerance);
+    EXPECT_NEAR(Figure(results, "Rotation Z (deg)"), angles.z, angleTolerance);
+    EXPECT_LE(Figure(results, "Surface RMS (in)"), 2 * sigma + 1e-6);
+    EXPECT_EQ(Figure(results, "Surface points"), 30);
+    EXPECT_NEAR(Figure(results, "Largest tooling ball change (in)"), 0.01, tolerance + 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(NoiseLevels, Registration, ::testing::Values(0.0, 0.0005, 0.002));
+
+TEST(RotationAngles, InvertTheFixedAxisRotation) {
+    const Transform t = Transform::FromEulerXYZ(12.5, -40, 170, Vector(1, 2, 3));
+    const Vector angles = RotationAnglesXYZ(t);
+    EXPECT_NEAR(angles.x, 12.5, 1e-12);
+    EXPECT_NEAR(angles.y, -40, 1e-12);
+    EXPECT_NEAR(angles.z, 170, 1e-12);
+}
