@@ -4,34 +4,38 @@
 #include "data/LogSink.h"
 #include "data/ScanPointList.h"
 
+#include <functional>
+
+namespace {
+// One scan file in both copies; the failures and the job copy's success go to `lines`.
+bool WriteScanFile(const JobPaths& paths, const QString& backupFolder, const QString& jobFolder,
+                   const QString& name, const QString& kind, const QString& savedWhat,
+                   const std::function<bool(const QString& path)>& write, QStringList& lines) {
+    const JobPaths::DualWriteResult written = paths.WriteBothCopies(backupFolder, jobFolder, name, write);
+    if (!written.backup.ok)
+        lines << QStringLiteral("Could not save %1 to backup file: %2").arg(kind, written.backup.path);
+    if (!written.server.ok)
+        lines << QStringLiteral("Could not save %1 to file: %2").arg(kind, written.server.path);
+    else
+        lines << QStringLiteral("%1 saved to: %2").arg(savedWhat, written.server.path);
+    return written.AllOk();
+}
+} // namespace
+
 bool SaveScanData(const ScanPointList& points, const JobPaths& paths, bool imlPhase, const QString& date,
                   LogSink* log) {
     QStringList lines;
-    const JobPaths::DualWriteResult measurements = paths.WriteBothCopies(
-        paths.backupJobFolder(), paths.jobFolder(), paths.scanMeasurementName(imlPhase, date),
-        [&](const QString& path) { return points.saveMeasurements(path); });
-    if (!measurements.backup.ok)
-        lines
-            << QStringLiteral("Could not save measurements to backup file: %1").arg(measurements.backup.path);
-    if (!measurements.server.ok)
-        lines << QStringLiteral("Could not save measurements to file: %1").arg(measurements.server.path);
-    else
-        lines << QStringLiteral("Scan Measurements saved to: %1").arg(measurements.server.path);
-
-    const JobPaths::DualWriteResult observations = paths.WriteBothCopies(
-        paths.backupRecordFolder(), paths.jobRecordFolder(), paths.scanObservationName(imlPhase, date),
-        [&](const QString& path) { return points.saveObservations(path); });
-    if (!observations.backup.ok)
-        lines
-            << QStringLiteral("Could not save observations to backup file: %1").arg(observations.backup.path);
-    if (!observations.server.ok)
-        lines << QStringLiteral("Could not save observations to file: %1").arg(observations.server.path);
-    else
-        lines << QStringLiteral("Scan Observations saved to: %1").arg(observations.server.path);
-
+    const bool measurements = WriteScanFile(
+        paths, paths.backupJobFolder(), paths.jobFolder(), paths.scanMeasurementName(imlPhase, date),
+        QStringLiteral("measurements"), QStringLiteral("Scan Measurements"),
+        [&](const QString& path) { return points.saveMeasurements(path); }, lines);
+    const bool observations = WriteScanFile(
+        paths, paths.backupRecordFolder(), paths.jobRecordFolder(), paths.scanObservationName(imlPhase, date),
+        QStringLiteral("observations"), QStringLiteral("Scan Observations"),
+        [&](const QString& path) { return points.saveObservations(path); }, lines);
     if (log)
         log->AddLogEntries(lines);
-    return measurements.AllOk() && observations.AllOk();
+    return measurements && observations;
 }
 
 QStringList SaveDriftMeasurements(const LocPointList& balls, const JobPaths& paths, JobPhase phase,

@@ -113,11 +113,11 @@ bool ProcDrift::measureBalls() {
             context.AddLogEntry(QStringLiteral("Measuring point %1 - SUCCEEDED - quality of %2 - drift %3")
                                     .arg(ball.name, QString::asprintf("%.1f", measurement.quality),
                                          QString::asprintf("%f", ball.delta.Length())));
-            Refresh();
+            RefreshList();
             measured = true;
         } else {
             ball.status = LocPoint::kFailed;
-            Refresh();
+            RefreshList();
             const QString reason =
                 called ? QString::asprintf("Quality of %.1f is below threshold", measurement.quality)
                        : QStringLiteral("Command Failed.");
@@ -232,17 +232,4 @@ void ProcDrift::ClearStatusLines() {
         window->statusLine2->clear();
         window->statusLine2->SetDefaultBkColor();
     }
-}
-
-void ProcDrift::SelectRow(int row) {
-    if (DMain* window = Window()) {
-        window->mainList->SelectRow(row);
-        window->mainList->EnsureVisible(row);
-    }
-    ProcessWaitingMessages();
-}
-
-void ProcDrift::Refresh() {
-    if (DMain* window = Window())
-        FillList(*window->mainList);
 }

@@ -46,8 +46,6 @@ private:
     // Logs and shows `text`, then ends the process as failed.
     void EndProcess(const QString& text);
     void ClearStatusLines();
-    void SelectRow(int row);
-    void Refresh();
     JobPhase Phase() const;
     ProcLocate* LocateStep() const;
     ProcScan* ScanStep() const;

@@ -6,6 +6,7 @@
 #include "scan/ScanPlanning.h"
 #include "scan/ToolOutlierCheck.h"
 #include "settings/QueltSettings.h"
+#include "steps/BusyCursor.h"
 #include "steps/DIncidenceAngle.h"
 #include "steps/DMain.h"
 #include "steps/MainList.h"
@@ -15,17 +16,9 @@
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 
-#include <QApplication>
-
 namespace {
 const QColor kWarning(200, 200, 0);
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 } // namespace
 
 ProcScan::ProcScan(ActionWrapper& context) : ProcStep(context) {
@@ -265,7 +258,7 @@ bool ProcScan::selectNextOutlier() {
 void ProcScan::pointAt(int index) {
     if (index < 0 || index >= points.GetSize())
         return;
-    const WaitCursor busy;
+    const BusyCursor busy;
     const Vector reading =
         CRadar::XYZInchesToTYMeas(ScanAimPoint(*points.GetAt(index), imlPhase, PartToInstrument()));
     if (!context.radar || !context.radar->SetPosition(reading))
@@ -396,14 +389,6 @@ void ProcScan::PrepareRepeatScan() {
 void ProcScan::FinishStep() {
     if (DMain* window = Window())
         window->NextStep();
-}
-
-void ProcScan::SelectRow(int row) {
-    if (DMain* window = Window()) {
-        window->mainList->SelectRow(row);
-        window->mainList->EnsureVisible(row);
-    }
-    ProcessWaitingMessages();
 }
 
 int ProcScan::CountMeasured() const {

@@ -63,7 +63,6 @@ private:
     // Logs the plan, measures a point within the limit and records an accepted measurement.
     Outcome MeasurePlanned(int index, const ScanPointPlan& plan);
     void FinishStep();
-    void SelectRow(int row);
     // True at most every 50 ms of real time: when the pass shows its point and progress.
     bool DisplayDue();
     // Shows one point's row as it is now (the whole list when it does not hold this step's rows).

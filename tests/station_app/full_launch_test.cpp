@@ -19,7 +19,6 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QMap>
 
 TEST_F(StationFixture, ALaunchWithoutAGuessIsSteeredByThePaneAndRunsToTheEnd) {
     QString error;
@@ -28,14 +27,6 @@ TEST_F(StationFixture, ALaunchWithoutAGuessIsSteeredByThePaneAndRunsToTheEnd) {
     const SimScene scene = SimDemo::BuildScene();
     const QString toolFolder = root + "Part_Templates/QD-100/Tool Definition/";
     ASSERT_TRUE(QFile::remove(toolFolder + "instrument to part transform guess.csv"));
-    // Where the operator sees each ball in the video.
-    QMap<QString, Vector> seenAt;
-    for (const QJsonValue& ball :
-         sim->Instrument().Execute("sim.Truth", {}).fields.value("balls").toArray()) {
-        const QJsonArray r = ball.toObject().value("reading").toArray();
-        seenAt[ball.toObject().value("name").toString()] =
-            Vector(r[0].toDouble(), r[1].toDouble(), r[2].toDouble());
-    }
     ASSERT_TRUE(context->Initialize());
     runner.messages.clear(); // no settings file: the defaults, after their message
     context->settings->checklistPreIml = QStringList{"Clean the tool.", "Check the part, \"twice\"."};
@@ -73,13 +64,7 @@ TEST_F(StationFixture, ALaunchWithoutAGuessIsSteeredByThePaneAndRunsToTheEnd) {
             ProcessWaitingMessages();
         firstChecklist = robot.ListColumn(0);
         EXPECT_EQ(robot.SignChecklist(runner), 2);
-        for (int ball = 0; ball < 3; ++ball) {
-            const QString name = robot.ListRow(robot.SelectedRow()).value(0);
-            prompts << robot.StatusLine1();
-            const Vector at = seenAt.value(name);
-            EXPECT_TRUE(robot.SteerBeam(at.y, at.z)) << name.toStdString();
-            EXPECT_TRUE(robot.Press("Measure")) << name.toStdString();
-        }
+        prompts = SteerAndMeasure(robot, *sim, 3);
         reMeasureFlagged(robot, imlFlagged);
         secondChecklist = robot.ListColumn(0);
         EXPECT_TRUE(sim->Instrument().Execute("sim.SetPartPresent", {{"present", false}}).ok);

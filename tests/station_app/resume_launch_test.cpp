@@ -13,20 +13,10 @@
 #include "steps/ProcLocate.h"
 #include "steps/ProcScan.h"
 
-#include <QJsonArray>
-#include <QMap>
-
 TEST_F(StationFixture, AJobStoppedAfterItsImlPhaseResumesAtItsToolPhase) {
     QString error;
     const std::unique_ptr<SimServer> sim = StartDemoInstrument(dir.filePath("demo"), root, error);
     ASSERT_TRUE(sim) << error.toStdString();
-    QMap<QString, Vector> seenAt; // where the operator sees each ball in the video
-    for (const QJsonValue& ball :
-         sim->Instrument().Execute("sim.Truth", {}).fields.value("balls").toArray()) {
-        const QJsonArray r = ball.toObject().value("reading").toArray();
-        seenAt[ball.toObject().value("name").toString()] =
-            Vector(r[0].toDouble(), r[1].toDouble(), r[2].toDouble());
-    }
     ASSERT_TRUE(context->Initialize());
     runner.messages.clear(); // no settings file: the defaults, after their message
     context->settings->checklistPreIml = QStringList{"Clean the tool."};
@@ -43,12 +33,7 @@ TEST_F(StationFixture, AJobStoppedAfterItsImlPhaseResumesAtItsToolPhase) {
         robot.Open();
         EXPECT_EQ(robot.SignChecklist(runner), 1);
         // The demo's guess is half an inch off: the operator steers onto the first three balls.
-        for (int ball = 0; ball < 3; ++ball) {
-            const QString name = robot.ListRow(robot.SelectedRow()).value(0);
-            const Vector at = seenAt.value(name);
-            EXPECT_TRUE(robot.SteerBeam(at.y, at.z)) << name.toStdString();
-            EXPECT_TRUE(robot.Press("Measure")) << name.toStdString();
-        }
+        SteerAndMeasure(robot, *sim, 3);
         while (!robot.Closed() && robot.ActionCaption(1) == "ReMeasure Point")
             EXPECT_TRUE(robot.Press("ReMeasure Point"));
         firstStop = context->currentStep;

@@ -42,6 +42,13 @@ private:
 std::unique_ptr<SimServer> StartDemoInstrument(const QString& demoFolder, const QString& dataRoot,
                                                QString& error);
 
+// Where the instrument sees `ball` (range, azimuth, elevation), by the simulator's truth.
+Vector TrueBallReading(SimServer& sim, const QString& ball);
+// Measures `balls` tooling balls by hand at a locate waiting for "Measure", as an operator without a
+// usable guess does: steers the beam with the video pane onto the selected ball where `sim` truly
+// has it, then presses "Measure". Returns the prompt shown before each ball.
+QStringList SteerAndMeasure(OperatorRobot& robot, SimServer& sim, int balls);
+
 class StepsFixture : public ::testing::Test {
 protected:
     void SetUp() override;

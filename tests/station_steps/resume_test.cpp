@@ -68,6 +68,18 @@ protected:
         ASSERT_TRUE(truth.SaveToCSVFile(RecordFolder() + JobPaths::transformGuessName()));
     }
 
+    // The override nominals an IML locate accepted under override leaves: the fitted centres of the
+    // balls in the tooling ball file of `date`, moved by `off`.
+    void WriteOverrideNominals(const QString& date, const Vector& off) {
+        LocPointList balls;
+        ASSERT_TRUE(
+            balls.load(RecordFolder() + context->Paths().toolingBallMeasurementName(JobPhase::Iml, date)));
+        VectorNamedArray nominals;
+        for (int i = 0; i < balls.GetSize(); ++i)
+            nominals.Add(balls.GetAt(i)->name, balls.GetAt(i)->nominal - balls.GetAt(i)->delta + off);
+        ASSERT_TRUE(nominals.WriteToFile(context->Paths().overrideNominalsFile(), true));
+    }
+
     // Launches; while the process window is open `inWindow` runs with the operator, then the
     // window is left with Exit.
     bool Launch(std::function<void(OperatorRobot&)> inWindow) {
@@ -182,12 +194,7 @@ TEST_F(Resume, AnImlLocateAcceptedUnderOverrideKeepsTheOverridesBannerNominalsAn
     WriteImlRun("03-10-24");
     // What the accepted override left: the IML locate's fitted centres as the tool's override
     // nominals, and the tool's override count.
-    LocPointList balls;
-    ASSERT_TRUE(balls.load(RecordFolder() + "QUELT_QD-100_S1_IML_TB0_03-10-24.csv"));
-    VectorNamedArray nominals;
-    for (int i = 0; i < balls.GetSize(); ++i)
-        nominals.Add(balls.GetAt(i)->name, balls.GetAt(i)->nominal - balls.GetAt(i)->delta);
-    ASSERT_TRUE(nominals.WriteToFile(context->Paths().overrideNominalsFile(), true));
+    WriteOverrideNominals("03-10-24", Vector());
     ASSERT_TRUE(TextFileContainer({"1"}).SaveToFile(context->Paths().overrideCountFile()));
     runner.QueueAnswer(QMessageBox::Yes);
 
@@ -206,13 +213,7 @@ TEST_F(Resume, AnImlLocateAcceptedUnderOverrideKeepsTheOverridesBannerNominalsAn
 
 TEST_F(Resume, OverrideNominalsOfAnotherRunAreNotTakenForThisOne) {
     WriteImlRun("03-10-24");
-    LocPointList balls;
-    ASSERT_TRUE(balls.load(RecordFolder() + "QUELT_QD-100_S1_IML_TB0_03-10-24.csv"));
-    VectorNamedArray nominals;
-    for (int i = 0; i < balls.GetSize(); ++i)
-        nominals.Add(balls.GetAt(i)->name,
-                     balls.GetAt(i)->nominal - balls.GetAt(i)->delta + Vector(0.002, 0, 0));
-    ASSERT_TRUE(nominals.WriteToFile(context->Paths().overrideNominalsFile(), true));
+    WriteOverrideNominals("03-10-24", Vector(0.002, 0, 0)); // another run's balls
     ASSERT_TRUE(Launch([](OperatorRobot&) {}));
     EXPECT_FALSE(ImlLocate().overrideActive);
 }
