@@ -18,7 +18,6 @@
 
 namespace {
 const QColor kWarning(200, 200, 0);
-
 } // namespace
 
 ProcScan::ProcScan(ActionWrapper& context) : ProcStep(context) {
