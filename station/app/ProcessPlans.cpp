@@ -92,18 +92,16 @@ void BuildProcessPlan(ActionWrapper& context, bool toolReValuePlan) {
 }
 
 void LogProcessHeader(ActionWrapper& context) {
-    context.AddLogEntries(
-        {QStringLiteral("---------- Starting QUELT process: ----------"),
-         QStringLiteral("Planning Part: %1").arg(context.partNumber),
-         QStringLiteral("Serial: %1").arg(context.serialNumber),
-         QStringLiteral("Tool: %1").arg(context.toolNumber), QStringLiteral("User: %1").arg(context.userName),
-         QStringLiteral("Type: %1")
-             .arg(context.postComp ? QStringLiteral("Post-Comp") : QStringLiteral("Pre-Comp"))});
+    context.AddLogEntries({QStringLiteral("---------- Starting QUELT process: ----------"),
+                           QStringLiteral("Planning Part: %1").arg(context.partNumber),
+                           QStringLiteral("Serial: %1").arg(context.serialNumber),
+                           QStringLiteral("Tool: %1").arg(context.toolNumber),
+                           QStringLiteral("User: %1").arg(context.userName),
+                           QStringLiteral("Type: %1").arg(context.postComp ? QStringLiteral("Post-Comp")
+                                                                           : QStringLiteral("Pre-Comp"))});
 }
 
-bool ReValueAvailable() {
-    return false;
-}
+bool ReValueAvailable() { return false; }
 
 bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
     context.ResetProcess(false);
@@ -131,17 +129,15 @@ bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
 
     errors.clear();
     if (!LoadEarlierIMLData(context, errors)) {
-        errors.prepend(
-            QStringLiteral("Error loading IML measurements - required to start process at Tool step:"));
+        errors.prepend(QStringLiteral("Error loading IML measurements - required to start process at Tool step:"));
         Report(context, errors);
         return false;
     }
 
     if (ReadOverrideCount(context.Paths().overrideCountFile()) > 0) {
         const auto answer = context.ShowMessage(
-            QStringLiteral(
-                "This tool has been used with a Tolerance Override.  It should be revalued before using it "
-                "again.\nAre you sure you want to proceed?"),
+            QStringLiteral("This tool has been used with a Tolerance Override.  It should be revalued before using it "
+                           "again.\nAre you sure you want to proceed?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
         if (answer != QMessageBox::Yes)
             return false;

@@ -85,9 +85,7 @@ std::unique_ptr<ScanPoint> ObservationPoint(const QStringList& items) {
 
 } // namespace
 
-void ScanPointList::copyFrom(const ScanPointList& other) {
-    CopyPoints(other.points, points);
-}
+void ScanPointList::copyFrom(const ScanPointList& other) { CopyPoints(other.points, points); }
 
 bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts) {
     TextFileContainer file;
