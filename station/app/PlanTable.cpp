@@ -8,8 +8,15 @@ PlanRow OpCheckRow() {
             .columns = {{QStringLiteral("Instrument Check"), 0, 200}, {QStringLiteral("Result"), 0, 50}}};
 }
 
-// The scan, drift and analysis steps join the thickness plan at their places as they are built;
-// until then it holds the steps that exist and nothing pretends to measure.
+PlanRow DriftRow(bool imlPhase, PlanMark locate) {
+    return {.kind = StepKind::Drift,
+            .name = QStringLiteral("Check Tooling Balls for Drift"),
+            .imlPhase = imlPhase,
+            .refersTo = locate};
+}
+
+// The analysis step joins the thickness plan at its end once it is built; until then the plan
+// ends with the tool phase's drift check.
 std::vector<PlanRow> ThicknessPlan() {
     return {
         OpCheckRow(),
@@ -20,10 +27,20 @@ std::vector<PlanRow> ThicknessPlan() {
          .name = QStringLiteral("Measure Tooling Balls"),
          .imlPhase = true,
          .mark = PlanMark::ImlLocate},
+        {.kind = StepKind::Scan,
+         .name = QStringLiteral("Scan IML Surface"),
+         .imlPhase = true,
+         .mark = PlanMark::ImlScan},
+        DriftRow(true, PlanMark::ImlLocate),
         {.kind = StepKind::CheckList,
          .name = QStringLiteral("Pre-Tool Measurement Checklist"),
          .mark = PlanMark::ToolPhaseStart},
-        {.kind = StepKind::Locate, .name = QStringLiteral("Measure Tooling Balls"), .startsFromFit = true},
+        {.kind = StepKind::Locate,
+         .name = QStringLiteral("Measure Tooling Balls"),
+         .mark = PlanMark::ToolLocate,
+         .startsFromFit = true},
+        {.kind = StepKind::Scan, .name = QStringLiteral("Scan Tool Surface"), .refersTo = PlanMark::ImlScan},
+        DriftRow(false, PlanMark::ToolLocate),
     };
 }
 

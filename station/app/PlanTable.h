@@ -12,7 +12,7 @@
 #include <vector>
 
 // Which step class a row becomes.
-enum class StepKind { OpCheck, CheckList, Locate };
+enum class StepKind { OpCheck, CheckList, Locate, Scan, Drift };
 
 // A plan index kept outside the plan.
 enum class PlanMark {
@@ -20,6 +20,7 @@ enum class PlanMark {
     ImlLocate,      // context `imlLocateStep`
     ImlScan,        // context `imlScanStep`
     ToolPhaseStart, // context `toolPhaseStart`: the first step of the tool phase
+    ToolLocate,     // the tool phase's locate, whose balls its drift check measures again
     ReValChecklist, // revaluation `checklistStep`
     ReValBalls,     // revaluation `ballStep`
     ReValBracket,   // revaluation `bracketStep`
@@ -40,6 +41,9 @@ struct PlanRow {
     PlanMark mark = PlanMark::None;
     std::vector<PlanColumn> columns = {}; // given by the plan; steps that define their own have none here
     bool startsFromFit = false; // a locate that starts from the transform an earlier locate found
+    // The row this step works with: a tool scan's IML scan (`imlScanIndex`), a drift check's locate
+    // (`locateIndex`; the scan it checks follows that locate).
+    PlanMark refersTo = PlanMark::None;
 };
 
 // The process window has a row for at most this many steps.

@@ -1,19 +1,22 @@
 #include "app/ProcessPlans.h"
 
 #include "app/ActionWrapper.h"
+#include "app/EarlierImlData.h"
 #include "app/JobEntry.h"
 #include "app/OverrideCount.h"
 #include "app/PlanTable.h"
 #include "revalue/ToolReValue.h"
 #include "steps/DMain.h"
 #include "steps/ProcCheckList.h"
+#include "steps/ProcDrift.h"
 #include "steps/ProcLocate.h"
 #include "steps/ProcOpCheck.h"
+#include "steps/ProcScan.h"
 #include "zel/ZelText.h"
 
 namespace {
 // The step object of a plan row; the row's caption, flags and columns are set by the caller.
-ProcStep* NewStep(ActionWrapper& context, const PlanRow& row) {
+ProcStep* NewStep(ActionWrapper& context, const std::vector<PlanRow>& rows, const PlanRow& row) {
     switch (row.kind) {
     case StepKind::OpCheck: {
         auto* step = new ProcOpCheck(context);
@@ -28,6 +31,16 @@ ProcStep* NewStep(ActionWrapper& context, const PlanRow& row) {
     case StepKind::Locate: {
         auto* step = new ProcLocate(context);
         step->haveFit = row.startsFromFit;
+        return step;
+    }
+    case StepKind::Scan: {
+        auto* step = new ProcScan(context);
+        step->imlScanIndex = PlanIndex(rows, row.refersTo);
+        return step;
+    }
+    case StepKind::Drift: {
+        auto* step = new ProcDrift(context);
+        step->locateIndex = PlanIndex(rows, row.refersTo);
         return step;
     }
     }
@@ -56,7 +69,7 @@ void BuildProcessPlan(ActionWrapper& context, bool toolReValuePlan) {
     context.steps.DeleteAll();
     const std::vector<PlanRow>& rows = PlanRows(toolReValuePlan);
     for (const PlanRow& row : rows) {
-        ProcStep* step = NewStep(context, row);
+        ProcStep* step = NewStep(context, rows, row);
         step->name = row.name;
         step->imlPhase = row.imlPhase;
         step->reValueStep = row.reValueStep;
@@ -114,12 +127,10 @@ bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
         return false;
     }
 
-    context.currentStep = 0;
-    if (context.imlCompleteToolPending) {
-        // Resuming at the tool phase needs the IML locate and scan of the earlier run, which this
-        // station cannot load yet: refuse rather than run the tool phase without them.
-        Report(context, {QStringLiteral("Error loading IML measurements - required to start process at Tool step:"),
-                         QStringLiteral("This station cannot resume a job at the tool phase yet.")});
+    errors.clear();
+    if (!LoadEarlierIMLData(context, errors)) {
+        errors.prepend(QStringLiteral("Error loading IML measurements - required to start process at Tool step:"));
+        Report(context, errors);
         return false;
     }
 

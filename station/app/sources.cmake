@@ -7,6 +7,8 @@ set(QUELT_APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CHarlundQueltDlg.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DLogFileView.h
     ${CMAKE_CURRENT_LIST_DIR}/DLogFileView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EarlierImlData.h
+    ${CMAKE_CURRENT_LIST_DIR}/EarlierImlData.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JobEntry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcessPlans.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ServerPath.cpp

@@ -4,8 +4,10 @@
 #include "data/NumberText.h"
 #include "data/PointCopies.h"
 #include "data/RowReader.h"
+#include "scan/OutlierBand.h"
 #include "zel/ZelText.h"
 
+#include <QSet>
 #include <memory>
 
 namespace {
@@ -180,4 +182,47 @@ bool ScanPointList::saveSurfaceMeasurements(const QString& path, LogSink* log) c
         log->AddLogEntries(rows);
     }
     return TextFileContainer(rows).SaveToFile(path);
+}
+
+bool ScanPointList::checkSubGroups(QStringList& messages) const {
+    QSet<QString> measuredGroups;
+    for (const ScanPoint* p : points)
+        if (p->status)
+            measuredGroups.insert(p->subGroup().toCaseFolded());
+    bool missing = false;
+    for (const ScanPoint* p : points) {
+        const QString group = p->subGroup();
+        if (p->status || group.isEmpty() || measuredGroups.contains(group.toCaseFolded()))
+            continue;
+        messages << QStringLiteral("No points measured for sub-group '%1'").arg(group);
+        missing = true;
+    }
+    return missing;
+}
+
+bool ScanPointList::checkImlOutliers(double sigmaLevel, LogSink* log) {
+    const auto logEntry = [log](const QString& text) {
+        if (log)
+            log->AddLogEntry(text);
+    };
+    logEntry(QStringLiteral("** IML measurement outlier check (based on distance to nominal) **"));
+    DoubleArray values;
+    for (ScanPoint* p : points) {
+        p->outlier = false;
+        if (!p->status)
+            continue;
+        values.Add(p->error);
+        logEntry(QStringLiteral("Point: %1, error = %2").arg(p->name, FormatF(p->error)));
+    }
+    const OutlierBand band = OutlierBand::FromValues(values, sigmaLevel);
+    logEntry(band.LogLine());
+    bool found = false;
+    for (ScanPoint* p : points) {
+        if (!p->status || !band.IsOutlier(p->error))
+            continue;
+        p->outlier = true;
+        found = true;
+        logEntry(QStringLiteral("OUTLIER Detected:  '%1':  Error = %2").arg(p->name, FormatF(p->error)));
+    }
+    return found;
 }

@@ -31,6 +31,7 @@ public:
     ScanPoint* GetAt(int i) const { return points.GetAt(i); }
     void Add(ScanPoint* point) { points.Add(point); }
     void clear() { points.DeleteAll(); }
+    void RemoveAt(int i) { points.RemoveAt(i); }
     // Replaces the points by copies (same class) of other's.
     void copyFrom(const ScanPointList& other);
 
@@ -51,6 +52,17 @@ public:
     bool saveMeasurements(const QString& path) const; // whole file or nothing
     // Logs "Writing surface points to: <path>" and then every line as one entry, then writes.
     bool saveSurfaceMeasurements(const QString& path, LogSink* log) const;
+
+    // Missing critical data: for every unmeasured point with a non-empty sub-group (its name
+    // without the last character) of which no point is measured, "No points measured for
+    // sub-group '<sub-group>'" is appended, once per such unmeasured point. Sub-groups compare
+    // without regard to letter case. True when a line was appended.
+    bool checkSubGroups(QStringList& messages) const;
+    // The IML scan's outlier check by each measured point's error (deviation from the nominal
+    // surface): clears every point's outlier flag, then flags the measured points whose error
+    // lies outside the band of OutlierBand at `sigmaLevel`. Logs the check's header, each value,
+    // the band and each outlier as entries of their own. True when a point was flagged.
+    bool checkImlOutliers(double sigmaLevel, LogSink* log);
 
     QStringList observationRows() const; // header first unless the list is empty
     QStringList measurementRows() const;

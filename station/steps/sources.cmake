@@ -26,4 +26,13 @@ set(QUELT_STEPS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ProcLocateMeasure.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcLocateFit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DOverride.h
-    ${CMAKE_CURRENT_LIST_DIR}/DOverride.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/DOverride.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DIncidenceAngle.h
+    ${CMAKE_CURRENT_LIST_DIR}/DIncidenceAngle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcScan.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProcScan.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MeasurementRecord.h
+    ${CMAKE_CURRENT_LIST_DIR}/ScanMeasurement.h
+    ${CMAKE_CURRENT_LIST_DIR}/ScanMeasurement.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcDrift.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProcDrift.cpp)

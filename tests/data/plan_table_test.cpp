@@ -15,10 +15,12 @@ QStringList Names(const std::vector<PlanRow>& rows) {
 
 TEST(PlanTable, ThicknessPlanRowsFlagsAndIndices) {
     const std::vector<PlanRow>& rows = PlanRows(false);
-    EXPECT_EQ(Names(rows), QStringList({"Laser Radar Operational Checks", "Pre-IML Measurement Checklist",
-                                        "Measure Tooling Balls", "Pre-Tool Measurement Checklist",
-                                        "Measure Tooling Balls"}));
-    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(Names(rows),
+              QStringList({"Laser Radar Operational Checks", "Pre-IML Measurement Checklist",
+                           "Measure Tooling Balls", "Scan IML Surface", "Check Tooling Balls for Drift",
+                           "Pre-Tool Measurement Checklist", "Measure Tooling Balls", "Scan Tool Surface",
+                           "Check Tooling Balls for Drift"}));
+    ASSERT_EQ(rows.size(), 9u);
     EXPECT_EQ(rows[0].kind, StepKind::OpCheck);
     ASSERT_EQ(rows[0].columns.size(), 2u);
     EXPECT_EQ(rows[0].columns[0].caption, "Instrument Check");
@@ -27,22 +29,40 @@ TEST(PlanTable, ThicknessPlanRowsFlagsAndIndices) {
     EXPECT_EQ(rows[0].columns[1].width, 50);
     EXPECT_EQ(rows[1].kind, StepKind::CheckList);
     EXPECT_TRUE(rows[1].imlPhase);
-    EXPECT_FALSE(rows[3].imlPhase);
+    EXPECT_EQ(rows[5].kind, StepKind::CheckList);
+    EXPECT_FALSE(rows[5].imlPhase);
     // The IML locate measures from scratch; the tool phase's starts from the IML locate's transform.
     const struct {
         int row;
         bool imlPhase, startsFromFit;
-    } locates[] = {{2, true, false}, {4, false, true}};
+    } locates[] = {{2, true, false}, {6, false, true}};
     for (const auto& l : locates) {
         EXPECT_EQ(rows[l.row].kind, StepKind::Locate) << l.row;
         EXPECT_EQ(rows[l.row].imlPhase, l.imlPhase) << l.row;
         EXPECT_EQ(rows[l.row].startsFromFit, l.startsFromFit) << l.row;
         EXPECT_TRUE(rows[l.row].columns.empty()) << l.row; // the locate step has its own
     }
+    // Each scan follows its locate, and each drift check its scan; the tool scan pairs with the
+    // IML scan, each drift check with the locate before its scan.
+    const struct {
+        int row;
+        StepKind kind;
+        bool imlPhase;
+        int refersTo;
+    } measuring[] = {{3, StepKind::Scan, true, -1},
+                     {4, StepKind::Drift, true, 2},
+                     {7, StepKind::Scan, false, 3},
+                     {8, StepKind::Drift, false, 6}};
+    for (const auto& m : measuring) {
+        EXPECT_EQ(rows[m.row].kind, m.kind) << m.row;
+        EXPECT_EQ(rows[m.row].imlPhase, m.imlPhase) << m.row;
+        EXPECT_EQ(PlanIndex(rows, rows[m.row].refersTo), m.refersTo) << m.row;
+        EXPECT_TRUE(rows[m.row].columns.empty()) << m.row;
+    }
     EXPECT_EQ(PlanIndex(rows, PlanMark::ImlLocate), 2);
-    EXPECT_EQ(PlanIndex(rows, PlanMark::ToolPhaseStart), 3);
-    // Steps the plan does not hold yet keep no index.
-    EXPECT_EQ(PlanIndex(rows, PlanMark::ImlScan), -1);
+    EXPECT_EQ(PlanIndex(rows, PlanMark::ImlScan), 3);
+    EXPECT_EQ(PlanIndex(rows, PlanMark::ToolPhaseStart), 5);
+    EXPECT_EQ(PlanIndex(rows, PlanMark::ToolLocate), 6);
     EXPECT_EQ(PlanIndex(rows, PlanMark::None), -1);
     for (const PlanRow& row : rows)
         EXPECT_FALSE(row.reValueStep) << row.name.toStdString();

@@ -1,7 +1,10 @@
 // A whole launch from the job entry fields: the window connects to the simulator from the stored
 // address, the operational checks pass, the operator signs the checklists and, with no transform
 // guess, steers the beam onto three tooling balls with the video pane; the rest are measured
-// automatically, and the tool phase locates from the IML result.
+// automatically. The IML scan flags a reading a passing reflection spoiled, the operator
+// re-measures what is flagged, the drift check passes and writes the scan; the part
+// comes off, the tool phase locates from the IML result, scans the bare tool (flagging the part's
+// planted thick spot by its thickness) and checks drift.
 #include "StationFixture.h"
 
 #include "OperatorRobot.h"
@@ -16,7 +19,6 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QMap>
 
 TEST_F(StationFixture, ALaunchWithoutAGuessIsSteeredByThePaneAndRunsToTheEnd) {
     QString error;
@@ -25,13 +27,6 @@ TEST_F(StationFixture, ALaunchWithoutAGuessIsSteeredByThePaneAndRunsToTheEnd) {
     const SimScene scene = SimDemo::BuildScene();
     const QString toolFolder = root + "Part_Templates/QD-100/Tool Definition/";
     ASSERT_TRUE(QFile::remove(toolFolder + "instrument to part transform guess.csv"));
-    // Where the operator sees each ball in the video.
-    QMap<QString, Vector> seenAt;
-    for (const QJsonValue& ball : sim->Instrument().Execute("sim.Truth", {}).fields.value("balls").toArray()) {
-        const QJsonArray r = ball.toObject().value("reading").toArray();
-        seenAt[ball.toObject().value("name").toString()] =
-            Vector(r[0].toDouble(), r[1].toDouble(), r[2].toDouble());
-    }
     ASSERT_TRUE(context->Initialize());
     runner.messages.clear(); // no settings file: the defaults, after their message
     context->settings->checklistPreIml = QStringList{"Clean the tool.", "Check the part, \"twice\"."};
@@ -43,8 +38,25 @@ TEST_F(StationFixture, ALaunchWithoutAGuessIsSteeredByThePaneAndRunsToTheEnd) {
     entry.toolNumber = SimDemo::kTool;
     entry.userName = "Ann";
 
-    QStringList firstChecklist, secondChecklist, prompts;
+    // A reading at A21 comes back a twentieth of an inch long, once.
+    const Vector a21 = SimDemo::DrivePoints(scene)[3].iml;
+    ASSERT_TRUE(sim->Instrument()
+                    .Execute("sim.InjectFault",
+                             {{"fault", QJsonObject{{"kind", "bias"},
+                                                    {"points", QJsonArray{QJsonArray{a21.x, a21.y, a21.z}}},
+                                                    {"pointRadius", 0.3},
+                                                    {"offset", 0.05}}}})
+                    .ok);
+
+    QStringList firstChecklist, secondChecklist, prompts, imlFlagged, toolFlagged;
     int result = -1;
+    // The operator re-measures every point the scan flags, in the order the step offers them.
+    const auto reMeasureFlagged = [](OperatorRobot& robot, QStringList& flagged) {
+        while (!robot.Closed() && robot.ActionCaption(1) == "ReMeasure Point") {
+            flagged << robot.ListRow(robot.SelectedRow()).value(0);
+            EXPECT_TRUE(robot.Press("ReMeasure Point"));
+        }
+    };
     runner.QueueDialog([&](QDialog& dialog) {
         OperatorRobot robot(static_cast<DMain&>(dialog));
         robot.Open();
@@ -52,16 +64,13 @@ TEST_F(StationFixture, ALaunchWithoutAGuessIsSteeredByThePaneAndRunsToTheEnd) {
             ProcessWaitingMessages();
         firstChecklist = robot.ListColumn(0);
         EXPECT_EQ(robot.SignChecklist(runner), 2);
-        for (int ball = 0; ball < 3; ++ball) {
-            const QString name = robot.ListRow(robot.SelectedRow()).value(0);
-            prompts << robot.StatusLine1();
-            const Vector at = seenAt.value(name);
-            EXPECT_TRUE(robot.SteerBeam(at.y, at.z)) << name.toStdString();
-            EXPECT_TRUE(robot.Press("Measure")) << name.toStdString();
-        }
+        prompts = SteerAndMeasure(robot, *sim, 3);
+        reMeasureFlagged(robot, imlFlagged);
         secondChecklist = robot.ListColumn(0);
+        EXPECT_TRUE(sim->Instrument().Execute("sim.SetPartPresent", {{"present", false}}).ok);
         EXPECT_EQ(robot.SignChecklist(runner), 1);
         EXPECT_TRUE(robot.Press("Auto Mode"));
+        reMeasureFlagged(robot, toolFlagged);
         EXPECT_TRUE(robot.Closed());
         result = robot.Result();
         return result;
@@ -74,14 +83,20 @@ TEST_F(StationFixture, ALaunchWithoutAGuessIsSteeredByThePaneAndRunsToTheEnd) {
                                     "Drive to TB2, use F8 to autofocus, then hit MEASURE.",
                                     "Drive to TB3, use F8 to autofocus, then hit MEASURE."}));
     EXPECT_EQ(secondChecklist, context->settings->checklistPreTool);
+    // The spoiled reading stands out on the IML; on the tool, the thick spot's thickness does.
+    EXPECT_TRUE(imlFlagged.contains("A21")) << imlFlagged.join(' ').toStdString();
+    EXPECT_TRUE(toolFlagged.contains("B22")) << toolFlagged.join(' ').toStdString();
+    EXPECT_FALSE(toolFlagged.contains("A21")) << "re-measured true on the IML";
     EXPECT_FALSE(context->processRunning);
     const QString log = root + "Serial_Jobs/QD-100/SN-0001/QUELT/log.csv";
     for (const char* entryText :
          {"Starting Step 0: Laser Radar Operational Checks", "Radar Linearization Performed.",
           "Radar Self-Test Performed.", "Checked Off: Check the part, \"twice\".",
-          "Starting Step 2: Measure Tooling Balls", "Flip-Test Passed!",
-          "Starting Step 3: Pre-Tool Measurement Checklist", "Checked Off: Remove the part.",
-          "**Checklist completed", "Starting Step 4: Measure Tooling Balls"})
+          "Starting Step 2: Measure Tooling Balls", "Flip-Test Passed!", "Starting Step 3: Scan IML Surface",
+          "Starting Step 4: Check Tooling Balls for Drift", "Drift test PASSED!",
+          "Starting Step 5: Pre-Tool Measurement Checklist", "Checked Off: Remove the part.",
+          "**Checklist completed", "Starting Step 6: Measure Tooling Balls",
+          "Starting Step 7: Scan Tool Surface", "Starting Step 8: Check Tooling Balls for Drift"})
         EXPECT_TRUE(LogHasEntry(log, entryText)) << entryText;
     EXPECT_TRUE(runner.messages.isEmpty()) << runner.messages.join(" | ").toStdString();
 
@@ -93,6 +108,11 @@ TEST_F(StationFixture, ALaunchWithoutAGuessIsSteeredByThePaneAndRunsToTheEnd) {
             << record.toStdString();
         EXPECT_EQ(GetFilesInDirectory(record + "QUELT_QD-100_SN-0001_TOOL_TB0_*.csv").size(), 1)
             << record.toStdString();
+        for (const char* scanFile :
+             {"QUELT_QD-100_SN-0001_P0_*.csv", "QUELT_QD-100_SN-0001_T0_*.csv",
+              "QUELT_QD-100_SN-0001_IML_DRIFT0_*.csv", "QUELT_QD-100_SN-0001_TOOL_DRIFT0_*.csv",
+              "../QD-100_SN-0001_P0_*.csv", "../QD-100_SN-0001_T0_*.csv"})
+            EXPECT_EQ(GetFilesInDirectory(record + scanFile).size(), 1) << record.toStdString() << scanFile;
     }
     // The located transform is the instrument's true pose on the tool, to a few thousandths.
     const Transform truth = scene.instrumentToTool;

@@ -5,14 +5,17 @@
 #include "revalue/ToolReValue.h"
 #include "steps/DMain.h"
 #include "steps/ProcCheckList.h"
+#include "steps/ProcDrift.h"
 #include "steps/ProcLocate.h"
 #include "steps/ProcOpCheck.h"
+#include "steps/ProcScan.h"
 
 class Launch : public StationFixture {
 protected:
     void SetUp() override {
         StationFixture::SetUp();
-        WriteLines(root + "Part_Templates/PN/Tool Definition/T7_TB.csv", {"B1,0,0,0", "B2,10,0,0", "B3,0,10,0"});
+        WriteLines(root + "Part_Templates/PN/Tool Definition/T7_TB.csv",
+                   {"B1,0,0,0", "B2,10,0,0", "B3,0,10,0"});
         WriteLines(root + "Part_Templates/PN/PN_VGLR_R01.csv", {"P1,0,0,0,0,0,1,0.25,-0.01,0.01"});
         ASSERT_TRUE(QDir().mkpath(root + "Serial_Jobs")); // the server's fixed folder, as at start-up
         entry.partNumber = "PN";
@@ -31,7 +34,7 @@ protected:
 
 TEST_F(Launch, ThicknessPlanHoldsTheStepsThatExistWithTheirCaptionsAndFlags) {
     context->BuildPlan(false);
-    ASSERT_EQ(context->steps.GetSize(), 5);
+    ASSERT_EQ(context->steps.GetSize(), 9);
     auto* opCheck = context->StepAs<ProcOpCheck>(0);
     ASSERT_NE(opCheck, nullptr);
     EXPECT_EQ(opCheck->name, "Laser Radar Operational Checks");
@@ -45,7 +48,8 @@ TEST_F(Launch, ThicknessPlanHoldsTheStepsThatExistWithTheirCaptionsAndFlags) {
     EXPECT_EQ(preIml->name, "Pre-IML Measurement Checklist");
     EXPECT_TRUE(preIml->imlPhase);
     EXPECT_EQ(context->imlLocateStep, 2);
-    EXPECT_EQ(context->toolPhaseStart, 3);
+    EXPECT_EQ(context->imlScanStep, 3);
+    EXPECT_EQ(context->toolPhaseStart, 5);
     auto* preTool = context->StepAs<ProcCheckList>(context->toolPhaseStart);
     ASSERT_NE(preTool, nullptr);
     EXPECT_EQ(preTool->name, "Pre-Tool Measurement Checklist");
@@ -69,9 +73,37 @@ TEST_F(Launch, ThicknessPlanHoldsTheStepsThatExistWithTheirCaptionsAndFlags) {
             columns << QString("%1/%2/%3").arg(column->caption).arg(column->format).arg(column->width);
         EXPECT_EQ(columns, QStringList({"Tooling Ball/0/180", "Status/2/140", "Error/1/80"}));
     }
+    // Each scan follows its locate and is checked for drift right after it.
+    const struct {
+        int index;
+        const char* scan;
+        bool imlPhase;
+        int imlScanIndex;
+    } scans[] = {{3, "Scan IML Surface", true, -1}, {7, "Scan Tool Surface", false, 3}};
+    for (const auto& sc : scans) {
+        auto* scan = context->StepAs<ProcScan>(sc.index);
+        ASSERT_NE(scan, nullptr) << sc.index;
+        EXPECT_EQ(scan->name, sc.scan);
+        EXPECT_EQ(scan->imlPhase, sc.imlPhase);
+        EXPECT_EQ(scan->imlScanIndex, sc.imlScanIndex);
+        EXPECT_FALSE(scan->repeatScan || scan->remeasureMode);
+        QStringList columns;
+        for (const ProcStep::ListColumn* column : scan->columns)
+            columns << QString("%1/%2/%3").arg(column->caption).arg(column->format).arg(column->width);
+        EXPECT_EQ(columns, QStringList({"Scan Point/0/180", "Status/0/140", "Error/1/80"}));
+        auto* drift = context->StepAs<ProcDrift>(sc.index + 1);
+        ASSERT_NE(drift, nullptr) << sc.index + 1;
+        EXPECT_EQ(drift->name, "Check Tooling Balls for Drift");
+        EXPECT_EQ(drift->imlPhase, sc.imlPhase);
+        EXPECT_EQ(drift->locateIndex, sc.index - 1);
+        columns.clear();
+        for (const ProcStep::ListColumn* column : drift->columns)
+            columns << QString("%1/%2/%3").arg(column->caption).arg(column->format).arg(column->width);
+        EXPECT_EQ(columns, QStringList({"Tooling Ball/0/180", "Result/0/140", "Drift/1/80"}));
+    }
     // Lookups by index check range and kind.
     EXPECT_EQ(context->StepAs<ProcOpCheck>(1), nullptr);
-    EXPECT_EQ(context->StepAs<ProcStep>(5), nullptr);
+    EXPECT_EQ(context->StepAs<ProcStep>(9), nullptr);
     EXPECT_EQ(context->StepAs<ProcStep>(-1), nullptr);
 
     context->ResetProcess(true);
@@ -80,14 +112,15 @@ TEST_F(Launch, ThicknessPlanHoldsTheStepsThatExistWithTheirCaptionsAndFlags) {
     ASSERT_NE(reValueList, nullptr);
     EXPECT_EQ(reValueList->name, "Pre-Tool ReValue Measurement Checklist");
     EXPECT_TRUE(reValueList->reValueStep);
-    EXPECT_EQ(context->toolPhaseStart, 3); // left as the thickness plan set it
+    EXPECT_EQ(context->toolPhaseStart, 5); // left as the thickness plan set it
     EXPECT_EQ(context->imlLocateStep, 2);
 }
 
 TEST_F(Launch, HeaderIsWrittenTwiceAndOnlyTheSecondReachesTheRecordLogs) {
     bool runningInWindow = false;
     runner.QueueDialog([&](QDialog& window) {
-        runningInWindow = context->processRunning && static_cast<QDialog*>(context->processWindow.data()) == &window;
+        runningInWindow =
+            context->processRunning && static_cast<QDialog*>(context->processWindow.data()) == &window;
         return int(QDialog::Rejected);
     });
     ASSERT_TRUE(LaunchProcess(*context, entry, nullptr));

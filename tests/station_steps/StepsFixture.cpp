@@ -56,6 +56,29 @@ std::unique_ptr<SimServer> StartDemoInstrument(const QString& demoFolder, const 
     return sim;
 }
 
+Vector TrueBallReading(SimServer& sim, const QString& ball) {
+    const SimOutcome truth = sim.Instrument().Execute("sim.Truth", {});
+    for (const QJsonValue& b : truth.fields.value("balls").toArray())
+        if (b.toObject().value("name").toString() == ball) {
+            const QJsonArray r = b.toObject().value("reading").toArray();
+            return Vector(r[0].toDouble(), r[1].toDouble(), r[2].toDouble());
+        }
+    ADD_FAILURE() << "no ball " << ball.toStdString();
+    return Vector();
+}
+
+QStringList SteerAndMeasure(OperatorRobot& robot, SimServer& sim, int balls) {
+    QStringList prompts;
+    for (int i = 0; i < balls; ++i) {
+        const QString name = robot.ListRow(robot.SelectedRow()).value(0);
+        prompts << robot.StatusLine1();
+        const Vector at = TrueBallReading(sim, name);
+        EXPECT_TRUE(robot.SteerBeam(at.y, at.z)) << name.toStdString();
+        EXPECT_TRUE(robot.Press("Measure")) << name.toStdString();
+    }
+    return prompts;
+}
+
 void StepsFixture::SetUp() {
     TimeScale::Set(0);
     ASSERT_TRUE(dir.isValid());
@@ -145,7 +168,7 @@ Transform StepsFixture::GuessOffBy(double rotationDeg, const Vector& shift) cons
 
 void StepsFixture::WriteDriveFile() {
     ASSERT_TRUE(EnsureDirectoryExists(root + "Part_Templates/PN"));
-    ASSERT_TRUE(TextFileContainer({"P1,0,0,0,0,0,1,0.25,-0.01,0.01"})
+    ASSERT_TRUE(TextFileContainer({"P1,0,0,0,0,0,0.25,0.25,-0.01,0.01"})
                     .SaveToFile(root + "Part_Templates/PN/PN_VGLR_R01.csv"));
 }
 
@@ -159,19 +182,14 @@ JobEntry StepsFixture::TypedJob() {
 }
 
 Vector StepsFixture::TrueReading(const QString& ball) {
-    const SimOutcome truth = sim->Instrument().Execute("sim.Truth", {});
-    for (const QJsonValue& b : truth.fields.value("balls").toArray())
-        if (b.toObject().value("name").toString() == ball) {
-            const QJsonArray r = b.toObject().value("reading").toArray();
-            return Vector(r[0].toDouble(), r[1].toDouble(), r[2].toDouble());
-        }
-    ADD_FAILURE() << "no ball " << ball.toStdString();
-    return Vector();
+    return TrueBallReading(*sim, ball);
 }
 
 void StepsFixture::BuildPlan(bool reValuePlan) {
     if (!QFile::exists(ToolDefinitionFolder() + "T7_TB.csv"))
         WriteToolDefinition();
+    if (GetFilesInDirectory(root + "Part_Templates/PN/PN_VGLR_R??.csv").isEmpty())
+        WriteDriveFile();
     context->ResetProcess(reValuePlan);
     context->partNumber = "PN";
     context->serialNumber = "S1";

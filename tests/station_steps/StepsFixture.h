@@ -42,6 +42,13 @@ private:
 std::unique_ptr<SimServer> StartDemoInstrument(const QString& demoFolder, const QString& dataRoot,
                                                QString& error);
 
+// Where the instrument sees `ball` (range, azimuth, elevation), by the simulator's truth.
+Vector TrueBallReading(SimServer& sim, const QString& ball);
+// Measures `balls` tooling balls by hand at a locate waiting for "Measure", as an operator without a
+// usable guess does: steers the beam with the video pane onto the selected ball where `sim` truly
+// has it, then presses "Measure". Returns the prompt shown before each ball.
+QStringList SteerAndMeasure(OperatorRobot& robot, SimServer& sim, int balls);
+
 class StepsFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -75,7 +82,8 @@ protected:
     // The true instrument-to-tool transform moved by `rotationDeg` about Z and `shift` (inches): a
     // guess that is that far off.
     Transform GuessOffBy(double rotationDeg, const Vector& shift) const;
-    // A drive file of one point for part "PN", so that the job can be launched.
+    // A drive file of one point for part "PN" on the demo part's inner surface, so that the job
+    // can be launched and its scans measure.
     void WriteDriveFile();
     // The job as the operator types it: part "PN", serial "S1", tool "T7", user "Ann".
     static JobEntry TypedJob();
@@ -83,8 +91,8 @@ protected:
     Vector TrueReading(const QString& ball);
 
     // A plan as the job entry window builds it (thickness or revaluation) for a pre-comp job of
-    // user "Ann", its steps' data loaded; the tool definition of `scene` is written first unless
-    // one is there.
+    // user "Ann", its steps' data loaded; the tool definition of `scene` and the drive file are
+    // written first unless they are there.
     void BuildPlan(bool reValuePlan = false);
 
     // Opens the process window on the context's plan and lets it start, as the job entry window

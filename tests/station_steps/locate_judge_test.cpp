@@ -122,7 +122,7 @@ TEST_F(LocateJudge, MissedBallsWithinTheLimitAskTheOperator) {
                   answer == QMessageBox::No);
         EXPECT_EQ(context->currentStep,
                   answer == QMessageBox::Yes ? context->toolPhaseStart : context->imlLocateStep);
-        EXPECT_EQ(Files("QUELT_*").size(), answer == QMessageBox::Yes ? 2 : 0);
+        EXPECT_EQ(Files("QUELT_*_TB0_*").size(), answer == QMessageBox::Yes ? 2 : 0);
         EXPECT_EQ(locate.status, answer == QMessageBox::Yes ? 1 : 0);
         if (answer == QMessageBox::No) {
             // The operator may measure the missed ball by hand.
@@ -199,9 +199,10 @@ TEST_F(LocateJudge, FilesThatCannotBeWrittenAreNamedAndTheProcessGoesOn) {
     const QString told = "Transform could not be saved to " + RecordFolder() +
                          "instrument to part transform guess.csv\n" +
                          "Tooling Ball Measurements could not be saved to " + RecordFolder() + ballFile;
-    EXPECT_EQ(runner.messages, QStringList{told});
+    // The scan's and the drift check's files that follow name themselves after it.
+    EXPECT_EQ(runner.messages.value(0), told);
     EXPECT_TRUE(Logged("MSG BOX: " + told));
-    EXPECT_EQ(Files("QUELT_*"), QStringList{"backup: " + ballFile});
+    EXPECT_EQ(Files("QUELT_*_TB0_*"), QStringList{"backup: " + ballFile});
     EXPECT_EQ(context->instrumentToPart.ToCsvLines(), locate.locateTransform.ToCsvLines());
     EXPECT_EQ(context->currentStep, context->toolPhaseStart);
 }

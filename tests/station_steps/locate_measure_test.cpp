@@ -51,7 +51,9 @@ TEST_F(LocateMeasure, ThreeBallsByHandThenTheRestAutomaticallyAndTheLocateIsAcce
     EXPECT_EQ(locate.points.measuredCount(), 8);
     EXPECT_FALSE(context->flipTestPending);
     EXPECT_EQ(EntriesStartingWith("Flip-Test Performed").size(), 1); // once per process
-    EXPECT_EQ(EntriesStartingWith("Measuring point TB").size(), 8);
+    // Each ball once by the locate, and once more by the drift check after the scan.
+    EXPECT_EQ(EntriesStartingWith("Measuring point TB").size(), 16);
+    EXPECT_EQ(EntriesStartingWith("Measuring point TB").filter(" - drift ").size(), 8);
     EXPECT_TRUE(EntriesStartingWith("Auto Measuring point").isEmpty());
     ASSERT_EQ(EntriesStartingWith("Fit Successful.\n").size(), 1);
     EXPECT_TRUE(
@@ -59,7 +61,7 @@ TEST_F(LocateMeasure, ThreeBallsByHandThenTheRestAutomaticallyAndTheLocateIsAcce
     // The located transform is the process's, and the record folders keep it and the balls.
     EXPECT_EQ(context->instrumentToPart.ToCsvLines(), locate.locateTransform.ToCsvLines());
     const QString today = QDate::currentDate().toString("MM-dd-yy");
-    EXPECT_EQ(Files("QUELT_*"), QStringList({"backup: QUELT_PN_S1_IML_TB0_" + today + ".csv",
+    EXPECT_EQ(Files("QUELT_*_TB0_*"), QStringList({"backup: QUELT_PN_S1_IML_TB0_" + today + ".csv",
                                              "job: QUELT_PN_S1_IML_TB0_" + today + ".csv"}));
     EXPECT_EQ(Files("instrument to part transform guess.csv").size(), 2);
     EXPECT_TRUE(Logged("Tooling Ball Measurements saved to: " + RecordFolder() + "QUELT_PN_S1_IML_TB0_" +

@@ -155,7 +155,7 @@ TEST_F(LocateOverride, TheOverrideIsCountedLimitedAndNamesAnAuthorizedBadge) {
                             .contains("\n**** USING TOLERANCE OVERRIDES ****\n"));
             EXPECT_EQ(context->currentStep, context->toolPhaseStart);
             EXPECT_EQ(window->overrideBanner->text(), "TOLERANCE OVERRIDDEN.  Revalue tool soon.");
-            EXPECT_EQ(Files("QUELT_*").size(), 2);
+            EXPECT_EQ(Files("QUELT_*_TB0_*").size(), 2);
             EXPECT_TRUE(Logged("Tooling Ball Measurements for OVERRIDE saved to: " + ToolDefinitionFolder() +
                                "T7_OB.csv"));
             EXPECT_EQ(Logged("No override authorization list is configured (" + AuthorizationList() +

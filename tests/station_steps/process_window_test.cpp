@@ -38,8 +38,9 @@ protected:
 };
 
 // The launch an operator makes: the job entry's launch, the window run through the modal
-// runner, op checks against the instrument, the signed checklists and both tooling ball locates
-// (three balls by hand, the rest automatic) to the end of the plan.
+// runner, op checks against the instrument, the signed checklists, both tooling ball locates
+// (three balls by hand, the rest automatic) and the scans and drift checks after them, to the end
+// of the plan.
 TEST_F(ProcessWindow, LaunchRunsTheChecksTheChecklistsAndTheLocatesToTheEndOfThePlan) {
     WriteToolDefinition();
     WriteTransformGuess(GuessOffBy(0.01, Vector(0.03, -0.02, 0.02)));
@@ -78,7 +79,7 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksTheChecklistsAndTheLocatesToTheEndOfThe
         EXPECT_EQ(robot.SignChecklist(runner), 1);
         seen.toolLocateActions = robot.VisibleActions();
         EXPECT_TRUE(robot.Press("Auto Mode"));
-        for (int row = 0; row < 5; ++row)
+        for (int row = 0; row < 9; ++row)
             seen.iconsAtEnd.push_back(robot.PlanIcon(row));
         seen.result = robot.Result();
         return seen.result;
@@ -89,8 +90,9 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksTheChecklistsAndTheLocatesToTheEndOfThe
     EXPECT_TRUE(runner.messages.isEmpty()) << runner.messages.join("|").toStdString();
     EXPECT_TRUE(seen.connectedWhileOpen);
     EXPECT_EQ(seen.plan, QStringList({"Laser Radar Operational Checks", "Pre-IML Measurement Checklist",
-                                      "Measure Tooling Balls", "Pre-Tool Measurement Checklist",
-                                      "Measure Tooling Balls"}));
+                                      "Measure Tooling Balls", "Scan IML Surface", "Check Tooling Balls for Drift",
+                                      "Pre-Tool Measurement Checklist", "Measure Tooling Balls",
+                                      "Scan Tool Surface", "Check Tooling Balls for Drift"}));
     EXPECT_EQ(seen.identity, QStringList({"PN", "S1", "T7", "Ann", "Pre-Comp"}));
     EXPECT_TRUE(seen.groupsShown);
     EXPECT_EQ(seen.opCheckResults, QStringList({"passed", "passed"}));
@@ -99,9 +101,9 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksTheChecklistsAndTheLocatesToTheEndOfThe
     EXPECT_EQ(seen.locateActions, QStringList({"Measure", "Point At", "Auto Mode"}));
     EXPECT_EQ(seen.toolLocateActions, QStringList{"Auto Mode"});
     // The last step's arrow stays where it was when the window closed with OK.
-    EXPECT_EQ(seen.iconsAtEnd,
-              (std::vector{DMain::PlanIcon::Done, DMain::PlanIcon::Done, DMain::PlanIcon::Done,
-                           DMain::PlanIcon::Done, DMain::PlanIcon::Current}));
+    std::vector<DMain::PlanIcon> expectedIcons(9, DMain::PlanIcon::Done);
+    expectedIcons.back() = DMain::PlanIcon::Current;
+    EXPECT_EQ(seen.iconsAtEnd, expectedIcons);
     EXPECT_EQ(seen.result, QDialog::Accepted);
     EXPECT_FALSE(context->radar->IsConnected());
     EXPECT_EQ(context->processWindow, nullptr);
@@ -118,10 +120,18 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksTheChecklistsAndTheLocatesToTheEndOfThe
                                       "**Checklist completed",
                                       "Starting Step 2: Measure Tooling Balls",
                                       "Flip-Test Passed!",
-                                      "Starting Step 3: Pre-Tool Measurement Checklist",
+                                      "Starting Step 3: Scan IML Surface",
+                                      "Scan data checked for outliers.  None found.",
+                                      "Starting Step 4: Check Tooling Balls for Drift",
+                                      "Drift test PASSED!",
+                                      "Starting Step 5: Pre-Tool Measurement Checklist",
                                       "Checked Off: Remove the part.",
                                       "**Checklist completed",
-                                      "Starting Step 4: Measure Tooling Balls"};
+                                      "Starting Step 6: Measure Tooling Balls",
+                                      "Starting Step 7: Scan Tool Surface",
+                                      "Scan data checked for outliers.  None found.",
+                                      "Starting Step 8: Check Tooling Balls for Drift",
+                                      "Drift test PASSED!"};
     qsizetype at = 0;
     for (const QString& expected : expectedInOrder) {
         const qsizetype found = entries.indexOf(expected, at);
@@ -305,7 +315,8 @@ TEST_F(ProcessWindow, PlanRowsAndPhaseGroupsFollowThePlan) {
     } cases[] = {
         {false,
          {"Laser Radar Operational Checks", "Pre-IML Measurement Checklist", "Measure Tooling Balls",
-          "Pre-Tool Measurement Checklist", "Measure Tooling Balls"},
+          "Scan IML Surface", "Check Tooling Balls for Drift", "Pre-Tool Measurement Checklist",
+          "Measure Tooling Balls", "Scan Tool Surface", "Check Tooling Balls for Drift"},
          true},
         {true, {"Laser Radar Operational Checks", "Pre-Tool ReValue Measurement Checklist"}, false},
     };

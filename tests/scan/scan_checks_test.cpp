@@ -1,0 +1,203 @@
+#include "ScanTestData.h"
+#include "scan/OutlierBand.h"
+#include "scan/ScanPairing.h"
+#include "scan/ThicknessItem.h"
+#include "scan/ToolOutlierCheck.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kFilm = 0.0028;
+
+DoubleArray Values(std::initializer_list<double> list) {
+    DoubleArray values;
+    for (double v : list)
+        values.Add(v);
+    return values;
+}
+
+TEST(OutlierBand, MeanPlusMinusSigmaTimesTheSpreadAboutZero) {
+    const OutlierBand band = OutlierBand::FromValues(Values({1.0, 2.0, 3.0}), 2.0);
+    const double spread = std::sqrt((1.0 + 4.0 + 9.0) / 2.0); // about zero, not about the mean
+    EXPECT_DOUBLE_EQ(band.mean, 2.0);
+    EXPECT_DOUBLE_EQ(band.deviation, spread);
+    EXPECT_DOUBLE_EQ(band.low, 2.0 - 2.0 * spread);
+    EXPECT_DOUBLE_EQ(band.high, 2.0 + 2.0 * spread);
+    EXPECT_EQ(
+        band.LogLine().toStdString(),
+        QString::asprintf("Outlier Filter Level:  Mean = 2.000000, Std Dev = %f, Sigma Level = 2.000000, "
+                          "Low Threshold = %f, High Threshold = %f",
+                          spread, 2.0 - 2.0 * spread, 2.0 + 2.0 * spread)
+            .toStdString());
+}
+
+TEST(OutlierBand, ValuesOnAThresholdAreInsideAndJustBeyondAreOutside) {
+    const OutlierBand band = OutlierBand::FromValues(Values({0.001, -0.002, 0.0005, 0.003}), 1.5);
+    EXPECT_FALSE(band.IsOutlier(band.high));
+    EXPECT_FALSE(band.IsOutlier(band.low));
+    EXPECT_TRUE(band.IsOutlier(std::nextafter(band.high, 1.0)));
+    EXPECT_TRUE(band.IsOutlier(std::nextafter(band.low, -1.0)));
+}
+
+TEST(ImlOutliers, SigmaZeroFlagsEveryMeasuredValueOffTheMean) {
+    ScanPointList list;
+    list.Add(Measured(FlatPoint("A11"), 0, 0.001));
+    list.Add(Measured(FlatPoint("A12"), 0, 0.001));
+    list.Add(Measured(FlatPoint("A13"), 0, 0.004));
+    list.Add(FlatPoint("A14")); // unmeasured: no value, never flagged
+    list.GetAt(3)->outlier = true;
+    list.GetAt(3)->error = 99.0;
+    LogRecorder log;
+    EXPECT_TRUE(list.checkImlOutliers(0.0, &log));
+    EXPECT_TRUE(list.GetAt(0)->outlier && list.GetAt(1)->outlier && list.GetAt(2)->outlier);
+    EXPECT_FALSE(list.GetAt(3)->outlier) << "every flag is cleared first";
+    EXPECT_EQ(log.entries.first(), "** IML measurement outlier check (based on distance to nominal) **");
+    EXPECT_TRUE(log.Has("Point: A13, error = 0.004000"));
+    EXPECT_FALSE(log.Has("Point: A14, error = 99.000000"));
+    EXPECT_TRUE(log.Has("OUTLIER Detected:  'A13':  Error = 0.004000"));
+    EXPECT_TRUE(log.entries[4].startsWith("Outlier Filter Level:  Mean = 0.002000,"));
+}
+
+TEST(ImlOutliers, EqualValuesAndNoValuesFlagNothing) {
+    ScanPointList list;
+    list.Add(Measured(FlatPoint("A11"), 0, 0.002));
+    list.Add(Measured(FlatPoint("A12"), 0, 0.002));
+    EXPECT_FALSE(list.checkImlOutliers(0.0, nullptr)) << "a value equal to both thresholds is inside";
+    ScanPointList none;
+    none.Add(FlatPoint("A11"));
+    EXPECT_FALSE(none.checkImlOutliers(4.0, nullptr));
+}
+
+TEST(ImlOutliers, OneDeviantPointAmongManyAtTheDefaultLevel) {
+    ScanPointList list;
+    for (int i = 0; i < 40; ++i)
+        list.Add(Measured(FlatPoint(QString("P%1").arg(i)), 0, 0.0004 * std::sin(i * 1.7)));
+    list.GetAt(17)->error = 0.02;
+    EXPECT_TRUE(list.checkImlOutliers(4.0, nullptr));
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(list.GetAt(i)->outlier, i == 17) << i;
+}
+
+TEST(SubGroups, OneLinePerUnmeasuredPointOfAGroupWithNothingMeasured) {
+    ScanPointList list;
+    list.Add(FlatPoint("A11"));
+    list.Add(FlatPoint("A12"));
+    list.Add(FlatPoint("B11"));
+    list.Add(Measured(FlatPoint("b12"), 0)); // the same sub-group in other letters
+    list.Add(FlatPoint("C"));                // one character: no sub-group, never critical
+    list.Add(Measured(FlatPoint("D11"), 0));
+    QStringList messages{"earlier line"};
+    EXPECT_TRUE(list.checkSubGroups(messages));
+    EXPECT_EQ(messages, QStringList({"earlier line", "No points measured for sub-group 'A1'",
+                                     "No points measured for sub-group 'A1'"}));
+
+    ScanPointList fine;
+    fine.Add(FlatPoint("C"));
+    fine.Add(Measured(FlatPoint("A11"), 0));
+    fine.Add(FlatPoint("A12"));
+    QStringList none;
+    EXPECT_FALSE(fine.checkSubGroups(none));
+    EXPECT_TRUE(none.isEmpty());
+}
+
+TEST(Thickness, NominalWhenBothSurfacesAreWhereTheyShouldBe) {
+    ScanPoint* iml = Measured(FlatPoint("A11", 2, 3, 0.25), 0.25 + kFilm);
+    ScanPoint* tool = Measured(FlatPoint("A11", 2, 3, 0.25), 0.0);
+    ThicknessItem item;
+    item.compute(*iml, *tool, kFilm);
+    EXPECT_TRUE(item.BothValid());
+    EXPECT_NEAR(item.measuredThickness, 0.25, 1e-12);
+    EXPECT_NEAR(item.excessThickness, 0.0, 1e-12);
+    EXPECT_EQ(item.excessRounded, 0.0);
+    EXPECT_FALSE(item.outOfTolerance);
+    EXPECT_EQ(item.name, "A11");
+    EXPECT_EQ(item.nominal, iml->nominal);
+    delete iml;
+    delete tool;
+}
+
+struct ExcessCase {
+    double excess;
+    double rounded;
+    bool out;
+};
+
+TEST(Thickness, TheRoundedExcessIsJudgedAgainstTheBand) {
+    // Band -0.010 .. 0.020: 0.0204 rounds onto the limit (inside), 0.0206 beyond it.
+    const ExcessCase cases[] = {{0.0204, 0.020, false},
+                                {0.0206, 0.021, true},
+                                {-0.0104, -0.010, false},
+                                {-0.0106, -0.011, true},
+                                {0.0, 0.0, false}};
+    for (const ExcessCase& c : cases) {
+        std::unique_ptr<ScanPoint> iml(Measured(FlatPoint("A11"), 0.25 + kFilm + c.excess));
+        std::unique_ptr<ScanPoint> tool(Measured(FlatPoint("A11"), 0.0));
+        ThicknessItem item;
+        item.compute(*iml, *tool, kFilm);
+        EXPECT_NEAR(item.excessRounded, c.rounded, 1e-12) << c.excess;
+        EXPECT_EQ(item.outOfTolerance, c.out) << c.excess;
+    }
+}
+
+TEST(Thickness, AnUnmeasuredSideGivesNoThickness) {
+    std::unique_ptr<ScanPoint> iml(Measured(FlatPoint("A11"), 0.3));
+    std::unique_ptr<ScanPoint> tool(FlatPoint("A11"));
+    ThicknessItem item;
+    item.compute(*iml, *tool, kFilm);
+    EXPECT_TRUE(item.imlValid);
+    EXPECT_FALSE(item.toolValid);
+    EXPECT_EQ(item.measuredThickness, 0.0);
+    EXPECT_FALSE(item.outOfTolerance);
+}
+
+TEST(Pairing, NthOccurrenceWithNthWhateverTheOrderAndLength) {
+    ScanPointList iml, tool;
+    for (const char* n : {"A", "B", "A", "C"})
+        iml.Add(FlatPoint(n));
+    for (const char* n : {"b", "A", "D", " a "})
+        tool.Add(FlatPoint(n));
+    const ScanPairing pairing = PairScanPointsByName(iml, tool);
+    ASSERT_EQ(pairing.pairs.size(), 3u);
+    EXPECT_EQ(pairing.pairs[0].iml, 0);
+    EXPECT_EQ(pairing.pairs[0].tool, 1);
+    EXPECT_EQ(pairing.pairs[1].iml, 1);
+    EXPECT_EQ(pairing.pairs[1].tool, 0);
+    EXPECT_EQ(pairing.pairs[2].iml, 2);
+    EXPECT_EQ(pairing.pairs[2].tool, 3);
+    EXPECT_EQ(pairing.imlOnly, QStringList{"C"});
+    EXPECT_EQ(pairing.toolOnly, QStringList{"D"});
+    EXPECT_EQ(pairing.UnpairedLines(),
+              QStringList({"Point C is in the IML scan but not in the tool scan.  Counted as missing.",
+                           "Point D is in the tool scan but not in the IML scan.  Counted as missing."}));
+}
+
+TEST(ToolOutliers, PairsByNameAndFlagsTheToolPointOfTheDeviantThickness) {
+    ScanPointList iml, tool;
+    for (int i = 0; i < 12; ++i) {
+        const QString name = QString("G%1").arg(i, 2, 10, QChar('0'));
+        iml.Add(Measured(FlatPoint(name), 0.25 + kFilm + 0.001 * (i % 3)));
+    }
+    // The tool scan in reverse order, one point more, one IML partner unmeasured.
+    for (int i = 11; i >= 0; --i)
+        tool.Add(Measured(FlatPoint(iml.GetAt(i)->name), 0.0));
+    tool.Add(Measured(FlatPoint("X99"), 0.0));
+    tool.GetAt(0)->outlier = true; // G11, a stale flag
+    iml.GetAt(4)->status = false;  // G04: no value, never flagged
+    tool.GetAt(11 - 4)->measured.z = -1.0;
+    tool.GetAt(11 - 7)->measured.z = -0.05; // G07 is 0.05 thicker than the rest
+
+    LogRecorder log;
+    EXPECT_TRUE(CheckToolOutliers(tool, iml, 2.0, kFilm, &log));
+    for (int t = 0; t < tool.GetSize(); ++t)
+        EXPECT_EQ(tool.GetAt(t)->outlier, tool.GetAt(t)->name == "G07") << tool.GetAt(t)->name.toStdString();
+    EXPECT_EQ(log.entries.first(), "** Tool measurement outlier check (based on thickness computation) **");
+    EXPECT_TRUE(log.Has("Point X99 is in the tool scan but not in the IML scan.  Counted as missing."));
+    EXPECT_TRUE(log.Has("Point: G07, extraThickness (rounded) = 0.051000"));
+    EXPECT_TRUE(log.Has("Point: G02, extraThickness (rounded) = 0.002000"));
+    EXPECT_FALSE(log.entries.join('\n').contains("Point: G04,"));
+    EXPECT_TRUE(log.Has("OUTLIER Detected:  'G07':  Extra Thickness = 0.051000"));
+}
+
+} // namespace

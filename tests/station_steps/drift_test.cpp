@@ -1,0 +1,212 @@
+#include "ScanFixture.h"
+
+#include "settings/QueltSettings.h"
+#include "steps/ProcDrift.h"
+#include "steps/ProcLocate.h"
+#include "steps/ProcScan.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// The IML phase's measuring steps on the demo part: a locate that is done, the scan, the drift check.
+class DriftCheck : public ScanFixture {
+protected:
+    void SetUp() override {
+        ScanFixture::SetUp();
+        scene = CleanScene();
+        StartInstrument();
+        PrepareJob();
+        locate = AddLocatedBalls(true);
+        scan = AddScan(true);
+        drift = AddDrift(true, 0);
+        context->currentStep = 1;
+    }
+    bool DriftCurrent() const { return context->currentStep == 2; }
+    // The instrument moves on its stand while the scan runs, so the check finds every ball moved.
+    void MoveWhenTheCheckStarts(std::unique_ptr<When>& when, double inches) {
+        when = std::make_unique<When>([this] { return DriftCurrent(); },
+                                      [this, inches] { MoveInstrument(inches); });
+    }
+    QString RecordFile(const QString& name, bool backup = false) const {
+        const JobPaths paths = context->Paths();
+        return (backup ? paths.backupRecordFolder() : paths.jobRecordFolder()) + name;
+    }
+    QString DriftFile() const {
+        return context->Paths().driftMeasurementName(JobPhase::Iml, JobPaths::Today());
+    }
+    int Measurings(const QString& ball) const {
+        return CountEntries("Measuring point " + ball + " - SUCCEEDED");
+    }
+
+    ProcLocate* locate = nullptr;
+    ProcScan* scan = nullptr;
+    ProcDrift* drift = nullptr;
+};
+
+TEST_F(DriftCheck, BallsStillInPlacePassAndTheScanAndDriftFilesAreWritten) {
+    OpenWindow();
+
+    ASSERT_TRUE(robot->Closed());
+    EXPECT_EQ(robot->Result(), QDialog::Accepted);
+    EXPECT_TRUE(Logged("Drift test PASSED!"));
+    EXPECT_EQ(CountEntries("Drift Completed.  RMS = "), 1);
+    EXPECT_EQ(robot->ListHeaders(), QStringList({"Tooling Ball", "Result", "Drift"}));
+    EXPECT_EQ(robot->ListRowCount(), locate->points.GetSize());
+    EXPECT_EQ(robot->ListColumn(1), QStringList(locate->points.GetSize(), "Measured"));
+    for (int i = 0; i < drift->points.GetSize(); ++i) {
+        const LocPoint& ball = *drift->points.GetAt(i);
+        EXPECT_LT(ball.delta.Length(), context->settings->driftWarningLimit) << ball.name.toStdString();
+        EXPECT_EQ(robot->ListRow(i)[2], QString::asprintf("%.4f", ball.delta.Length()));
+    }
+    const JobPaths paths = context->Paths();
+    for (const QString& file : {RecordFile(DriftFile(), true), RecordFile(DriftFile()),
+                                paths.jobFolder() + paths.scanMeasurementName(true, JobPaths::Today()),
+                                paths.backupJobFolder() + paths.scanMeasurementName(true, JobPaths::Today()),
+                                RecordFile(paths.scanObservationName(true, JobPaths::Today())),
+                                RecordFile(paths.scanObservationName(true, JobPaths::Today()), true)})
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_TRUE(Logged("Drift Measurements saved to: " + RecordFile(DriftFile())));
+    LocPointList written;
+    ASSERT_TRUE(written.load(RecordFile(DriftFile())));
+    EXPECT_EQ(written.measuredCount(), locate->points.GetSize());
+    EXPECT_TRUE(runner.messages.isEmpty()) << runner.messages.join('|').toStdString();
+}
+
+TEST_F(DriftCheck, MissedBallsUpToTheMissLimitAreJudgedAndMoreAskForCleaning) {
+    InjectFault({{"kind", "measureFail"}, {"balls", QJsonArray{"TB2", "TB6"}}});
+    ASSERT_EQ(context->settings->driftMissLimit, 1);
+    OpenWindow();
+
+    ASSERT_FALSE(robot->Closed());
+    EXPECT_TRUE(Logged("Too many missing tooling balls.  Prompting user to clean and retry"));
+    EXPECT_EQ(robot->StatusLine1(), "Clean missed tooling balls, then hit measure.");
+    EXPECT_EQ(robot->StatusLine2(), "");
+    EXPECT_EQ(CountEntries("Auto Measuring point TB2 failed - Command Failed."), 2) << "both passes";
+    EXPECT_EQ(Measurings("TB1"), 1) << "a measured ball is not measured again";
+
+    context->settings->driftMissLimit = 2;
+    ASSERT_TRUE(robot->Press("Measure"));
+    EXPECT_EQ(CountEntries("Auto Measuring point TB2 failed - Command Failed."), 3) << "one pass";
+    EXPECT_TRUE(Logged("Drift test PASSED!"));
+    EXPECT_TRUE(robot->Closed());
+}
+
+TEST_F(DriftCheck, ARelocationFromTwoUsableBallsIsRefusedAndEndsTheProcess) {
+    context->settings->driftMissLimit = 8;
+    InjectFault({{"kind", "measureFail"}, {"balls", QJsonArray{"TB1", "TB2", "TB3", "TB4", "TB6", "TB7"}}});
+    std::unique_ptr<When> move;
+    MoveWhenTheCheckStarts(move, 0.004);
+    OpenWindow();
+
+    ASSERT_TRUE(robot->Closed());
+    EXPECT_EQ(robot->Result(), QDialog::Rejected);
+    EXPECT_TRUE(Logged("Max Drift Tolerance EXCEEDED!"));
+    const QString failed = "FAILED to locate acceptably using the drift measurements.  Process Exited.";
+    EXPECT_TRUE(Logged(failed));
+    EXPECT_EQ(runner.messages, QStringList{failed});
+    EXPECT_EQ(CountEntries("Using Drift Measurements to re-locate the instrument:"), 0) << "nothing to fit";
+    EXPECT_FALSE(QFile::exists(RecordFile(DriftFile())));
+    EXPECT_FALSE(scan->repeatScan);
+}
+
+TEST_F(DriftCheck, AMovedInstrumentIsRelocatedAndTheScanRepeatedOnceThenASecondFailureEnds) {
+    std::unique_ptr<When> firstMove, secondMove;
+    MoveWhenTheCheckStarts(firstMove, 0.004);
+    QString progress;
+    When during([this] { return scan->repeatScan && robot && robot->StatusLine1().startsWith("Measured "); },
+                [&] { progress = robot->StatusLine1(); });
+    When afterRepeat([this] { return DriftCurrent() && drift->relocated; },
+                     [this] { MoveInstrument(0.004); });
+    const Transform before = context->instrumentToPart;
+    OpenWindow();
+
+    ASSERT_TRUE(robot->Closed());
+    EXPECT_EQ(robot->Result(), QDialog::Rejected);
+    const QStringList relocation =
+        LogEntries().filter("Using Drift Measurements to re-locate the instrument:");
+    ASSERT_EQ(relocation.size(), 1);
+    EXPECT_TRUE(relocation[0].endsWith(
+        "\nSuccessfully relocated the instrument using the drift measurements.  REPEATING SCANS."));
+    EXPECT_TRUE(progress.endsWith(" remaining. ** SECOND ATTEMPT **")) << progress.toStdString();
+    EXPECT_EQ(Attempts("A11"), 2) << "the whole scan again";
+    EXPECT_EQ(Attempts("F33"), 2);
+    const QString second = "Second drift failure encountered after re-scanning.  Process Exited.";
+    EXPECT_TRUE(Logged(second));
+    EXPECT_EQ(runner.messages, QStringList{second});
+    EXPECT_EQ(CountEntries("Using Drift Measurements to re-locate the instrument:"), 1)
+        << "no second relocation, even one that would succeed";
+    // The part's origin, where the instrument saw it before the stand moved, is now placed as far
+    // off as the stand moved (the balls' surveyed nominals are a few thousandths off).
+    const Vector seenBefore = (!before) * Vector(0, 0, 0);
+    EXPECT_NEAR((context->instrumentToPart * seenBefore).Length(), 0.004, 0.0015);
+    EXPECT_FALSE(QFile::exists(RecordFile(DriftFile())));
+}
+
+TEST_F(DriftCheck, ABallThatFailedInTheCheckIsNoReferenceAfterTheRelocation) {
+    InjectFault({{"kind", "measureFail"}, {"balls", QJsonArray{"TB3"}}, {"times", 2}});
+    std::unique_ptr<When> move;
+    MoveWhenTheCheckStarts(move, 0.004);
+    int ballsAfterRelocation = -1;
+    When relocated([this] { return drift->relocated; },
+                   [&] { ballsAfterRelocation = drift->points.GetSize(); });
+    OpenWindow();
+
+    ASSERT_TRUE(robot->Closed());
+    EXPECT_EQ(robot->Result(), QDialog::Accepted);
+    EXPECT_EQ(ballsAfterRelocation, locate->points.GetSize() - 1);
+    for (int i = 0; i < drift->points.GetSize(); ++i)
+        EXPECT_NE(drift->points.GetAt(i)->name, "TB3");
+    EXPECT_EQ(Measurings("TB3"), 0);
+    EXPECT_EQ(Measurings("TB1"), 2) << "once before the relocation, once after the repeated scan";
+    EXPECT_TRUE(Logged("Drift test PASSED!"));
+}
+
+TEST_F(DriftCheck, StopInTheRepeatedScanLeavesAutoMeasure) {
+    // The first scan ends re-measuring a flagged point, so its step was in re-measure mode.
+    QJsonObject bias = PointFault("bias", {"C22"}, true, 1);
+    bias["offset"] = 0.05;
+    InjectFault(bias);
+    std::unique_ptr<When> move;
+    MoveWhenTheCheckStarts(move, 0.004);
+    bool stopped = false;
+    When stop([this] { return scan->repeatScan && scan->points.GetAt(4)->status; },
+              [&] { stopped = robot->Press("Stop"); });
+    OpenWindow();
+    ASSERT_EQ(robot->ActionCaption(1), "ReMeasure Point");
+    ASSERT_TRUE(robot->Press("ReMeasure Point"));
+
+    ASSERT_TRUE(stopped);
+    ASSERT_FALSE(robot->Closed());
+    EXPECT_EQ(context->currentStep, 1);
+    EXPECT_FALSE(scan->remeasureMode);
+    EXPECT_EQ(robot->ActionCaption(1), "Auto Measure");
+    EXPECT_TRUE(robot->StatusLine1().endsWith("** SECOND ATTEMPT **"));
+    ASSERT_TRUE(robot->Press("Auto Measure"));
+    EXPECT_TRUE(robot->Closed());
+    EXPECT_EQ(robot->Result(), QDialog::Accepted);
+}
+
+TEST_F(DriftCheck, ADriftFileThatCannotBeWrittenIsNamedAndTheProcessGoesOn) {
+    // A plain file where the backup record folder should be.
+    const QString blocked = context->Paths().backupRecordFolder().chopped(1);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(blocked).path()));
+    QFile block(blocked);
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+    block.close();
+    OpenWindow();
+
+    ASSERT_TRUE(robot->Closed());
+    EXPECT_EQ(robot->Result(), QDialog::Accepted);
+    ASSERT_EQ(runner.messages.size(), 2);
+    EXPECT_EQ(runner.messages[0],
+              "Drift Measurements could not be saved to " + RecordFile(DriftFile(), true));
+    EXPECT_EQ(runner.messages[1],
+              "An error occurred during part of the scan data save process.\nCheck Log File for "
+              "details. (err:675)\nContinuing with process.");
+    EXPECT_TRUE(Logged("MSG BOX: Drift Measurements could not be saved to " + RecordFile(DriftFile(), true)));
+    EXPECT_TRUE(QFile::exists(RecordFile(DriftFile())));
+}
+
+} // namespace
