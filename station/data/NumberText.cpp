@@ -1,8 +1,9 @@
 #include "data/NumberText.h"
 
+#include "zel/ZelNumbers.h"
+
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -65,36 +66,34 @@ bool ReadLeadingDouble(QStringView cell, double& value) {
     return true;
 }
 
-bool ReadLeadingInt(const QString& cell, int& value) {
-    const int start = SkipBlanks(cell);
-    int i = start;
-    if (i < cell.size() && (cell[i] == QLatin1Char('+') || cell[i] == QLatin1Char('-')))
+bool ReadLeadingInt(QStringView cell, int& value) {
+    int i = SkipBlanks(cell);
+    const bool negative = i < cell.size() && cell[i] == QLatin1Char('-');
+    if (i < cell.size() && (cell[i] == QLatin1Char('+') || negative))
         ++i;
     const int end = SkipDigits(cell, i);
     if (end == i)
         return false;
-    bool ok = false;
-    const qlonglong v = cell.mid(start, end - start).toLongLong(&ok);
-    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    while (i + 1 < end && cell[i] == QLatin1Char('0'))
+        ++i; // leading zeros add nothing; after them a run longer than any int is out of range
+    char text[24];
+    int length = 0;
+    if (negative)
+        text[length++] = '-';
+    for (; i < end; ++i) {
+        if (length == static_cast<int>(sizeof text))
+            return false;
+        text[length++] = static_cast<char>(cell[i].unicode());
+    }
+    int v = 0;
+    const auto [stop, ec] = std::from_chars(text, text + length, v);
+    if (ec != std::errc() || stop != text + length)
         return false;
-    value = static_cast<int>(v);
+    value = v;
     return true;
 }
 
 QString FormatF(double value) {
     char text[kFixedTextCapacity];
     return QString::fromLatin1(text, WriteFixed(text, value));
-}
-
-bool ReadLeadingInt(QStringView cell, int& value) {
-    constexpr qsizetype kPlainDigits = 9; // any nine digits fit an int
-    const qsizetype sign = !cell.isEmpty() && cell[0] == QLatin1Char('-') ? 1 : 0;
-    const qsizetype end = SkipDigits(cell, static_cast<int>(sign));
-    if (end == sign || end - sign > kPlainDigits)
-        return ReadLeadingInt(cell.toString(), value);
-    int v = 0;
-    for (qsizetype i = sign; i < end; ++i)
-        v = v * 10 + (cell[i].unicode() - u'0');
-    value = sign ? -v : v;
-    return true;
 }

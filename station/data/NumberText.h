@@ -6,8 +6,6 @@
 // Unlike such a scan, no non-finite value is ever accepted: "nan", "inf" and numbers too large
 // for a double fail, because no coordinate, thickness or limit in a file can be one.
 
-#include "zel/ZelNumbers.h"
-
 #include <QString>
 #include <QStringView>
 
@@ -15,7 +13,7 @@
 // the number is not finite. Reads the characters in place, without copying the cell.
 bool ReadLeadingDouble(QStringView cell, double& value);
 // Sign and decimal digits; false when there is none or it does not fit an int.
-bool ReadLeadingInt(const QString& cell, int& value);
+bool ReadLeadingInt(QStringView cell, int& value);
 
 // "%f": six decimals.
 QString FormatF(double value);
@@ -23,7 +21,3 @@ QString FormatF(double value);
 inline QString FormatD(int value) {
     return QString::number(value);
 }
-
-// ReadLeadingInt for a cell held as a view: a plain number of up to nine digits (the usual status
-// or flag cell) is read in place, any other cell as ReadLeadingInt reads it.
-bool ReadLeadingInt(QStringView cell, int& value);
