@@ -139,8 +139,9 @@ std::map<int, std::vector<Run>>& RunsOf(const std::string& name) {
 }
 
 // Runs `operation` (returns false on failure) once per iteration and times it alone; `after`
-// runs untimed after each one. Reports time, MB/s of `bytes` (read after the runs, so an operation
-// may count them itself) and the memory added.
+// runs untimed after each one, and then the freed memory goes back to the system, so that every
+// run takes its memory as the station's one load does, whatever the size. Reports time, MB/s of
+// `bytes` (read after the runs, so an operation may count them itself) and the memory added.
 template <class Operation, class After>
 void Measure(benchmark::State& state, const char* name, const qint64& bytes, Operation operation,
              After after) {
@@ -155,6 +156,7 @@ void Measure(benchmark::State& state, const char* name, const qint64& bytes, Ope
         state.SetIterationTime(seconds);
         total += seconds;
         after();
+        malloc_trim(0);
         if (!ok) {
             state.SkipWithError("the operation failed");
             return;
