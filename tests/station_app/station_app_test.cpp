@@ -6,7 +6,6 @@
 #include "zel/ZelProcess.h"
 
 #include <QApplication>
-#include <QStandardPaths>
 #include <QUuid>
 
 class StationApp : public StationFixture {
@@ -215,8 +214,6 @@ TEST_F(StationApp, ASecondInstanceEndsWithTheMessageAndLeavesTheLogTrue) {
 }
 
 int main(int argc, char** argv) {
-    // Window rectangles the windows remember go to a throw-away profile, never the user's.
-    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Corvane");
     QCoreApplication::setApplicationName("QUELT-tests");

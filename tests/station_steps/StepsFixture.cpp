@@ -137,11 +137,10 @@ QStringList StepsFixture::ReadConnectionFile() const {
 
 quint16 StepsFixture::DeadPort() {
     if (!refusingPort) {
-        refusingPort = std::make_unique<QTcpSocket>();
-        EXPECT_TRUE(refusingPort->bind(QHostAddress::LocalHost, 0))
-            << refusingPort->errorString().toStdString();
+        refusingPort = std::make_unique<RefusingPort>();
+        EXPECT_TRUE(refusingPort->IsBound());
     }
-    return refusingPort->localPort();
+    return refusingPort->Port();
 }
 
 void StepsFixture::WriteToolDefinition(const std::map<QString, Vector>& offsets) {

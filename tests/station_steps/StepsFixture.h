@@ -4,6 +4,7 @@
 // Time scale 0: every wait returns at once.
 
 #include "OperatorRobot.h"
+#include "RefusingPort.h"
 #include "app/ActionWrapper.h"
 #include "app/JobEntry.h"
 #include "steps/DMain.h"
@@ -114,5 +115,5 @@ protected:
     std::unique_ptr<OperatorRobot> robot;
 
 private:
-    std::unique_ptr<QTcpSocket> refusingPort;
+    std::unique_ptr<RefusingPort> refusingPort;
 };

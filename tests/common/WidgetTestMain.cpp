@@ -1,4 +1,5 @@
-// The application object lives on main's stack, so it goes before Qt's own globals at exit.
+// main for the test programs that need widgets. The application object lives on main's stack, so it
+// goes before Qt's own globals at exit.
 #include <QApplication>
 #include <gtest/gtest.h>
 
