@@ -220,7 +220,7 @@ void CHarlundQueltDlg::ToControls() {
     jobTypeText->setText(entry.jobTypeText);
     resumeText->setText(entry.resumeText);
     launchButton->setEnabled(entry.canLaunch);
-    reValueButton->setEnabled(entry.canLaunch && ReValueAvailable());
+    reValueButton->setEnabled(entry.canLaunch);
 }
 
 void CHarlundQueltDlg::PresetJob(const QString& part, const QString& serial, const QString& tool) {

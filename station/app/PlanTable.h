@@ -12,7 +12,7 @@
 #include <vector>
 
 // Which step class a row becomes.
-enum class StepKind { OpCheck, CheckList, Locate, Scan, Drift };
+enum class StepKind { OpCheck, CheckList, Locate, Scan, Drift, ToolReValResults };
 
 // A plan index kept outside the plan.
 enum class PlanMark {
@@ -41,6 +41,7 @@ struct PlanRow {
     PlanMark mark = PlanMark::None;
     std::vector<PlanColumn> columns = {}; // given by the plan; steps that define their own have none here
     bool startsFromFit = false; // a locate that starts from the transform an earlier locate found
+    bool measureOnly = false;   // a locate whose points are measured, never fitted
     // The row this step works with: a tool scan's IML scan (`imlScanIndex`), a drift check's locate
     // (`locateIndex`; the scan it checks follows that locate).
     PlanMark refersTo = PlanMark::None;

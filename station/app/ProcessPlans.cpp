@@ -12,6 +12,7 @@
 #include "steps/ProcLocate.h"
 #include "steps/ProcOpCheck.h"
 #include "steps/ProcScan.h"
+#include "steps/ProcToolReValResults.h"
 #include "zel/ZelText.h"
 
 namespace {
@@ -31,6 +32,7 @@ ProcStep* NewStep(ActionWrapper& context, const std::vector<PlanRow>& rows, cons
     case StepKind::Locate: {
         auto* step = new ProcLocate(context);
         step->haveFit = row.startsFromFit;
+        step->measureOnly = row.measureOnly;
         return step;
     }
     case StepKind::Scan: {
@@ -43,6 +45,8 @@ ProcStep* NewStep(ActionWrapper& context, const std::vector<PlanRow>& rows, cons
         step->locateIndex = PlanIndex(rows, row.refersTo);
         return step;
     }
+    case StepKind::ToolReValResults:
+        return new ProcToolReValResults(context);
     }
     return nullptr;
 }
@@ -100,8 +104,6 @@ void LogProcessHeader(ActionWrapper& context) {
                            QStringLiteral("Type: %1").arg(context.postComp ? QStringLiteral("Post-Comp")
                                                                            : QStringLiteral("Pre-Comp"))});
 }
-
-bool ReValueAvailable() { return false; }
 
 bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
     context.ResetProcess(false);
@@ -163,10 +165,19 @@ bool LaunchReValue(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
     if (!entry.Validate(context))
         return false;
     LogProcessHeader(context);
-    if (!ReValueAvailable()) {
-        context.ShowMessage(QStringLiteral("Tool revaluation is not available on this station yet."));
+
+    ToolReValue& reValue = *context.toolReValue;
+    QStringList errors; // the tie-in's own lines are logged by the step, not shown
+    ProcStep* balls = context.StepAs<ProcStep>(reValue.ballStep);
+    if (!balls || !balls->LoadData(errors)) {
+        context.ShowMessage(QStringLiteral("Error loading Tooling Ball nominals for initial tie-in."),
+                            QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
+    if (ProcStep* checklist = context.StepAs<ProcStep>(reValue.checklistStep))
+        checklist->LoadData(errors);
+    if (!reValue.ExtractNominals())
+        return false;
     RunProcessWindow(context, owner);
     return true;
 }

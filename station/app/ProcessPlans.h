@@ -18,5 +18,3 @@ void LogProcessHeader(ActionWrapper& context);
 // runner) on `owner`. False when the launch stopped before the process window opened.
 bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner);
 bool LaunchReValue(ActionWrapper& context, JobEntry& entry, QWidget* owner);
-// The revaluation needs steps this station does not have yet; the job window keeps it disabled.
-bool ReValueAvailable();

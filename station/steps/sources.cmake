@@ -35,4 +35,6 @@ set(QUELT_STEPS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ScanMeasurement.h
     ${CMAKE_CURRENT_LIST_DIR}/ScanMeasurement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcDrift.h
-    ${CMAKE_CURRENT_LIST_DIR}/ProcDrift.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ProcDrift.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcToolReValResults.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProcToolReValResults.cpp)

@@ -79,6 +79,31 @@ TEST(PlanTable, ReValuePlanMarksEveryStepButTheChecksAsRevaluation) {
     const int checklist = PlanIndex(rows, PlanMark::ReValChecklist);
     ASSERT_EQ(checklist, 1);
     EXPECT_EQ(rows[checklist].name, "Pre-Tool ReValue Measurement Checklist");
+    // The measuring steps at the places the revaluation keeps, then the results step.
+    ASSERT_EQ(rows.size(), 6u);
+    const struct {
+        PlanMark mark;
+        int index;
+        StepKind kind;
+        const char* name;
+        bool measureOnly;
+    } marked[] = {{PlanMark::ReValBalls, 2, StepKind::Locate, "Measure Tooling Balls", false},
+                  {PlanMark::ReValBracket, 3, StepKind::Locate, "Measure T1 and T2 Points", true},
+                  {PlanMark::ReValSurface, 4, StepKind::Scan, "Scan Tool Surface", false}};
+    for (const auto& m : marked) {
+        ASSERT_EQ(PlanIndex(rows, m.mark), m.index) << m.name;
+        EXPECT_EQ(rows[m.index].kind, m.kind) << m.name;
+        EXPECT_EQ(rows[m.index].name, m.name);
+        EXPECT_EQ(rows[m.index].measureOnly, m.measureOnly) << m.name;
+        EXPECT_FALSE(rows[m.index].startsFromFit) << m.name;
+    }
+    EXPECT_EQ(rows[5].kind, StepKind::ToolReValResults);
+    EXPECT_EQ(rows[5].name, "Confirm Results and Update Tool File");
+    ASSERT_EQ(rows[5].columns.size(), 2u);
+    EXPECT_EQ(rows[5].columns[0].caption, "Name");
+    EXPECT_EQ(rows[5].columns[0].width, 225);
+    EXPECT_EQ(rows[5].columns[1].caption, "Value");
+    EXPECT_EQ(rows[5].columns[1].width, 150);
     // The thickness plan's marks belong to the thickness plan only.
     for (PlanMark mark : {PlanMark::ImlLocate, PlanMark::ImlScan, PlanMark::ToolPhaseStart})
         EXPECT_EQ(PlanIndex(rows, mark), -1);

@@ -47,7 +47,7 @@ void ReplyRewriter::Accept() {
 
 std::unique_ptr<SimServer> StartDemoInstrument(const QString& demoFolder, const QString& dataRoot,
                                                QString& error) {
-    SimScene scene = SimDemo::BuildScene();
+    SimScene scene = SimDemo::BuildSceneWithBrackets(); // as the demo's scene file
     scene.timeScale = 0;
     auto sim = std::make_unique<SimServer>(scene);
     if (!sim->Listen(QHostAddress::LocalHost, 0, error) ||

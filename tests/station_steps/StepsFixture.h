@@ -37,7 +37,7 @@ private:
     Rewrite rewrite;
 };
 
-// The simulator with the demo scene (no instrument delays) on an ephemeral loopback port, and the
+// The simulator with the demo scene and its T1/T2 brackets (no instrument delays) on an ephemeral loopback port, and the
 // demo data root for it written into `dataRoot` (the demo's own files in `demoFolder`); null, with
 // the reason in `error`, when either fails.
 std::unique_ptr<SimServer> StartDemoInstrument(const QString& demoFolder, const QString& dataRoot,

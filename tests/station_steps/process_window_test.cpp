@@ -318,7 +318,10 @@ TEST_F(ProcessWindow, PlanRowsAndPhaseGroupsFollowThePlan) {
           "Scan IML Surface", "Check Tooling Balls for Drift", "Pre-Tool Measurement Checklist",
           "Measure Tooling Balls", "Scan Tool Surface", "Check Tooling Balls for Drift"},
          true},
-        {true, {"Laser Radar Operational Checks", "Pre-Tool ReValue Measurement Checklist"}, false},
+        {true,
+         {"Laser Radar Operational Checks", "Pre-Tool ReValue Measurement Checklist", "Measure Tooling Balls",
+          "Measure T1 and T2 Points", "Scan Tool Surface", "Confirm Results and Update Tool File"},
+         false},
     };
     for (const auto& c : cases) {
         BuildPlan(c.reValuePlan);
