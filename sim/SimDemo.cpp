@@ -92,6 +92,49 @@ SimScene BuildScene() {
     return s;
 }
 
+std::vector<SimBall> Brackets(const SimScene& scene) {
+    std::vector<SimBall> brackets;
+    // Two brackets a little beyond the tool's ends, each carrying two targets three inches above the
+    // tool's edge, well apart from every tooling ball.
+    const struct {
+        const char* name;
+        double x, y;
+    } targets[] = {{"T1-A", -42.0, -10.0}, {"T1-B", -42.0, 10.0}, {"T2-A", 42.0, -10.0}, {"T2-B", 42.0, 10.0}};
+    for (const auto& t : targets) {
+        const double edgeX = t.x < 0 ? scene.tool.rect.x0 : scene.tool.rect.x1;
+        brackets.push_back({t.name, {t.x, t.y, scene.tool.Height(edgeX, t.y) + 3.0}, 0.25, 1.0, 0.0});
+    }
+    return brackets;
+}
+
+SimScene BuildSceneWithBrackets() {
+    SimScene scene = BuildScene();
+    for (const SimBall& b : Brackets(scene))
+        scene.balls.push_back(b);
+    return scene;
+}
+
+QStringList JobFileLines(const SimScene& scene, const std::vector<SimBall>& toolDefinition) {
+    QStringList lines{"# " + kPart + " part model for the analysis stand-in: T1/T2 targets, tool surface, "
+                                     "tooling ball nominals (part frame, inches)"};
+    for (const SimBall& b : Brackets(scene))
+        lines << StringHelper::SetCSVItemsIntoRow({"T", b.name, Num(b.centre.x), Num(b.centre.y), Num(b.centre.z)});
+    // Tool-surface samples clear of the bump's steep flank, three to a sub-group.
+    const char columns[] = "ABCD";
+    const double xs[] = {-30.0, -12.0, 6.0, 32.0};
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 3; ++r) {
+            const double x = xs[c], y = -12.0 + 12.0 * r;
+            const Vector p = scene.tool.PointAt(x, y), n = scene.tool.Normal(x, y);
+            lines << StringHelper::SetCSVItemsIntoRow({"S", QString("S%1%2").arg(columns[c]).arg(r + 1),
+                                                       Num(p.x), Num(p.y), Num(p.z), Num(n.x), Num(n.y),
+                                                       Num(n.z)});
+        }
+    for (const SimBall& b : toolDefinition)
+        lines << StringHelper::SetCSVItemsIntoRow({"B", b.name, Num(b.centre.x), Num(b.centre.y), Num(b.centre.z)});
+    return lines;
+}
+
 std::vector<DrivePoint> DrivePoints(const SimScene& scene) {
     std::vector<DrivePoint> points;
     // Sub-groups on a grid over the part: columns A..F, rows 1..3, three points 1.5 in apart each.
@@ -138,18 +181,39 @@ bool Write(const QString& folder, QString& error, const QString& dataRootIn, qui
             error = QString("cannot create folder %1").arg(dir);
             return false;
         }
-    if (!scene.SaveToFile(QDir(folder).filePath(kSceneFileName), error))
+    if (!BuildSceneWithBrackets().SaveToFile(QDir(folder).filePath(kSceneFileName), error))
         return false;
 
     // Tool definition: nominals as a survey would give them, a few thousandths off the truth.
     std::mt19937_64 rng(scene.seed + 1);
     std::uniform_real_distribution<double> off(-0.003, 0.003);
     QStringList tb{StringHelper::SetCSVItemsIntoRow({"Name", "X", "Y", "Z"})};
-    for (const SimBall& b : scene.balls)
+    std::vector<SimBall> toolDefinition;
+    for (const SimBall& b : scene.balls) {
+        SimBall nominal = b;
+        nominal.centre += Vector{off(rng), off(rng), off(rng)}; // braces: drawn in x, y, z order
+        toolDefinition.push_back(nominal);
         tb << StringHelper::SetCSVItemsIntoRow(
-            {b.name, Num(b.centre.x + off(rng)), Num(b.centre.y + off(rng)), Num(b.centre.z + off(rng))});
+            {b.name, Num(nominal.centre.x), Num(nominal.centre.y), Num(nominal.centre.z)});
+    }
     if (!WriteLines(toolFolder + "/" + kTool + "_TB.csv", tb, error))
         return false;
+
+    // What a revaluation hands the analysis: the part's job file and the measurement plans, whose
+    // content the stand-in does not read (it tells the runs apart by the plans' names).
+    if (!WriteLines(partFolder + "/" + kPart + "_Template.tyjob", JobFileLines(scene, toolDefinition), error))
+        return false;
+    const QString plans = root + "/TY Measurement Plans/";
+    const struct {
+        const char* name;
+        const char* text;
+    } planFiles[] = {{"TY Data Extraction.mp", "# Extracts the T1/T2 and tool-surface nominals of the job."},
+                     {"TY Part Registration.mp", "# Registers the measured points to the part and revalues the balls."},
+                     {"settings.txt", "# Analysis settings: none needed by the stand-in."},
+                     {"PlanarFitProfile.tyfit", "# Planar fit profile: none needed by the stand-in."}};
+    for (const auto& plan : planFiles)
+        if (!WriteLines(plans + plan.name, {plan.text}, error))
+            return false;
 
     // A starting transform as good as a tape measure: half an inch and a third of a degree off.
     const Transform guess =

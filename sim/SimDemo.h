@@ -1,14 +1,16 @@
 #pragma once
 // The demo: one scene and the matching part template of a data root, written together so that they
 // never disagree. The data root gets the tool definition (nominals a few thousandths off the true
-// ball centres), the instrument transform guess, the drive file, the part number lookup and the
-// instrument connection file; the scene plants out-of-tolerance thickness spots, a sub-group seen at
+// ball centres), the instrument transform guess, the drive file, the part number lookup, the
+// instrument connection file, and for a revaluation the part's job file and the measurement plans; the scene plants out-of-tolerance thickness spots, a sub-group seen at
 // high incidence and one ball that measures worse than the rest. sim/PROTOCOL.md ("The demo") says
 // what is planted where and which faults a trainer can inject into it with radar-sim-ctl.
 
 #include "SimScene.h"
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace SimDemo {
 inline const QString kPart = "QD-100";             // planning part number (measurement template)
@@ -18,6 +20,16 @@ inline const QString kSceneFileName = "demo-scene.json";
 inline const QString kDataRootName = "QUELT Data";
 
 SimScene BuildScene();
+// The targets of the T1/T2 brackets: tooling balls on two brackets clamped to the tool's ends for a
+// revaluation, "T1-A", "T1-B" at the -X end and "T2-A", "T2-B" at the +X end (true centres).
+std::vector<SimBall> Brackets(const SimScene& scene);
+// The demo scene with the brackets installed: the scene file the demo writes. The tool definition
+// holds only the tooling balls of BuildScene.
+SimScene BuildSceneWithBrackets();
+// The part's job file for the analysis stand-in ("QD-100_Template.tyjob"): the brackets' true
+// centres, tool-surface sample points with their normals, and the tooling balls' nominals as
+// `toolDefinition` gives them.
+QStringList JobFileLines(const SimScene& scene, const std::vector<SimBall>& toolDefinition);
 // Writes `folder`/demo-scene.json and the data root `folder`/QUELT Data/ (or `dataRoot` when given).
 // Existing files of the same names are replaced; false with a message on the first failure.
 bool Write(const QString& folder, QString& error, const QString& dataRoot = QString(), quint16 port = 8000);

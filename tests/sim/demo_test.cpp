@@ -31,10 +31,16 @@ TEST(SimDemo, WritesASceneAndADataRootThatAgree) {
     const QString root = dir.filePath("QUELT Data");
     const QString part = root + "/Part_Templates/QD-100";
 
-    // Tool definition: a title line, then every ball a few thousandths off its true centre.
+    // The scene holds the tooling balls and, after them, the T1/T2 brackets' targets.
+    const std::vector<SimBall> brackets = SimDemo::Brackets(scene);
+    const int toolingBalls = static_cast<int>(scene.balls.size() - brackets.size());
+    for (size_t i = 0; i < brackets.size(); ++i)
+        EXPECT_EQ(scene.balls[toolingBalls + i].name, brackets[i].name);
+
+    // Tool definition: a title line, then every tooling ball a few thousandths off its true centre.
     const QList<QStringList> tb = CsvRows(part + "/Tool Definition/T100_TB.csv");
-    ASSERT_EQ(tb.size(), static_cast<int>(scene.balls.size()) + 1);
-    for (size_t i = 0; i < scene.balls.size(); ++i) {
+    ASSERT_EQ(tb.size(), toolingBalls + 1);
+    for (int i = 0; i < toolingBalls; ++i) {
         Vector nominal;
         ASSERT_TRUE(nominal.SetFromStrings(tb[i + 1], 1));
         EXPECT_EQ(tb[i + 1][0], scene.balls[i].name);
