@@ -99,7 +99,8 @@ std::vector<SimBall> Brackets(const SimScene& scene) {
     const struct {
         const char* name;
         double x, y;
-    } targets[] = {{"T1-A", -42.0, -10.0}, {"T1-B", -42.0, 10.0}, {"T2-A", 42.0, -10.0}, {"T2-B", 42.0, 10.0}};
+    } targets[] = {
+        {"T1-A", -42.0, -10.0}, {"T1-B", -42.0, 10.0}, {"T2-A", 42.0, -10.0}, {"T2-B", 42.0, 10.0}};
     for (const auto& t : targets) {
         const double edgeX = t.x < 0 ? scene.tool.rect.x0 : scene.tool.rect.x1;
         brackets.push_back({t.name, {t.x, t.y, scene.tool.Height(edgeX, t.y) + 3.0}, 0.25, 1.0, 0.0});
@@ -115,10 +116,12 @@ SimScene BuildSceneWithBrackets() {
 }
 
 QStringList JobFileLines(const SimScene& scene, const std::vector<SimBall>& toolDefinition) {
-    QStringList lines{"# " + kPart + " part model for the analysis stand-in: T1/T2 targets, tool surface, "
-                                     "tooling ball nominals (part frame, inches)"};
+    QStringList lines{"# " + kPart +
+                      " part model for the analysis stand-in: T1/T2 targets, tool surface, "
+                      "tooling ball nominals (part frame, inches)"};
     for (const SimBall& b : Brackets(scene))
-        lines << StringHelper::SetCSVItemsIntoRow({"T", b.name, Num(b.centre.x), Num(b.centre.y), Num(b.centre.z)});
+        lines << StringHelper::SetCSVItemsIntoRow(
+            {"T", b.name, Num(b.centre.x), Num(b.centre.y), Num(b.centre.z)});
     // Tool-surface samples clear of the bump's steep flank, three to a sub-group.
     const char columns[] = "ABCD";
     const double xs[] = {-30.0, -12.0, 6.0, 32.0};
@@ -131,7 +134,8 @@ QStringList JobFileLines(const SimScene& scene, const std::vector<SimBall>& tool
                                                        Num(n.z)});
         }
     for (const SimBall& b : toolDefinition)
-        lines << StringHelper::SetCSVItemsIntoRow({"B", b.name, Num(b.centre.x), Num(b.centre.y), Num(b.centre.z)});
+        lines << StringHelper::SetCSVItemsIntoRow(
+            {"B", b.name, Num(b.centre.x), Num(b.centre.y), Num(b.centre.z)});
     return lines;
 }
 
@@ -207,10 +211,11 @@ bool Write(const QString& folder, QString& error, const QString& dataRootIn, qui
     const struct {
         const char* name;
         const char* text;
-    } planFiles[] = {{"TY Data Extraction.mp", "# Extracts the T1/T2 and tool-surface nominals of the job."},
-                     {"TY Part Registration.mp", "# Registers the measured points to the part and revalues the balls."},
-                     {"settings.txt", "# Analysis settings: none needed by the stand-in."},
-                     {"PlanarFitProfile.tyfit", "# Planar fit profile: none needed by the stand-in."}};
+    } planFiles[] = {
+        {"TY Data Extraction.mp", "# Extracts the T1/T2 and tool-surface nominals of the job."},
+        {"TY Part Registration.mp", "# Registers the measured points to the part and revalues the balls."},
+        {"settings.txt", "# Analysis settings: none needed by the stand-in."},
+        {"PlanarFitProfile.tyfit", "# Planar fit profile: none needed by the stand-in."}};
     for (const auto& plan : planFiles)
         if (!WriteLines(plans + plan.name, {plan.text}, error))
             return false;

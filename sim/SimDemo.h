@@ -2,9 +2,10 @@
 // The demo: one scene and the matching part template of a data root, written together so that they
 // never disagree. The data root gets the tool definition (nominals a few thousandths off the true
 // ball centres), the instrument transform guess, the drive file, the part number lookup, the
-// instrument connection file, and for a revaluation the part's job file and the measurement plans; the scene plants out-of-tolerance thickness spots, a sub-group seen at
-// high incidence and one ball that measures worse than the rest. sim/PROTOCOL.md ("The demo") says
-// what is planted where and which faults a trainer can inject into it with radar-sim-ctl.
+// instrument connection file, and for a revaluation the part's job file and the measurement plans; the scene
+// plants out-of-tolerance thickness spots, a sub-group seen at high incidence and one ball that measures
+// worse than the rest. sim/PROTOCOL.md ("The demo") says what is planted where and which faults a trainer can
+// inject into it with radar-sim-ctl.
 
 #include "SimScene.h"
 

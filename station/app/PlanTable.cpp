@@ -44,35 +44,26 @@ std::vector<PlanRow> ThicknessPlan() {
     };
 }
 
+// Every step of the revaluation plan but its operational checks.
+PlanRow ReValueRow(StepKind kind, const QString& name, PlanMark mark) {
+    return {.kind = kind, .name = name, .imlPhase = true, .reValueStep = true, .mark = mark};
+}
+
 std::vector<PlanRow> ReValuePlan() {
+    PlanRow brackets =
+        ReValueRow(StepKind::Locate, QStringLiteral("Measure T1 and T2 Points"), PlanMark::ReValBracket);
+    brackets.measureOnly = true;
+    PlanRow results = ReValueRow(StepKind::ToolReValResults,
+                                 QStringLiteral("Confirm Results and Update Tool File"), PlanMark::None);
+    results.columns = {{QStringLiteral("Name"), 0, 225}, {QStringLiteral("Value"), 0, 150}};
     return {
         OpCheckRow(),
-        {.kind = StepKind::CheckList,
-         .name = QStringLiteral("Pre-Tool ReValue Measurement Checklist"),
-         .imlPhase = true,
-         .reValueStep = true,
-         .mark = PlanMark::ReValChecklist},
-        {.kind = StepKind::Locate,
-         .name = QStringLiteral("Measure Tooling Balls"),
-         .imlPhase = true,
-         .reValueStep = true,
-         .mark = PlanMark::ReValBalls},
-        {.kind = StepKind::Locate,
-         .name = QStringLiteral("Measure T1 and T2 Points"),
-         .imlPhase = true,
-         .reValueStep = true,
-         .mark = PlanMark::ReValBracket,
-         .measureOnly = true},
-        {.kind = StepKind::Scan,
-         .name = QStringLiteral("Scan Tool Surface"),
-         .imlPhase = true,
-         .reValueStep = true,
-         .mark = PlanMark::ReValSurface},
-        {.kind = StepKind::ToolReValResults,
-         .name = QStringLiteral("Confirm Results and Update Tool File"),
-         .imlPhase = true,
-         .reValueStep = true,
-         .columns = {{QStringLiteral("Name"), 0, 225}, {QStringLiteral("Value"), 0, 150}}},
+        ReValueRow(StepKind::CheckList, QStringLiteral("Pre-Tool ReValue Measurement Checklist"),
+                   PlanMark::ReValChecklist),
+        ReValueRow(StepKind::Locate, QStringLiteral("Measure Tooling Balls"), PlanMark::ReValBalls),
+        brackets,
+        ReValueRow(StepKind::Scan, QStringLiteral("Scan Tool Surface"), PlanMark::ReValSurface),
+        results,
     };
 }
 

@@ -84,8 +84,9 @@ bool ParseNominals(const TextFileContainer& file, LogSink* log, QString& error, 
     return true;
 }
 
-bool WriteMeasurements(const QString& workFolder, const Transform& instrumentToPart, const LocPointList& balls,
-                       const LocPointList& brackets, const ScanPointList& surface, LogSink* log) {
+bool WriteMeasurements(const QString& workFolder, const Transform& instrumentToPart,
+                       const LocPointList& balls, const LocPointList& brackets, const ScanPointList& surface,
+                       LogSink* log) {
     return balls.saveMeasuredInPartFrame(workFolder + kBallMeasurements, instrumentToPart, log) &&
            brackets.saveMeasuredInPartFrame(workFolder + kBracketMeasurements, instrumentToPart, log) &&
            surface.saveSurfaceMeasurements(workFolder + kSurfaceMeasurements, log);

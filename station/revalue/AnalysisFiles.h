@@ -36,8 +36,9 @@ bool ParseNominals(const TextFileContainer& file, LogSink* log, QString& error, 
 // The three measurement files in `workFolder` (ending in '/'): the measured tooling balls and T1/T2
 // points carried into the part frame by `instrumentToPart`, and the measured surface points (part
 // frame already). False as soon as one cannot be written.
-bool WriteMeasurements(const QString& workFolder, const Transform& instrumentToPart, const LocPointList& balls,
-                       const LocPointList& brackets, const ScanPointList& surface, LogSink* log);
+bool WriteMeasurements(const QString& workFolder, const Transform& instrumentToPart,
+                       const LocPointList& balls, const LocPointList& brackets, const ScanPointList& surface,
+                       LogSink* log);
 
 // The status of a registration results file: item 1 of line 1 as a whole number (blanks around
 // it allowed). False when there is no first line or the item is not a whole number.
@@ -48,9 +49,9 @@ bool ReadResultsStatus(const TextFileContainer& results, int& status);
 // did not. A revalued ball the current definition does not hold is left out.
 struct InstalledBalls {
     VectorNamedArray balls;
-    QStringList kept;       // names of the balls kept at their current nominal
-    QStringList unknown;    // names of revalued balls the current definition does not hold
-    int revalued = 0;       // balls that took a revalued position
+    QStringList kept;    // names of the balls kept at their current nominal
+    QStringList unknown; // names of revalued balls the current definition does not hold
+    int revalued = 0;    // balls that took a revalued position
 };
 InstalledBalls MergeReValuedBalls(const LocPointList& current, const LocPointList& revalued);
 

@@ -37,8 +37,8 @@ bool ToolReValue::LaunchAnalysis(const QString& plan) {
     const QString commandLine = QStringLiteral("/MP \"%1\" \"%2\"").arg(plan, localTemplate);
     context->AddLogEntry(QStringLiteral("Launching TY: %1 %2").arg(analysisExe, commandLine));
     // No shell: the paths reach the program as they are.
-    return CAppLauncher(0).Launch(analysisExe, {QStringLiteral("/MP"), plan, localTemplate}, WorkFolder(), 5, 1,
-                                  0) != 0;
+    return CAppLauncher(0).Launch(analysisExe, {QStringLiteral("/MP"), plan, localTemplate}, WorkFolder(), 5,
+                                  1, 0) != 0;
 }
 
 bool ToolReValue::ReadNominalsFile(ActionWrapper& context, const TextFileContainer& file, QString& error,
@@ -48,8 +48,8 @@ bool ToolReValue::ReadNominalsFile(ActionWrapper& context, const TextFileContain
 
 bool ToolReValue::WriteMeasurementFiles(ActionWrapper& context, const LocPointList& balls,
                                         const LocPointList& brackets, const ScanPointList& surface) {
-    return AnalysisFiles::WriteMeasurements(context.localPlansFolder, context.instrumentToPart, balls, brackets,
-                                            surface, &context);
+    return AnalysisFiles::WriteMeasurements(context.localPlansFolder, context.instrumentToPart, balls,
+                                            brackets, surface, &context);
 }
 
 bool ToolReValue::ExtractNominals() {
@@ -88,8 +88,9 @@ bool ToolReValue::ExtractNominals() {
         return Fail(ZELLang(QStringLiteral("Could not launch Tessaly to extract the nominal data.")));
 
     TextFileContainer nominals;
-    if (!WaitForAnalysisFile(nominalsPath, ZELLang(QStringLiteral("Waiting for Tessaly to extract nominals...")),
-                             context, nominals))
+    if (!WaitForAnalysisFile(nominalsPath,
+                             ZELLang(QStringLiteral("Waiting for Tessaly to extract nominals...")), context,
+                             nominals))
         return Fail(ZELLang(QStringLiteral("Aborted process.")));
     QString error;
     if (!ReadNominalsFile(*context, nominals, error, bracketPoints, surfacePoints))
@@ -123,10 +124,11 @@ bool ToolReValue::RegisterToPart() {
     if (!RemoveOldAnswer(localReValuedPath) || !RemoveOldAnswer(localResultsPath))
         return false;
     if (!LaunchAnalysis(localRegistrationPlan))
-        return Fail(ZELLang(QStringLiteral("Could not launch Tessaly to register the measured data to the part.")));
+        return Fail(
+            ZELLang(QStringLiteral("Could not launch Tessaly to register the measured data to the part.")));
     if (!WaitForAnalysisFile(localResultsPath,
-                             ZELLang(QStringLiteral("Waiting for Tessaly to register to the part...")), context,
-                             results))
+                             ZELLang(QStringLiteral("Waiting for Tessaly to register to the part...")),
+                             context, results))
         return Fail(ZELLang(QStringLiteral("Aborted process.")));
 
     context->AddLogEntries(results.Lines());
@@ -134,8 +136,8 @@ bool ToolReValue::RegisterToPart() {
     if (!AnalysisFiles::ReadResultsStatus(results, status))
         return Fail(ZELLang(QStringLiteral("Unable to extract status from the Results file.  Exiting.")));
     if (status != 0)
-        return Fail(
-            ZELLang(QStringLiteral("Results file indicates a problem with the part registration.  Exiting.")));
+        return Fail(ZELLang(
+            QStringLiteral("Results file indicates a problem with the part registration.  Exiting.")));
     return true;
 }
 
@@ -164,12 +166,14 @@ bool ToolReValue::ApplyReValuedBalls(const QDateTime& now) {
             QStringLiteral("Tooling ball %1 was not revalued; it keeps its current nominal.").arg(name));
     for (const QString& name : merged.unknown)
         context->AddLogEntry(
-            QStringLiteral("Revalued tooling ball %1 is not in the tool definition; it is left out.").arg(name));
+            QStringLiteral("Revalued tooling ball %1 is not in the tool definition; it is left out.")
+                .arg(name));
 
     bool installed = false;
     if (!backedUp) {
-        Fail(ZELLang(QStringLiteral("The tooling ball file was not replaced because no backup copy of it could be "
-                                    "made.  Revaluation Incomplete!!")));
+        Fail(ZELLang(
+            QStringLiteral("The tooling ball file was not replaced because no backup copy of it could be "
+                           "made.  Revaluation Incomplete!!")));
     } else if (merged.revalued < AnalysisFiles::kMinToolingBalls) {
         Fail(QStringLiteral("Only %1 tooling balls of the tool were revalued; at least %2 are needed.  "
                             "Revaluation Incomplete!!")
@@ -179,8 +183,8 @@ bool ToolReValue::ApplyReValuedBalls(const QDateTime& now) {
         context->AddLogEntry(QStringLiteral("Writing revalued tooling balls to: %1").arg(serverBallFile));
         installed = merged.balls.WriteToFile(serverBallFile, true);
         if (!installed)
-            Fail(ZELLang(QStringLiteral(
-                "Could not copy Re-Valued Tooling ball file to the Templates directory!  Revaluation Incomplete!!")));
+            Fail(ZELLang(QStringLiteral("Could not copy Re-Valued Tooling ball file to the Templates "
+                                        "directory!  Revaluation Incomplete!!")));
     }
 
     const QString overrideFile = paths.overrideCountFile();
@@ -189,7 +193,8 @@ bool ToolReValue::ApplyReValuedBalls(const QDateTime& now) {
 
     const QString registrationName = paths.registrationFileName(stamp);
     if (!CopyLogged(localTemplate, paths.partTemplateFolder() + registrationName))
-        Fail(ZELLang(QStringLiteral("Unable to copy the TY registration file back to the server directory.")));
+        Fail(
+            ZELLang(QStringLiteral("Unable to copy the TY registration file back to the server directory.")));
 
     paths.MakeBackupPartFolder();
     const QString backupFolder = paths.reValueBackupFolder(stamp);
@@ -197,7 +202,8 @@ bool ToolReValue::ApplyReValuedBalls(const QDateTime& now) {
     const QString backupBalls = backupFolder + StringHelper::ExtractBasenameFromPath(serverBallFile) + ".csv";
     context->AddLogEntry(QStringLiteral("Writing revalued tooling balls to: %1").arg(backupBalls));
     if (backupFolder.isEmpty() || !merged.balls.WriteToFile(backupBalls, true))
-        Fail(ZELLang(QStringLiteral("Unable to make a local backup copy of the modified tooling ball file.")));
+        Fail(
+            ZELLang(QStringLiteral("Unable to make a local backup copy of the modified tooling ball file.")));
     if (backupFolder.isEmpty() || !CopyLogged(localTemplate, backupFolder + registrationName))
         Fail(ZELLang(QStringLiteral("Unable to make a local backup copy of the Tessaly file.")));
     return installed;

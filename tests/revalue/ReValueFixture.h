@@ -1,8 +1,9 @@
 #pragma once
 // A revaluation plan for job PN / S1 / T7 on the simulator's demo tool, with the analysis stand-in
-// configured as the analysis program, the measurement plans on the server and a part job file
+// where the station looks for the analysis program, the measurement plans on the server and a part job file
 // whose T1/T2 and surface points lie where the simulator truly has them.
 
+#include "StandinOnPath.h"
 #include "StepsFixture.h"
 #include "revalue/ToolReValue.h"
 #include "steps/ProcLocate.h"
@@ -10,13 +11,13 @@
 #include "zel/ZelText.h"
 
 #include <QFile>
-#include <QSettings>
+#include <memory>
 
 class ReValueFixture : public StepsFixture {
 protected:
     void SetUp() override {
         StepsFixture::SetUp();
-        AnalysisSetting().setValue("analysis/program", TESSALY_STANDIN_EXE);
+        standin = std::make_unique<StandinOnPath>(TESSALY_STANDIN_EXE);
         for (const char* plan :
              {"TY Data Extraction.mp", "TY Part Registration.mp", "settings.txt", "PlanarFitProfile.tyfit"})
             Write(PlansFolder() + plan, {"# plan"});
@@ -27,11 +28,10 @@ protected:
         runner.messages.clear(); // no settings file: the defaults, after their message
     }
     void TearDown() override {
-        AnalysisSetting().remove("analysis/program");
         StepsFixture::TearDown();
+        standin.reset();
     }
 
-    static QSettings AnalysisSetting() { return QSettings("Corvane", "QUELT"); }
     QString PartFolder() const { return root + "Part_Templates/PN/"; }
     QString PlansFolder() const { return root + "TY Measurement Plans/"; }
     QString WorkFolder() const { return root + "QUELT_TY_MP/"; }
@@ -54,10 +54,12 @@ protected:
 
     // Model points: four T1/T2 targets, three tool-surface points with their normals.
     std::vector<std::pair<QString, Vector>> Brackets() const {
-        return {{"T1-A", {-30, -10, 3}}, {"T1-B", {-30, 10, 3}}, {"T2-A", {30, -10, 3}}, {"T2-B", {30, 10, 3.5}}};
+        return {
+            {"T1-A", {-30, -10, 3}}, {"T1-B", {-30, 10, 3}}, {"T2-A", {30, -10, 3}}, {"T2-B", {30, 10, 3.5}}};
     }
     std::vector<std::pair<QString, Vector>> Surface() const {
-        return {{"SA1", scene.tool.PointAt(-20, 0)}, {"SA2", scene.tool.PointAt(0, 5)},
+        return {{"SA1", scene.tool.PointAt(-20, 0)},
+                {"SA2", scene.tool.PointAt(0, 5)},
                 {"SA3", scene.tool.PointAt(15, -5)}};
     }
     QStringList JobLines() const {
@@ -93,4 +95,5 @@ protected:
     }
 
     ToolReValue* reValue = nullptr;
+    std::unique_ptr<StandinOnPath> standin;
 };

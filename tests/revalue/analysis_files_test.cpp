@@ -38,11 +38,16 @@ TEST(NominalsFile, ReadsBracketsAndSurfacePointsOrRefusesTheWholeFile) {
     } cases[] = {
         {"exactly six lines", QStringList{"0", "Nominals extracted"} + kBrackets, true, "", 4, 0},
         {"surface points follow",
-         QStringList{"0", "ok"} + kBrackets + QStringList{"S1,10,10,0.5,0,0,2", "S2,1,2,3,3,0,4"}, true, "", 4, 2},
-        {"status 3 gives its message", {"3", "The job file lacks its T1/T2 points.,more"}, false,
-         "The job file lacks its T1/T2 points.", 0, 0},
-        {"a surface line with six items", QStringList{"0", "ok"} + kBrackets + QStringList{"S1,10,10,0.5,0,0"},
-         false, "Invalid format", 0, 0},
+         QStringList{"0", "ok"} + kBrackets + QStringList{"S1,10,10,0.5,0,0,2", "S2,1,2,3,3,0,4"}, true, "",
+         4, 2},
+        {"status 3 gives its message",
+         {"3", "The job file lacks its T1/T2 points.,more"},
+         false,
+         "The job file lacks its T1/T2 points.",
+         0,
+         0},
+        {"a surface line with six items",
+         QStringList{"0", "ok"} + kBrackets + QStringList{"S1,10,10,0.5,0,0"}, false, "Invalid format", 0, 0},
         {"five lines", QStringList{"0", "ok"} + kBrackets.mid(0, 3), false, "Invalid format", 0, 0},
         {"no message line", {"0"}, false, "Invalid format", 0, 0},
         {"a T1/T2 line of three items", QStringList{"0", "ok", "T1-A,0,0"} + kBrackets.mid(1), false,
@@ -61,7 +66,8 @@ TEST(NominalsFile, ReadsBracketsAndSurfacePointsOrRefusesTheWholeFile) {
         ScanPointList surface;
         RecordingLog log;
         QString error;
-        EXPECT_EQ(AnalysisFiles::ParseNominals(TextFileContainer(c.lines), &log, error, brackets, surface), c.ok);
+        EXPECT_EQ(AnalysisFiles::ParseNominals(TextFileContainer(c.lines), &log, error, brackets, surface),
+                  c.ok);
         EXPECT_EQ(log.entries, QStringList{c.lines.join('\n')}); // every line, before parsing
         if (!c.ok) {
             EXPECT_EQ(error, c.error);

@@ -25,7 +25,9 @@ protected:
         original = Read(reValue->serverBallFile);
     }
     QString OverrideFile() const { return ToolDefinitionFolder() + "T7_OC.csv"; }
-    QString BackupFolder() const { return root + "QUELT_Backup/Part_Templates/PN/T7 - Reval " + kStamp + "/"; }
+    QString BackupFolder() const {
+        return root + "QUELT_Backup/Part_Templates/PN/T7 - Reval " + kStamp + "/";
+    }
     QString RegistrationFile() const { return PartFolder() + "PN_T7_Registration_" + kStamp + ".tyjob"; }
     // TB_ReValued.csv with the named balls of the scene moved by `shift`.
     void WriteReValued(const QStringList& names, const Vector& shift) {
@@ -67,8 +69,12 @@ TEST_F(ApplyReValuedBalls, InstallsNothingWithoutABackupOrWithTooFewBallsYetKeep
         std::function<void()> spoil;
         QStringList messages;
     } cases[] = {
-        {"two balls revalued", [this] { WriteReValued({"TB1", "TB2"}, Vector(0.01, 0, 0)); },
-         {"Only 2 tooling balls of the tool were revalued; at least 3 are needed.  Revaluation Incomplete!!"}},
+        {"two balls revalued",
+         [this] {
+             WriteReValued({"TB1", "TB2"}, Vector(0.01, 0, 0));
+         },
+         {"Only 2 tooling balls of the tool were revalued; at least 3 are needed.  Revaluation "
+          "Incomplete!!"}},
         {"no backup of the current file",
          [this] {
              WriteReValued({"TB1", "TB2", "TB3", "TB4"}, Vector(0.01, 0, 0));

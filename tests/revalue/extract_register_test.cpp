@@ -29,12 +29,14 @@ TEST_F(ExtractNominals, HandsTheT1T2AndSurfaceNominalsToTheMeasuringSteps) {
     EXPECT_LT(sa2.direction.Distance(scene.tool.Normal(0, 5)), 1e-9);
 
     // The tool's files and the plans were gathered into the work folder; the job file is the copy.
-    for (const char* name : {"PN_Template.tyjob", "T7_TB.csv", "TY Data Extraction.mp", "TY Part Registration.mp",
-                             "settings.txt", "PlanarFitProfile.tyfit", "nominals.dat"})
+    for (const char* name :
+         {"PN_Template.tyjob", "T7_TB.csv", "TY Data Extraction.mp", "TY Part Registration.mp",
+          "settings.txt", "PlanarFitProfile.tyfit", "nominals.dat"})
         EXPECT_TRUE(QFile::exists(WorkFolder() + name)) << name;
     EXPECT_EQ(reValue->localTemplate, WorkFolder() + "PN_Template.tyjob");
     EXPECT_EQ(reValue->serverBallFile, ToolDefinitionFolder() + "T7_TB.csv");
-    EXPECT_TRUE(Logged("Copying " + PartFolder() + "PN_Template.tyjob to " + WorkFolder() + "PN_Template.tyjob"));
+    EXPECT_TRUE(
+        Logged("Copying " + PartFolder() + "PN_Template.tyjob to " + WorkFolder() + "PN_Template.tyjob"));
     EXPECT_TRUE(Logged(QString("Launching TY: %1 /MP \"%2TY Data Extraction.mp\" \"%2PN_Template.tyjob\"")
                            .arg(TESSALY_STANDIN_EXE, WorkFolder())));
     EXPECT_TRUE(Logged("Watching for file: " + WorkFolder() + "nominals.dat"));
@@ -56,8 +58,7 @@ TEST_F(ExtractNominals, StopsAtTheFirstFailureWithItsMessageAndHandsNothingOn) {
          "Could not copy TY Registration MP file."},
         {"no fit profile", [this] { QFile::remove(PlansFolder() + "PlanarFitProfile.tyfit"); },
          "Could not copy 'PlanarFitProfile.tyfit' from MP source directory to local folder."},
-        {"an old nominals file that stays",
-         [this] { QDir().mkpath(WorkFolder() + "nominals.dat/held"); },
+        {"an old nominals file that stays", [this] { QDir().mkpath(WorkFolder() + "nominals.dat/held"); },
          "Could not remove the old %1nominals.dat before the analysis run."},
         {"a job the analysis refuses",
          [this] { Write(PartFolder() + "PN_Template.tyjob", JobLines().mid(1)); },
@@ -68,7 +69,8 @@ TEST_F(ExtractNominals, StopsAtTheFirstFailureWithItsMessageAndHandsNothingOn) {
         Restart();
         c.spoil();
         EXPECT_FALSE(reValue->ExtractNominals());
-        EXPECT_EQ(runner.messages.join('|').toStdString(), QString(c.message).replace("%1", WorkFolder()).toStdString());
+        EXPECT_EQ(runner.messages.join('|').toStdString(),
+                  QString(c.message).replace("%1", WorkFolder()).toStdString());
         EXPECT_TRUE(Logged("MSG BOX: " + runner.messages.value(0)));
         // The steps keep what they loaded: the tool's balls, the drive file's point.
         EXPECT_EQ(context->StepAs<ProcLocate>(reValue->bracketStep)->points.GetAt(0)->name, "TB1");
@@ -90,7 +92,8 @@ TEST_F(RegisterToPart, KeepsTheResultsWhichTheResultsStepListsNameFirst) {
     EXPECT_TRUE(Logged(reValue->results.Lines().join('\n')));
 
     // The list: every line of two or more items, item 2 as the name and item 1 as the value.
-    reValue->results = TextFileContainer({"0", "0.000100,T1/T2 RMS (in),extra", "lonely", "12,Surface points"});
+    reValue->results =
+        TextFileContainer({"0", "0.000100,T1/T2 RMS (in),extra", "lonely", "12,Surface points"});
     DMain window(*context);
     auto* step = context->StepAs<ProcToolReValResults>(context->steps.GetSize() - 1);
     ASSERT_NE(step, nullptr);
@@ -111,7 +114,8 @@ TEST_F(RegisterToPart, AFailedRunOrAnOldAnswerThatStaysIsReported) {
         {"the analysis refuses the measurements",
          [this] { context->StepAs<ProcScan>(reValue->surfaceStep)->points.GetAt(0)->name = "XX"; },
          "Results file indicates a problem with the part registration.  Exiting."},
-        {"an old results file that stays", [this] { QDir().mkpath(WorkFolder() + "registration results.csv/x"); },
+        {"an old results file that stays",
+         [this] { QDir().mkpath(WorkFolder() + "registration results.csv/x"); },
          "Could not remove the old %1registration results.csv before the analysis run."},
         {"an old revalued file that stays", [this] { QDir().mkpath(WorkFolder() + "TB_ReValued.csv/x"); },
          "Could not remove the old %1TB_ReValued.csv before the analysis run."},
@@ -123,6 +127,7 @@ TEST_F(RegisterToPart, AFailedRunOrAnOldAnswerThatStaysIsReported) {
         MeasureEverythingAtTheModel();
         c.spoil();
         EXPECT_FALSE(reValue->RegisterToPart());
-        EXPECT_EQ(runner.messages.join('|').toStdString(), QString(c.message).replace("%1", WorkFolder()).toStdString());
+        EXPECT_EQ(runner.messages.join('|').toStdString(),
+                  QString(c.message).replace("%1", WorkFolder()).toStdString());
     }
 }

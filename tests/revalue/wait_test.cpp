@@ -39,8 +39,8 @@ TEST(AnalysisWait, CancelOnTheWaitingWindowEndsTheWait) {
     RecordingLog log;
     TextFileContainer file;
     ClickCancelWhenShown();
-    EXPECT_FALSE(WaitForAnalysisFile(dir.filePath("nominals.dat"), "Waiting for Tessaly to extract nominals...",
-                                     &log, file));
+    EXPECT_FALSE(WaitForAnalysisFile(dir.filePath("nominals.dat"),
+                                     "Waiting for Tessaly to extract nominals...", &log, file));
     EXPECT_TRUE(StopNow);
     EXPECT_EQ(ZELProgress::OpenCount(), 0);
     EXPECT_EQ(log.entries, QStringList{"Watching for file: " + dir.filePath("nominals.dat")});

@@ -8,6 +8,7 @@
 #include "OperatorRobot.h"
 #include "SimDemo.h"
 #include "SimServer.h"
+#include "StandinOnPath.h"
 #include "StepsFixture.h"
 #include "app/JobEntry.h"
 #include "app/ProcessPlans.h"
@@ -15,7 +16,6 @@
 #include "steps/ProcLocate.h"
 
 #include <QDir>
-#include <QSettings>
 
 namespace {
 JobEntry DemoJob() {
@@ -26,15 +26,10 @@ JobEntry DemoJob() {
     entry.userName = "Ann";
     return entry;
 }
-
-struct AnalysisProgram {
-    AnalysisProgram() { QSettings("Corvane", "QUELT").setValue("analysis/program", TESSALY_STANDIN_EXE); }
-    ~AnalysisProgram() { QSettings("Corvane", "QUELT").remove("analysis/program"); }
-};
 } // namespace
 
 TEST_F(StationFixture, ARevaluationOfTheDemoToolInstallsTheRevaluedBalls) {
-    const AnalysisProgram analysis;
+    const StandinOnPath analysis(TESSALY_STANDIN_EXE);
     QString error;
     const std::unique_ptr<SimServer> sim = StartDemoInstrument(dir.filePath("demo"), root, error);
     ASSERT_TRUE(sim) << error.toStdString();
@@ -74,9 +69,10 @@ TEST_F(StationFixture, ARevaluationOfTheDemoToolInstallsTheRevaluedBalls) {
     ASSERT_TRUE(LaunchReValue(*context, entry, nullptr));
 
     EXPECT_EQ(result, int(QDialog::Accepted));
-    EXPECT_EQ(captions, QStringList({"Laser Radar Operational Checks", "Pre-Tool ReValue Measurement Checklist",
-                                     "Measure Tooling Balls", "Measure T1 and T2 Points", "Scan Tool Surface",
-                                     "Confirm Results and Update Tool File"}));
+    EXPECT_EQ(captions,
+              QStringList({"Laser Radar Operational Checks", "Pre-Tool ReValue Measurement Checklist",
+                           "Measure Tooling Balls", "Measure T1 and T2 Points", "Scan Tool Surface",
+                           "Confirm Results and Update Tool File"}));
     EXPECT_EQ(signedRows, 4);
     EXPECT_EQ(runner.messages, QStringList{"Data committed successfully!"});
     EXPECT_EQ(names.value(0), "Status");
@@ -113,7 +109,7 @@ TEST_F(StationFixture, ARevaluationOfTheDemoToolInstallsTheRevaluedBalls) {
 }
 
 TEST_F(StationFixture, ARevaluationWithoutTheToolDefinitionStopsBeforeTheWindow) {
-    const AnalysisProgram analysis;
+    const StandinOnPath analysis(TESSALY_STANDIN_EXE);
     QString error;
     const std::unique_ptr<SimServer> sim = StartDemoInstrument(dir.filePath("demo"), root, error);
     ASSERT_TRUE(sim) << error.toStdString();
