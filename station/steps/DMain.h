@@ -71,6 +71,12 @@ public:
     // True once the window has been finished (done) for good.
     bool Finished() const { return finished; }
 
+    // A step's own panel in the place of the video pane (the video is of no use to a step that
+    // no longer measures), owned by the window; null gives the video back. The panel goes when
+    // the next step starts.
+    void ShowStepPanel(QWidget* panel);
+    QWidget* StepPanel() const { return stepPanel; }
+
     enum class PlanIcon { None, Pending, Current, Done };
     PlanIcon PlanRowIcon(int row) const;
 
@@ -127,6 +133,7 @@ private:
 
     ActionWrapper& context;
     QTimer* startTimer = nullptr;
+    QWidget* stepPanel = nullptr;
     int startRunning = 0;
     bool opened = false;
     bool startTimerFired = false;
