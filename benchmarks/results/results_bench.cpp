@@ -3,29 +3,18 @@
 // (median of five runs) and the peak memory the analysis and the report add.
 //
 // Target (Release build, 2 cores): under 0.2 s for 100,000 pairs.
+#include "../common/MemoryProbe.h"
 #include "data/ScanPointList.h"
 #include "results/ThicknessAnalysis.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <malloc.h>
 #include <vector>
 
 namespace {
-
-qint64 StatusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
 
 // Sub-groups of ten on a grid; one point in 50 out of tolerance, one in 100 unmeasured on the
 // tool; the tool scan in reverse order, so no pair is found at its own index.
@@ -62,12 +51,7 @@ void BM_ThicknessReport(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("QUELT_P_S_THICKNESS0_01-01-26.csv"));
     std::vector<double> seconds;
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    clear.close();
-    const qint64 baseKb = StatusKb("VmRSS:");
+    const MemoryProbe probe;
     for (auto _ : state) {
         ThicknessAnalysis analysis;
         QElapsedTimer timer;
@@ -84,7 +68,7 @@ void BM_ThicknessReport(benchmark::State& state) {
         pointsOut = analysis.pointsOut;
         groups = analysis.groups.GetSize();
     }
-    addedMb = (StatusKb("VmHWM:") - baseKb) / 1024.0;
+    addedMb = probe.AddedMb();
     std::sort(seconds.begin(), seconds.end());
     medianSeconds = seconds[seconds.size() / 2];
     state.counters["added_MB"] = addedMb;

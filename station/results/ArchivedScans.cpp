@@ -5,16 +5,23 @@
 
 namespace {
 
-bool LoadObservations(const QString& path, ScanPointList& list, QString& error) {
-    if (!list.loadObservations(path)) {
-        error = QStringLiteral("cannot read the scan observation file %1").arg(path);
+// `read` fills `list` from `path`; false when it cannot read the file.
+template <class Read>
+bool LoadPoints(Read read, const QString& kind, const QString& path, ScanPointList& list, QString& error) {
+    if (!read(list, path)) {
+        error = QStringLiteral("cannot read the %1 %2").arg(kind, path);
         return false;
     }
     if (list.GetSize() == 0) {
-        error = QStringLiteral("no scan point in %1").arg(path);
+        error = QStringLiteral("no scan point in the %1 %2").arg(kind, path);
         return false;
     }
     return true;
+}
+
+bool LoadObservations(const QString& path, ScanPointList& list, QString& error) {
+    return LoadPoints([](ScanPointList& l, const QString& p) { return l.loadObservations(p); },
+                      QStringLiteral("scan observation file"), path, list, error);
 }
 
 // Gives every observed point its drive-file values; false on the first point that does not fit.
@@ -22,7 +29,8 @@ bool TakeDriveRows(ScanPointList& observed, const QString& path, const ScanPoint
                    const QString& drivePath, QString& error) {
     const ScanPairing pairing = PairScanPointsByName(observed, drive);
     if (!pairing.imlOnly.isEmpty()) {
-        error = QStringLiteral("point %1 of %2 is not in the drive file %3").arg(pairing.imlOnly.first(), path, drivePath);
+        error = QStringLiteral("point %1 of %2 is not in the drive file %3")
+                    .arg(pairing.imlOnly.first(), path, drivePath);
         return false;
     }
     for (const ScanPairing::Pair& pair : pairing.pairs) {
@@ -48,14 +56,9 @@ bool TakeDriveRows(ScanPointList& observed, const QString& path, const ScanPoint
 bool ArchivedScans::Load(const QString& imlObservations, const QString& toolObservations,
                          const QString& driveFile, ScanPointList& iml, ScanPointList& tool, QString& error) {
     ScanPointList drive;
-    if (!drive.loadDriveFile(driveFile)) {
-        error = QStringLiteral("cannot read the drive file %1").arg(driveFile);
+    if (!LoadPoints([](ScanPointList& l, const QString& p) { return l.loadDriveFile(p); },
+                    QStringLiteral("drive file"), driveFile, drive, error))
         return false;
-    }
-    if (drive.GetSize() == 0) {
-        error = QStringLiteral("no scan point in the drive file %1").arg(driveFile);
-        return false;
-    }
     return LoadObservations(imlObservations, iml, error) && LoadObservations(toolObservations, tool, error) &&
            TakeDriveRows(iml, imlObservations, drive, driveFile, error) &&
            TakeDriveRows(tool, toolObservations, drive, driveFile, error);

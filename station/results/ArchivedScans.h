@@ -12,8 +12,8 @@ struct ArchivedScans {
     // False with `error` set when a file cannot be read or holds no point, or when the files are
     // not of one job: an observed point whose name the drive file lacks, or whose nominal lies
     // more than kNominalMismatch from its drive-file row.
-    static bool Load(const QString& imlObservations, const QString& toolObservations, const QString& driveFile,
-                     ScanPointList& iml, ScanPointList& tool, QString& error);
+    static bool Load(const QString& imlObservations, const QString& toolObservations,
+                     const QString& driveFile, ScanPointList& iml, ScanPointList& tool, QString& error);
 
     // Six-decimal coordinates of one point agree far closer; a different revision does not.
     static constexpr double kNominalMismatch = 0.001; // inches

@@ -117,9 +117,9 @@ CsvWriter ThicknessAnalysis::ThicknessFile() const {
     CsvWriter file;
     file.Reserve(qsizetype(items.GetSize()) * 64 + qsizetype(groups.GetSize()) * 72 + 256);
     if (!groups.IsEmpty()) {
-        file.Texts({QStringLiteral("// Group"), QStringLiteral("Average Thickness"), QStringLiteral("Number of Points"),
-                    QStringLiteral("Nominal Thickness"), QStringLiteral("Excess Thickness"),
-                    QStringLiteral("Thick or Thin")});
+        file.Texts({QStringLiteral("// Group"), QStringLiteral("Average Thickness"),
+                    QStringLiteral("Number of Points"), QStringLiteral("Nominal Thickness"),
+                    QStringLiteral("Excess Thickness"), QStringLiteral("Thick or Thin")});
         file.EndRow();
         for (const ThicknessGroupItem* group : groups) {
             file.Text(group->name)
@@ -137,8 +137,9 @@ CsvWriter ThicknessAnalysis::ThicknessFile() const {
         }
     }
     if (!items.IsEmpty()) {
-        file.Texts({QStringLiteral("// Name"), QStringLiteral("Thickness"), QStringLiteral("Nominal Thickness"),
-                    QStringLiteral("Excess Thickness"), QStringLiteral("Thick or Thin")});
+        file.Texts({QStringLiteral("// Name"), QStringLiteral("Thickness"),
+                    QStringLiteral("Nominal Thickness"), QStringLiteral("Excess Thickness"),
+                    QStringLiteral("Thick or Thin")});
         file.EndRow();
         for (const ThicknessItem* item : items) {
             file.Text(item->name);

@@ -207,9 +207,9 @@ QString ThicknessMap::LimitText(bool upper) const {
             return upper ? QStringLiteral("upper limit") : QStringLiteral("lower limit");
     }
     if (first && (upper ? first->tolerance.IsUpperActive() : first->tolerance.IsLowerActive()))
-        return QString::asprintf("%+.3f", AdjustDoubleForRounding(upper ? first->tolerance.GetUpper()
-                                                                          : first->tolerance.GetLower(),
-                                                                    3));
+        return QString::asprintf(
+            "%+.3f",
+            AdjustDoubleForRounding(upper ? first->tolerance.GetUpper() : first->tolerance.GetLower(), 3));
     return QString::asprintf("%+.3f", AdjustDoubleForRounding(upper ? fallbackLimit : -fallbackLimit, 3));
 }
 

@@ -45,15 +45,16 @@ std::vector<Row> TableRowsOf(const ThicknessAnalysis& a) {
     }
     rows.push_back({Row::Title, {QStringLiteral("Points out of tolerance")}});
     rows.push_back({Row::Header,
-                    {QStringLiteral("Point"), QStringLiteral("Thickness"), QString(), QStringLiteral("Nominal"),
-                     QStringLiteral("Excess"), QStringLiteral("Thick or Thin")}});
+                    {QStringLiteral("Point"), QStringLiteral("Thickness"), QString(),
+                     QStringLiteral("Nominal"), QStringLiteral("Excess"), QStringLiteral("Thick or Thin")}});
     const size_t before = rows.size();
     for (const ThicknessItem* item : a.items)
         if (item->outOfTolerance)
-            rows.push_back({Row::Data,
-                            {item->name, Three(item->measuredThickness), QString(), Three(item->nominalThickness),
-                             Three(item->excessRounded), ThicknessAnalysis::Verdict(item->excessRounded)},
-                            true});
+            rows.push_back(
+                {Row::Data,
+                 {item->name, Three(item->measuredThickness), QString(), Three(item->nominalThickness),
+                  Three(item->excessRounded), ThicknessAnalysis::Verdict(item->excessRounded)},
+                 true});
     if (rows.size() == before)
         rows.push_back({Row::Data, {QStringLiteral("None")}});
     return rows;
@@ -65,7 +66,8 @@ int PageCount(size_t tableRows) {
 
 class ReportPainter {
 public:
-    ReportPainter(QPdfWriter& writer, const ThicknessAnalysis& analysis, const ThicknessReportIdentity& identity)
+    ReportPainter(QPdfWriter& writer, const ThicknessAnalysis& analysis,
+                  const ThicknessReportIdentity& identity)
         : writer(writer), analysis(analysis), identity(identity), painter(&writer),
           page(QPointF(0, 0), writer.pageLayout().paintRectPoints().size()) {}
 
@@ -95,7 +97,8 @@ private:
         font.setPointSizeF(pointSize);
         font.setBold(bold);
         painter.setFont(font);
-        painter.drawText(QRectF(page.left(), y, page.width(), height), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter.drawText(QRectF(page.left(), y, page.width(), height), Qt::AlignLeft | Qt::AlignVCenter,
+                         text);
     }
 
     void FirstPage() {
@@ -138,8 +141,9 @@ private:
         for (int c = 0; c < row.cells.size() && c < 6; ++c) {
             const double x = page.left() + kColumns[c] * page.width();
             const double next = c + 1 < 6 ? page.left() + kColumns[c + 1] * page.width() : page.right();
-            painter.drawText(QRectF(x + 2, y, (row.kind == Row::Title ? page.right() : next) - x - 4, kRowHeight),
-                             Qt::AlignLeft | Qt::AlignVCenter, row.cells[c]);
+            painter.drawText(
+                QRectF(x + 2, y, (row.kind == Row::Title ? page.right() : next) - x - 4, kRowHeight),
+                Qt::AlignLeft | Qt::AlignVCenter, row.cells[c]);
         }
         if (row.kind == Row::Header) {
             painter.setPen(QPen(Qt::black, 0.5));
@@ -185,7 +189,8 @@ QByteArray Render(const ThicknessAnalysis& analysis, const ThicknessReportIdenti
         writer.setResolution(72);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                          QMarginsF(kMargin, kMargin, kMargin, kMargin), QPageLayout::Point));
-        writer.setTitle(QStringLiteral("Thickness Report %1 %2").arg(identity.partNumber, identity.serialNumber));
+        writer.setTitle(
+            QStringLiteral("Thickness Report %1 %2").arg(identity.partNumber, identity.serialNumber));
         writer.setCreator(QStringLiteral("QUELT"));
         ReportPainter painter(writer, analysis, identity);
         if (!painter.Active())

@@ -39,7 +39,8 @@ void ProcResults::computeThickness() {
     const ScanPointList none;
     const ScanPointList* iml = ScanPoints(imlScanIndex);
     const ScanPointList* tool = ScanPoints(toolScanIndex);
-    ThicknessAnalysis::computeThickness(iml ? *iml : none, tool ? *tool : none, context.settings->filmThickness);
+    ThicknessAnalysis::computeThickness(iml ? *iml : none, tool ? *tool : none,
+                                        context.settings->filmThickness);
 }
 
 bool ProcResults::Activate() {
@@ -49,8 +50,10 @@ bool ProcResults::Activate() {
     auto* view = new ThicknessMapView;
     window->ShowStepPanel(view);
     mapView = view;
-    QObject::connect(view, &ThicknessMapView::ItemClicked, view, [this](int item) { SelectRow(RowOfItem(item)); });
-    QObject::connect(window->mainList, &QTreeWidget::itemSelectionChanged, view, [this] { HighlightSelection(); });
+    QObject::connect(view, &ThicknessMapView::ItemClicked, view,
+                     [this](int item) { SelectRow(RowOfItem(item)); });
+    QObject::connect(window->mainList, &QTreeWidget::itemSelectionChanged, view,
+                     [this] { HighlightSelection(); });
     return true;
 }
 
@@ -82,16 +85,18 @@ void ProcResults::ShowStatusLines() {
 void ProcResults::WriteReport() {
     reportDate = JobPaths::Today();
     const JobPaths paths = context.Paths();
-    const JobPaths::DualWriteResult written =
-        paths.WriteBothCopies(paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessReportName(reportDate),
-                              [this](const QString& path) { return writeThicknessFile(path); });
+    const JobPaths::DualWriteResult written = paths.WriteBothCopies(
+        paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessReportName(reportDate),
+        [this](const QString& path) { return writeThicknessFile(path); });
     // A lost backup copy is as much worth knowing as a lost job copy.
     if (!written.backup.ok)
-        context.AddLogEntry(QStringLiteral("Error - could not save thickness to: %1").arg(written.backup.path));
+        context.AddLogEntry(
+            QStringLiteral("Error - could not save thickness to: %1").arg(written.backup.path));
     if (written.server.ok)
         context.AddLogEntry(QStringLiteral("Thickness Data saved to: %1").arg(written.server.path));
     else
-        context.AddLogEntry(QStringLiteral("Error - could not save thickness to: %1").arg(written.server.path));
+        context.AddLogEntry(
+            QStringLiteral("Error - could not save thickness to: %1").arg(written.server.path));
 }
 
 bool ProcResults::exportPdf() {
@@ -100,14 +105,15 @@ bool ProcResults::exportPdf() {
     const ThicknessReportIdentity identity{context.partNumber,
                                            context.serialNumber,
                                            context.toolNumber,
-                                           context.postComp ? QStringLiteral("Post-Comp") : QStringLiteral("Pre-Comp"),
+                                           context.postComp ? QStringLiteral("Post-Comp")
+                                                            : QStringLiteral("Pre-Comp"),
                                            reportDate,
                                            context.userName,
                                            context.settings->settingsName};
     const JobPaths paths = context.Paths();
-    const JobPaths::DualWriteResult written =
-        paths.WriteBothCopies(paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessPdfName(reportDate),
-                              [&](const QString& path) { return ThicknessPdf::Write(path, *this, identity); });
+    const JobPaths::DualWriteResult written = paths.WriteBothCopies(
+        paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessPdfName(reportDate),
+        [&](const QString& path) { return ThicknessPdf::Write(path, *this, identity); });
     QStringList failed;
     for (const JobPaths::CopyResult& copy : {written.backup, written.server}) {
         if (copy.ok) {
@@ -118,8 +124,9 @@ bool ProcResults::exportPdf() {
         }
     }
     if (!failed.isEmpty())
-        context.ShowMessage(QStringLiteral("The thickness PDF could not be saved to:\n%1").arg(failed.join('\n')),
-                            QMessageBox::Ok, QMessageBox::Warning);
+        context.ShowMessage(
+            QStringLiteral("The thickness PDF could not be saved to:\n%1").arg(failed.join('\n')),
+            QMessageBox::Ok, QMessageBox::Warning);
     return failed.isEmpty();
 }
 
@@ -169,7 +176,8 @@ void ProcResults::FillList(MainList& list) {
         list.AddRow({QStringLiteral("*** Groups ***")});
         groupRowStart = 1;
         for (const ThicknessGroupItem* g : groups)
-            add({g->name, Three(g->thicknesses.Average()), Three(g->nominalThickness), Three(g->excessThickness)});
+            add({g->name, Three(g->thicknesses.Average()), Three(g->nominalThickness),
+                 Three(g->excessThickness)});
     } else {
         list.AddRow({QStringLiteral("*** Points ***")});
         pointRowStart = 1;

@@ -40,7 +40,8 @@ bool Parse(const QStringList& args, Options& o, QString& reason) {
                 bool ok = false;
                 o.film = value.toDouble(&ok);
                 if (!ok || !std::isfinite(o.film) || o.film < 0 || o.film >= 1) {
-                    reason = QStringLiteral("--film needs a thickness in inches from 0 to below 1, not '%1'").arg(value);
+                    reason = QStringLiteral("--film needs a thickness in inches from 0 to below 1, not '%1'")
+                                 .arg(value);
                     return false;
                 }
             }
@@ -68,7 +69,8 @@ ThicknessReportIdentity IdentityFrom(const QString& imlObservations, double film
     if (m.hasMatch()) {
         identity.partNumber = m.captured(1);
         identity.serialNumber = m.captured(2);
-        identity.jobType = m.captured(3) == QLatin1String("1") ? QStringLiteral("Post-Comp") : QStringLiteral("Pre-Comp");
+        identity.jobType =
+            m.captured(3) == QLatin1String("1") ? QStringLiteral("Post-Comp") : QStringLiteral("Pre-Comp");
         identity.date = m.captured(4);
     } else {
         identity.partNumber = name;
@@ -85,7 +87,8 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     QString reason;
     if (!Parse(args, o, reason)) {
         err << "queltctl thickness: " << reason << '\n'
-            << "usage: queltctl thickness IML_OBS TOOL_OBS DRIVE [--film T] [--out REPORT.csv] [--pdf REPORT.pdf]\n";
+            << "usage: queltctl thickness IML_OBS TOOL_OBS DRIVE [--film T] [--out REPORT.csv] [--pdf "
+               "REPORT.pdf]\n";
         return QueltCtl::kUsage;
     }
     const auto fail = [&err](const QString& why) {

@@ -8,9 +8,9 @@ inline constexpr double kFilm = 0.0028;
 
 struct PairSpec {
     const char* name;
-    double excess;       // measured minus nominal thickness
-    bool iml = true;     // IML point measured
-    bool tool = true;    // tool point measured
+    double excess;    // measured minus nominal thickness
+    bool iml = true;  // IML point measured
+    bool tool = true; // tool point measured
     double nominal = 0.25;
 };
 

@@ -35,23 +35,30 @@ TEST(ThicknessAnalysis, TheReportHoldsBothSectionsWithEveryColumnAndVerdict) {
     // D1: no data at all.
     ScanPointList iml, tool;
     AddPairs(iml, tool,
-             {{"A11", 0.025}, {"A12", 0, true, false}, {"B11", 0.001}, {"B12", 0.003}, {"C11", -0.0126},
-              {"D11", 0, false, true}, {"D12", 0, false, false}});
+             {{"A11", 0.025},
+              {"A12", 0, true, false},
+              {"B11", 0.001},
+              {"B12", 0.003},
+              {"C11", -0.0126},
+              {"D11", 0, false, true},
+              {"D12", 0, false, false}});
     ThicknessAnalysis a;
     a.computeThickness(iml, tool, kFilm);
-    EXPECT_EQ(Report(a), "// Group,Average Thickness,Number of Points,Nominal Thickness,Excess Thickness,Thick or Thin\r\n"
-                         "A1,0.275000,1,0.250000,0.025000,OUT> Thick\r\n"
-                         "B1,0.252000,2,0.250000,0.002000,\r\n"
-                         "C1,0.237400,1,0.250000,-0.013000,OUT> Thin\r\n"
-                         "D1,0.000000,0,0.250000,0.000000,NO THICKNESS DATA!\r\n"
-                         "// Name,Thickness,Nominal Thickness,Excess Thickness,Thick or Thin\r\n"
-                         "A11,0.275000,0.250000,0.025000,OUT> Thick\r\n"
-                         "A12,,0.250000,,\r\n"
-                         "B11,0.251000,0.250000,0.001000,\r\n"
-                         "B12,0.253000,0.250000,0.003000,\r\n"
-                         "C11,0.237400,0.250000,-0.012600,OUT> Thin\r\n"
-                         "D11,,0.250000,,\r\n"
-                         "D12,,0.250000,,\r\n");
+    EXPECT_EQ(
+        Report(a),
+        "// Group,Average Thickness,Number of Points,Nominal Thickness,Excess Thickness,Thick or Thin\r\n"
+        "A1,0.275000,1,0.250000,0.025000,OUT> Thick\r\n"
+        "B1,0.252000,2,0.250000,0.002000,\r\n"
+        "C1,0.237400,1,0.250000,-0.013000,OUT> Thin\r\n"
+        "D1,0.000000,0,0.250000,0.000000,NO THICKNESS DATA!\r\n"
+        "// Name,Thickness,Nominal Thickness,Excess Thickness,Thick or Thin\r\n"
+        "A11,0.275000,0.250000,0.025000,OUT> Thick\r\n"
+        "A12,,0.250000,,\r\n"
+        "B11,0.251000,0.250000,0.001000,\r\n"
+        "B12,0.253000,0.250000,0.003000,\r\n"
+        "C11,0.237400,0.250000,-0.012600,OUT> Thin\r\n"
+        "D11,,0.250000,,\r\n"
+        "D12,,0.250000,,\r\n");
     EXPECT_EQ(a.pointsOut, 2);
     EXPECT_EQ(a.pointsMissing, 3);
     EXPECT_EQ(a.groupsOut, 2);

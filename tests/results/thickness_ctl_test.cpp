@@ -22,7 +22,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         AddPairs(iml, tool,
-                 {{"A11", 0.001}, {"A12", 0.0316}, {"A13", -0.004}, {"B11", -0.0203}, {"B12", 0, true, false},
+                 {{"A11", 0.001},
+                  {"A12", 0.0316},
+                  {"A13", -0.004},
+                  {"B11", -0.0203},
+                  {"B12", 0, true, false},
                   {"C11", 0, false, false}});
         const auto sixDecimals = [](Vector& v) { v = Vector(prec(v.x, 6), prec(v.y, 6), prec(v.z, 6)); };
         for (int i = 0; i < iml.GetSize(); ++i) {
@@ -42,7 +46,8 @@ protected:
             QStringList cells{p.name};
             p.nominal.GetAsStrings(cells);
             p.imlNominal.GetAsStrings(cells);
-            cells << QString::asprintf("%f", p.nominalThickness) << QString::asprintf("%f", p.tolerance.GetLower())
+            cells << QString::asprintf("%f", p.nominalThickness)
+                  << QString::asprintf("%f", p.tolerance.GetLower())
                   << QString::asprintf("%f", p.tolerance.GetUpper());
             file.AddLine(StringHelper::SetCSVItemsIntoRow(cells));
         }
@@ -82,7 +87,8 @@ TEST_F(ThicknessCtlTest, TheReportIsByteForByteWhatTheAnalysisWritesForTheSamePo
     EXPECT_EQ(o.out, "Film Thickness: 0.002800 in.\n"
                      "1 GROUPS out of tolerance.  Max error = 0.020.  1 missing\n"
                      "2 points out of tolerance.  Max error = 0.032.  2 missing\n"
-                     "Thickness report written to " + report + "\n");
+                     "Thickness report written to " +
+                         report + "\n");
     EXPECT_TRUE(o.err.isEmpty());
 }
 
@@ -106,7 +112,8 @@ TEST_F(ThicknessCtlTest, ScansOfDifferentOrderAndLengthPairByName) {
     ASSERT_EQ(o.code, QueltCtl::kOk) << o.err.toStdString();
     EXPECT_TRUE(o.out.contains("A11,,0.250000,,\r\n"));
     EXPECT_TRUE(o.out.contains("A12,0.281600,0.250000,0.031600,OUT> Thick\r\n"));
-    EXPECT_TRUE(o.err.contains("Point A11 is in the IML scan but not in the tool scan.  Counted as missing.\n"));
+    EXPECT_TRUE(
+        o.err.contains("Point A11 is in the IML scan but not in the tool scan.  Counted as missing.\n"));
     EXPECT_TRUE(o.err.contains("3 missing\n"));
 }
 
@@ -130,12 +137,13 @@ TEST_F(ThicknessCtlTest, UnreadableOrMismatchedInputExitsWithAReason) {
         {{missing, toolFile, drive}, "queltctl: cannot read the scan observation file " + missing + "\n"},
         {{imlFile, missing, drive}, "queltctl: cannot read the scan observation file " + missing + "\n"},
         {{imlFile, toolFile, missing}, "queltctl: cannot read the drive file " + missing + "\n"},
-        {{imlFile, empty, drive}, "queltctl: no scan point in " + empty + "\n"},
+        {{imlFile, empty, drive}, "queltctl: no scan point in the scan observation file " + empty + "\n"},
         {{imlFile, toolFile, empty}, "queltctl: no scan point in the drive file " + empty + "\n"},
         {{strangerFile, toolFile, drive},
          "queltctl: point Z99 of " + strangerFile + " is not in the drive file " + drive + "\n"},
         {{imlFile, movedFile, drive},
-         "queltctl: point A11 of " + movedFile + " lies 0.5000 in from its nominal in the drive file " + drive + "\n"},
+         "queltctl: point A11 of " + movedFile + " lies 0.5000 in from its nominal in the drive file " +
+             drive + "\n"},
         {{imlFile, toolFile, drive, "--out", dir.filePath("no folder/r.csv")},
          "queltctl: cannot write " + dir.filePath("no folder/r.csv") + "\n"},
     };
@@ -148,11 +156,12 @@ TEST_F(ThicknessCtlTest, UnreadableOrMismatchedInputExitsWithAReason) {
 }
 
 TEST_F(ThicknessCtlTest, UsageErrors) {
-    for (const QStringList& args : {QStringList{}, QStringList{imlFile, toolFile}, QStringList{imlFile, toolFile, drive, "x"},
-                                    QStringList{imlFile, toolFile, drive, "--film"},
-                                    QStringList{imlFile, toolFile, drive, "--film", "thin"},
-                                    QStringList{imlFile, toolFile, drive, "--film", "-0.1"},
-                                    QStringList{imlFile, toolFile, drive, "--bogus"}}) {
+    for (const QStringList& args :
+         {QStringList{}, QStringList{imlFile, toolFile}, QStringList{imlFile, toolFile, drive, "x"},
+          QStringList{imlFile, toolFile, drive, "--film"},
+          QStringList{imlFile, toolFile, drive, "--film", "thin"},
+          QStringList{imlFile, toolFile, drive, "--film", "-0.1"},
+          QStringList{imlFile, toolFile, drive, "--bogus"}}) {
         const Outcome o = Run(args);
         EXPECT_EQ(o.code, QueltCtl::kUsage) << args.join(' ').toStdString();
         EXPECT_TRUE(o.err.contains("usage: queltctl thickness")) << o.err.toStdString();

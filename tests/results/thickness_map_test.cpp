@@ -19,8 +19,8 @@ TEST(ThicknessMap, ColourFollowsTheExcessAndStopsAtTheToleranceLimits) {
     ThicknessAnalysis a;
     a.computeThickness(iml, tool, kFilm);
     const ThicknessMap map(a);
-    const ColourCase cases[] = {{0.0, 0.0},     {0.010, 0.5},  {0.020, 1.0},  {0.021, 1.0},
-                                {0.200, 1.0},   {-0.005, -0.5}, {-0.010, -1.0}, {-0.011, -1.0}};
+    const ColourCase cases[] = {{0.0, 0.0},   {0.010, 0.5},   {0.020, 1.0},   {0.021, 1.0},
+                                {0.200, 1.0}, {-0.005, -0.5}, {-0.010, -1.0}, {-0.011, -1.0}};
     for (const ColourCase& c : cases) {
         ThicknessItem item = *a.items.GetAt(0);
         item.excessRounded = c.excess;
@@ -79,7 +79,8 @@ TEST(ThicknessMap, PointsKeepTheirPlaceOnATiltedPartAndAClickFindsThem) {
     for (size_t i = 0; i < plane.size(); ++i)
         for (size_t k = 0; k < plane.size(); ++k) {
             const Vector d = a.items.GetAt(int(i))->nominal - a.items.GetAt(int(k))->nominal;
-            EXPECT_NEAR(std::hypot(plane[i].x() - plane[k].x(), plane[i].y() - plane[k].y()), d.Length(), 1e-9);
+            EXPECT_NEAR(std::hypot(plane[i].x() - plane[k].x(), plane[i].y() - plane[k].y()), d.Length(),
+                        1e-9);
         }
     // +X runs to the right, the plane's second direction upwards.
     EXPECT_GT(plane[1].x(), plane[0].x());

@@ -17,8 +17,8 @@ int PdfPageCount(const QByteArray& pdf) {
         return -1;
     const QString text = QString::fromLatin1(pdf);
     const int pages = int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"))));
-    const QRegularExpressionMatch count = QRegularExpression(QStringLiteral("/Type\\s*/Pages[^>]*/Count\\s+(\\d+)"))
-                                              .match(text);
+    const QRegularExpressionMatch count =
+        QRegularExpression(QStringLiteral("/Type\\s*/Pages[^>]*/Count\\s+(\\d+)")).match(text);
     if (!count.hasMatch() || count.captured(1).toInt() != pages)
         return -1;
     return pages;
@@ -48,7 +48,8 @@ TEST(ThicknessPdf, OpensAsAPdfWithTheMapPageAndAsManyTablePagesAsTheRowsNeed) {
         for (int i = 0; i < iml.GetSize(); ++i) {
             const QString name = QString("G%1%2").arg(i / 3).arg(i % 3);
             iml.GetAt(i)->name = tool.GetAt(i)->name = name;
-            iml.GetAt(i)->nominal = tool.GetAt(i)->nominal = Vector(i / 3 % 10 * 3.0 + i % 3, i / 30 * 3.0, 0);
+            iml.GetAt(i)->nominal = tool.GetAt(i)->nominal =
+                Vector(i / 3 % 10 * 3.0 + i % 3, i / 30 * 3.0, 0);
         }
         ThicknessAnalysis a;
         a.computeThickness(iml, tool, kFilm);

@@ -27,14 +27,6 @@ QByteArray Bytes(const QString& path) {
 // The results step at the end of a small plan: the IML scan, the tool scan, the analysis.
 class ResultsFixture : public ScanFixture {
 protected:
-    ProcResults* AddResults(int imlIndex, int toolIndex) {
-        auto* results = new ProcResults(*context);
-        results->name = "Analyze Measurements to Compute Thickness";
-        results->imlScanIndex = imlIndex;
-        results->toolScanIndex = toolIndex;
-        context->steps.Add(results);
-        return results;
-    }
     QColor RowColour(int row) const {
         QColor text, background;
         return window->mainList->RowColors(row, text, background) ? background : QColor();
@@ -77,13 +69,19 @@ TEST_F(ResultsStep, GroupsAndPointsShowTheirValuesAndColoursAndTogglingTwiceGive
     // A1 thick; B1 in tolerance with one point lacking its tool side; C1 thin, its point exactly
     // on nominal but outside a band above zero; D1 without any data, one point lacking its IML side.
     AddPairs(iml->points, tool->points,
-             {{"A11", 0.025}, {"A12", 0.031}, {"B11", 0.001}, {"B12", 0, true, false}, {"C11", 0.0},
-              {"D11", 0, false, true}, {"D12", 0, false, false}});
+             {{"A11", 0.025},
+              {"A12", 0.031},
+              {"B11", 0.001},
+              {"B12", 0, true, false},
+              {"C11", 0.0},
+              {"D11", 0, false, true},
+              {"D12", 0, false, false}});
     iml->points.GetAt(4)->tolerance = Tolerance(0.001, 0.020);
     OpenWindow();
 
     ASSERT_FALSE(robot->Closed());
-    EXPECT_EQ(robot->ListHeaders(), QStringList({"Scan Point", "Meas. Thickness", "Nom. Thickness", "Extra Thickness"}));
+    EXPECT_EQ(robot->ListHeaders(),
+              QStringList({"Scan Point", "Meas. Thickness", "Nom. Thickness", "Extra Thickness"}));
     EXPECT_EQ(robot->VisibleActions(), QStringList({"Done", "Export PDF", "Toggle Groups/Points"}));
     const QList<QStringList> groupRows = {{"*** Groups ***", "", "", ""},
                                           {"A1", "0.278", "0.250", "0.028"},
@@ -105,11 +103,13 @@ TEST_F(ResultsStep, GroupsAndPointsShowTheirValuesAndColoursAndTogglingTwiceGive
     EXPECT_FALSE(window->statusLine2->BkColor().isValid());
 
     ASSERT_TRUE(robot->Press("Toggle Groups/Points"));
-    const QList<QStringList> pointRows = {{"*** Points ***", "", "", ""},    {"A11", "0.275", "0.250", "0.025"},
-                                          {"A12", "0.281", "0.250", "0.031"}, {"B11", "0.251", "0.250", "0.001"},
-                                          {"B12", "No Tool", "0.250", ""},    {"C11", "0.250", "0.250", "0.000"},
-                                          {"D11", "No IML", "0.250", ""},     {"D12", "No IML", "0.250", ""}};
-    const QList<QColor> pointColours = {QColor(), kYellow, kYellow, QColor(), QColor(), kBlue, QColor(), QColor()};
+    const QList<QStringList> pointRows = {
+        {"*** Points ***", "", "", ""},     {"A11", "0.275", "0.250", "0.025"},
+        {"A12", "0.281", "0.250", "0.031"}, {"B11", "0.251", "0.250", "0.001"},
+        {"B12", "No Tool", "0.250", ""},    {"C11", "0.250", "0.250", "0.000"},
+        {"D11", "No IML", "0.250", ""},     {"D12", "No IML", "0.250", ""}};
+    const QList<QColor> pointColours = {QColor(), kYellow, kYellow,  QColor(),
+                                        QColor(), kBlue,   QColor(), QColor()};
     ASSERT_EQ(robot->ListRowCount(), pointRows.size());
     for (int row = 0; row < pointRows.size(); ++row) {
         EXPECT_EQ(robot->ListRow(row), pointRows[row]) << row;
@@ -118,7 +118,8 @@ TEST_F(ResultsStep, GroupsAndPointsShowTheirValuesAndColoursAndTogglingTwiceGive
     ASSERT_TRUE(robot->Press("Toggle Groups/Points"));
     expectGroups();
 
-    EXPECT_TRUE(Logged("Thickness Analysis Completed.\n" + robot->StatusLine1() + "\n" + robot->StatusLine2()));
+    EXPECT_TRUE(
+        Logged("Thickness Analysis Completed.\n" + robot->StatusLine1() + "\n" + robot->StatusLine2()));
     EXPECT_EQ(Bytes(ReportPath()), results->ThicknessFile().Bytes().toByteArray());
     EXPECT_EQ(Bytes(ReportPath(true)), Bytes(ReportPath()));
     EXPECT_TRUE(Logged("Thickness Data saved to: " + ReportPath()));
@@ -161,7 +162,8 @@ TEST_F(ResultsStep, ABackupCopyThatCannotBeWrittenIsLoggedAndTheJobCopyIsStillWr
 }
 
 TEST_F(ResultsStep, TheMapAndTheListSelectEachOther) {
-    AddPairs(iml->points, tool->points, {{"A11", 0.025}, {"A12", 0.0}, {"B11", -0.02}, {"B12", 0.0, true, false}});
+    AddPairs(iml->points, tool->points,
+             {{"A11", 0.025}, {"A12", 0.0}, {"B11", -0.02}, {"B12", 0.0, true, false}});
     OpenWindow();
     ThicknessMapView* map = Map();
     ASSERT_TRUE(map);
@@ -208,7 +210,9 @@ protected:
         toolScan = AddScan(false, 0);
         results = AddResults(0, 1);
         When partOff([this] { return context->currentStep == 1; },
-                     [this] { sim->Instrument().Execute("sim.SetPartPresent", {{"present", false}}); });
+                     [this] {
+                         sim->Instrument().Execute("sim.SetPartPresent", {{"present", false}});
+                     });
         OpenWindow();
         for (int presses = 0; presses < 40 && context->currentStep < 2 && !robot->Closed(); ++presses)
             ASSERT_TRUE(robot->Press(1)) << robot->ActionCaption(1).toStdString();
@@ -229,9 +233,10 @@ protected:
     // The stated repeatability of one scan point of either surface, along its normal.
     double PointSigma(const ProcScan& scan, int i) {
         const ScanPoint& p = *scan.points.GetAt(i);
-        const ScanPointPlan plan = PlanScanPoint(p, scan.imlPhase, !context->instrumentToPart, *context->settings);
-        return sim->Instrument().ErrorModel().SurfacePointSigma(p.reading.x, plan.incidenceDeg, plan.region.stacking,
-                                                                plan.region.numPoints);
+        const ScanPointPlan plan =
+            PlanScanPoint(p, scan.imlPhase, !context->instrumentToPart, *context->settings);
+        return sim->Instrument().ErrorModel().SurfacePointSigma(p.reading.x, plan.incidenceDeg,
+                                                                plan.region.stacking, plan.region.numPoints);
     }
     ProcScan* imlScan = nullptr;
     ProcScan* toolScan = nullptr;
@@ -261,7 +266,8 @@ TEST_F(DemoJob, ThePlantedSpotsAreOutOfToleranceWhereTheyAreAndEveryThicknessIsT
         EXPECT_EQ(robot->ListRow(row)[0], name);
         EXPECT_EQ(RowColour(row), thick.contains(name) ? kYellow : kBlue) << name.toStdString();
         // Beyond a limit the map shows the end of its scale.
-        EXPECT_EQ(map.PointColor(*results->items.GetAt(row - 1)), ThicknessMap::ScaleColor(thick.contains(name) ? 1 : -1));
+        EXPECT_EQ(map.PointColor(*results->items.GetAt(row - 1)),
+                  ThicknessMap::ScaleColor(thick.contains(name) ? 1 : -1));
         ClickOnMap(row - 1);
         EXPECT_EQ(robot->SelectedRow(), row);
     }
@@ -292,12 +298,13 @@ TEST_F(DemoJob, QueltctlGivesTheStepsReportFromTheJobsFiles) {
     const QString recomputed = dir.filePath("recomputed.csv");
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
-    ASSERT_EQ(QueltCtl::Run({"thickness", imlFile, toolFile, paths.FindDriveFile(), "--out", recomputed}, outStream,
-                            errStream),
+    ASSERT_EQ(QueltCtl::Run({"thickness", imlFile, toolFile, paths.FindDriveFile(), "--out", recomputed},
+                            outStream, errStream),
               QueltCtl::kOk)
         << err.toStdString();
     EXPECT_EQ(Bytes(recomputed), Bytes(ReportPath()));
-    EXPECT_TRUE(out.startsWith("Film Thickness: 0.002800 in.\n" + robot->StatusLine1() + "\n" + robot->StatusLine2()))
+    EXPECT_TRUE(
+        out.startsWith("Film Thickness: 0.002800 in.\n" + robot->StatusLine1() + "\n" + robot->StatusLine2()))
         << out.toStdString();
 }
 
