@@ -91,7 +91,6 @@ qint64 FileBytes(const QString& path) {
     return QFileInfo(path).size();
 }
 
-
 // One run of an operation at one size.
 struct Run {
     double seconds = 0.0; // per operation

@@ -16,17 +16,18 @@
 namespace QueltCtl {
 namespace {
 
-const char* kUsageText = "usage:\n"
-                         "  queltctl settings dump FILE\n"
-                         "  queltctl settings defaults FILE\n"
-                         "  queltctl settings unscramble IN OUT\n"
-                         "  queltctl settings scramble IN OUT\n"
-                         "  queltctl settings checklist FILE pre-iml|pre-tool|post-iml|post-tool TEXTFILE\n"
-                         "  queltctl drive check FILE\n"
-                         "  queltctl tb check FILE\n"
-                         "  queltctl observations check FILE\n"
-                         "  queltctl thickness IML_OBS TOOL_OBS DRIVE [--film T] [--out REPORT.csv] [--pdf REPORT.pdf]\n"
-                         "  queltctl admin set-password [--data-root DIR]\n";
+const char* kUsageText =
+    "usage:\n"
+    "  queltctl settings dump FILE\n"
+    "  queltctl settings defaults FILE\n"
+    "  queltctl settings unscramble IN OUT\n"
+    "  queltctl settings scramble IN OUT\n"
+    "  queltctl settings checklist FILE pre-iml|pre-tool|post-iml|post-tool TEXTFILE\n"
+    "  queltctl drive check FILE\n"
+    "  queltctl tb check FILE\n"
+    "  queltctl observations check FILE\n"
+    "  queltctl thickness IML_OBS TOOL_OBS DRIVE [--film T] [--out REPORT.csv] [--pdf REPORT.pdf]\n"
+    "  queltctl admin set-password [--data-root DIR]\n";
 
 int Fail(QTextStream& err, const QString& reason) {
     err << "queltctl: " << reason << Qt::endl;

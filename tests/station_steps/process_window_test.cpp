@@ -91,11 +91,11 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksTheChecklistsAndTheLocatesToTheEndOfThe
 
     EXPECT_TRUE(runner.messages.isEmpty()) << runner.messages.join("|").toStdString();
     EXPECT_TRUE(seen.connectedWhileOpen);
-    EXPECT_EQ(seen.plan, QStringList({"Laser Radar Operational Checks", "Pre-IML Measurement Checklist",
-                                      "Measure Tooling Balls", "Scan IML Surface", "Check Tooling Balls for Drift",
-                                      "Pre-Tool Measurement Checklist", "Measure Tooling Balls",
-                                      "Scan Tool Surface", "Check Tooling Balls for Drift",
-                                      "Analyze Measurements to Compute Thickness"}));
+    EXPECT_EQ(seen.plan,
+              QStringList({"Laser Radar Operational Checks", "Pre-IML Measurement Checklist",
+                           "Measure Tooling Balls", "Scan IML Surface", "Check Tooling Balls for Drift",
+                           "Pre-Tool Measurement Checklist", "Measure Tooling Balls", "Scan Tool Surface",
+                           "Check Tooling Balls for Drift", "Analyze Measurements to Compute Thickness"}));
     EXPECT_EQ(seen.identity, QStringList({"PN", "S1", "T7", "Ann", "Pre-Comp"}));
     EXPECT_TRUE(seen.groupsShown);
     EXPECT_EQ(seen.opCheckResults, QStringList({"passed", "passed"}));
