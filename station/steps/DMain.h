@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -75,7 +76,7 @@ public:
     // no longer measures), owned by the window; null gives the video back. The panel goes when
     // the next step starts.
     void ShowStepPanel(QWidget* panel);
-    QWidget* StepPanel() const { return stepPanel; }
+    QWidget* StepPanel() const { return stepPanel.data(); }
 
     enum class PlanIcon { None, Pending, Current, Done };
     PlanIcon PlanRowIcon(int row) const;
@@ -133,7 +134,7 @@ private:
 
     ActionWrapper& context;
     QTimer* startTimer = nullptr;
-    QWidget* stepPanel = nullptr;
+    QPointer<QWidget> stepPanel; // its step may delete it first
     int startRunning = 0;
     bool opened = false;
     bool startTimerFired = false;
