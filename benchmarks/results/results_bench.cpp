@@ -17,8 +17,9 @@
 namespace {
 
 // Sub-groups of ten on a grid; one point in 50 out of tolerance, one in 100 unmeasured on the
-// tool; the tool scan in reverse order, so no pair is found at its own index.
-void FillScans(int count, ScanPointList& iml, ScanPointList& tool) {
+// tool. The tool scan in drive-file order, as the station scans it, or reversed, so that every pair
+// is found by its name.
+void FillScans(int count, bool reversed, ScanPointList& iml, ScanPointList& tool) {
     for (int i = 0; i < count; ++i) {
         const QString name = QStringLiteral("S%1%2").arg(i / 10, 5, 10, QChar('0')).arg(i % 10);
         const Vector nominal(i % 300 * 0.2, i / 300 * 0.2, 0.0);
@@ -32,7 +33,8 @@ void FillScans(int count, ScanPointList& iml, ScanPointList& tool) {
         a->measured = a->imlNominal + Vector(0.001, -0.002, 0.0028 + (i % 50 == 0 ? 0.03 : (i % 7) * 0.001));
         iml.Add(a);
     }
-    for (int i = count - 1; i >= 0; --i) {
+    for (int k = 0; k < count; ++k) {
+        const int i = reversed ? count - 1 - k : k;
         auto* t = iml.GetAt(i)->CreateSameClass();
         t->copyFrom(*iml.GetAt(i));
         t->status = i % 100 != 0;
@@ -41,13 +43,18 @@ void FillScans(int count, ScanPointList& iml, ScanPointList& tool) {
     }
 }
 
-double medianSeconds = 0.0, addedMb = 0.0;
-int pointsOut = 0, groups = 0;
+struct Figures {
+    double medianSeconds = 0.0, addedMb = 0.0;
+    int pointsOut = 0, groups = 0;
+};
+Figures figures[2]; // same order, reversed
 
 void BM_ThicknessReport(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
+    const bool reversed = state.range(1) != 0;
+    Figures& f = figures[reversed ? 1 : 0];
     ScanPointList iml, tool;
-    FillScans(count, iml, tool);
+    FillScans(count, reversed, iml, tool);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("QUELT_P_S_THICKNESS0_01-01-26.csv"));
     std::vector<double> seconds;
@@ -65,16 +72,21 @@ void BM_ThicknessReport(benchmark::State& state) {
             state.SkipWithError("the report could not be written");
             return;
         }
-        pointsOut = analysis.pointsOut;
-        groups = analysis.groups.GetSize();
+        f.pointsOut = analysis.pointsOut;
+        f.groups = analysis.groups.GetSize();
     }
-    addedMb = probe.AddedMb();
+    f.addedMb = probe.AddedMb();
     std::sort(seconds.begin(), seconds.end());
-    medianSeconds = seconds[seconds.size() / 2];
-    state.counters["added_MB"] = addedMb;
-    state.counters["points_out"] = pointsOut;
+    f.medianSeconds = seconds[seconds.size() / 2];
+    state.counters["added_MB"] = f.addedMb;
+    state.counters["points_out"] = f.pointsOut;
 }
-BENCHMARK(BM_ThicknessReport)->Arg(100000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThicknessReport)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -82,8 +94,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("Thickness analysis and CSV report, 100,000 point pairs (%d groups, %d points out): %.3f s "
-                "(median of 5), peak memory added %.1f MB (target: under 0.2 s)\n",
-                groups, pointsOut, medianSeconds, addedMb);
+    for (int reversed = 0; reversed < 2; ++reversed) {
+        const Figures& f = figures[reversed];
+        std::printf(
+            "Thickness analysis and CSV report, 100,000 point pairs, tool scan %s (%d groups, %d points "
+            "out): %.3f s (median of 5), peak memory added %.1f MB (target: under 0.2 s)\n",
+            reversed ? "reversed" : "in drive-file order", f.groups, f.pointsOut, f.medianSeconds, f.addedMb);
+    }
     return 0;
 }

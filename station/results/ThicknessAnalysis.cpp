@@ -68,17 +68,22 @@ void ThicknessAnalysis::computeGroups() {
 
     QHash<QString, int> byName;
     byName.reserve(items.GetSize());
+    int current = -1;
     for (int i = 0; i < items.GetSize(); ++i) {
         const ThicknessItem& item = *items.GetAt(i);
-        const QString name = item.name.left(item.name.size() - 1);
-        int& index = byName[name.toCaseFolded()];
-        if (index == 0) {
-            auto* group = new ThicknessGroupItem;
-            group->name = name;
-            index = groups.Add(group) + 1; // 0 marks a name not seen yet
+        const QStringView name = QStringView(item.name).left(item.name.size() - 1);
+        // A group's points usually follow each other: the group before needs no look-up.
+        if (current < 0 || name.compare(groups.GetAt(current)->name, Qt::CaseInsensitive) != 0) {
+            int& index = byName[name.toString().toCaseFolded()];
+            if (index == 0) {
+                auto* group = new ThicknessGroupItem;
+                group->name = name.toString();
+                index = groups.Add(group) + 1; // 0 marks a name not seen yet
+            }
+            current = index - 1;
         }
-        ThicknessGroupItem& group = *groups.GetAt(index - 1);
-        groupOfItem[static_cast<size_t>(i)] = index - 1;
+        ThicknessGroupItem& group = *groups.GetAt(current);
+        groupOfItem[static_cast<size_t>(i)] = current;
         if (item.BothValid())
             group.thicknesses.Add(item.measuredThickness);
         group.nominalThickness = item.nominalThickness;
