@@ -6,7 +6,7 @@
 
 inline constexpr double kFilm = 0.0028;
 
-struct PairSpec {
+struct PairCase {
     const char* name;
     double excess;    // measured minus nominal thickness
     bool iml = true;  // IML point measured
@@ -14,9 +14,9 @@ struct PairSpec {
     double nominal = 0.25;
 };
 
-// Appends one pair per spec to both lists, at x = its index.
-inline void AddPairs(ScanPointList& iml, ScanPointList& tool, std::initializer_list<PairSpec> specs) {
-    for (const PairSpec& s : specs) {
+// Appends one pair per case to both lists, at x = its index.
+inline void AddPairs(ScanPointList& iml, ScanPointList& tool, std::initializer_list<PairCase> cases) {
+    for (const PairCase& s : cases) {
         const double x = iml.GetSize();
         ScanPoint* i = FlatPoint(s.name, x, 0, s.nominal);
         ScanPoint* t = FlatPoint(s.name, x, 0, s.nominal);
