@@ -9,6 +9,7 @@
 // Targets (Release build, 2 cores, 100,000 points): drive file load at most 0.1 s, observation file
 // save and load at most 0.15 s each, measurement file save at most 0.1 s; each adds at most 100 MB;
 // the cost per point stays flat from 10,000 to 100,000 points.
+#include "../common/MemoryProbe.h"
 #include "app/AppLog.h"
 #include "data/LocPointList.h"
 #include "data/ScanPointList.h"
@@ -89,33 +90,6 @@ void FillBalls(LocPointList& list, int count) {
 qint64 FileBytes(const QString& path) {
     return QFileInfo(path).size();
 }
-
-// Memory an operation adds on top of what the process really holds before it: freed memory is
-// handed back first, the peak resident size is reset, and the peak during the timed loop is read.
-qint64 StatusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-class MemoryProbe {
-public:
-    MemoryProbe() {
-        malloc_trim(0);
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-        baseKb = StatusKb("VmRSS:");
-    }
-    double AddedMb() const { return (StatusKb("VmHWM:") - baseKb) / 1024.0; }
-
-private:
-    qint64 baseKb = 0;
-};
 
 // One run of an operation at one size.
 struct Run {

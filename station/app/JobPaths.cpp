@@ -257,9 +257,16 @@ QString JobPaths::driftStem(JobPhase phase) const {
 }
 
 QString JobPaths::thicknessReportName(const QString& date) const {
+    return thicknessStem(date) + QStringLiteral(".csv");
+}
+
+QString JobPaths::thicknessPdfName(const QString& date) const {
+    return thicknessStem(date) + QStringLiteral(".pdf");
+}
+
+QString JobPaths::thicknessStem(const QString& date) const {
     return QStringLiteral("QUELT_") + fields.partNumber + QLatin1Char('_') + fields.serialNumber +
-           QStringLiteral("_THICKNESS") + QString::number(typeDigit()) + QLatin1Char('_') + date +
-           QStringLiteral(".csv");
+           QStringLiteral("_THICKNESS") + QString::number(typeDigit()) + QLatin1Char('_') + date;
 }
 
 QString JobPaths::PreReValueBackupFile(const QString& ballFile, const QString& stamp) {

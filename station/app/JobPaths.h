@@ -108,6 +108,7 @@ public:
     // type digit ("QUELT_P_S_PH_DRIFTn*").
     QString driftSearchPattern(JobPhase phase) const;
     QString thicknessReportName(const QString& date) const;                  // QUELT_P_S_THICKNESSn_D.csv
+    QString thicknessPdfName(const QString& date) const;                     // QUELT_P_S_THICKNESSn_D.pdf
 
     // Revaluation names; `stamp` is StringHelper::GetFilenameCompatibleDateAndTime, taken once.
     // The pre-revaluation copy of a tooling ball file, beside it: "<folder><base>_pre <stamp>.csv".
@@ -147,6 +148,7 @@ private:
     static QString Child(const QString& parent, const QString& name); // parent + name + '/'
     int typeDigit() const { return fields.postComp ? 1 : 0; }
     QString driftStem(JobPhase phase) const; // QUELT_P_S_PH_DRIFTn
+    QString thicknessStem(const QString& date) const; // QUELT_P_S_THICKNESSn_D
 
     JobFields fields;
 };

@@ -15,8 +15,6 @@ PlanRow DriftRow(bool imlPhase, PlanMark locate) {
             .refersTo = locate};
 }
 
-// The analysis step joins the thickness plan at its end once it is built; until then the plan
-// ends with the tool phase's drift check.
 std::vector<PlanRow> ThicknessPlan() {
     return {
         OpCheckRow(),
@@ -39,8 +37,15 @@ std::vector<PlanRow> ThicknessPlan() {
          .name = QStringLiteral("Measure Tooling Balls"),
          .mark = PlanMark::ToolLocate,
          .startsFromFit = true},
-        {.kind = StepKind::Scan, .name = QStringLiteral("Scan Tool Surface"), .refersTo = PlanMark::ImlScan},
+        {.kind = StepKind::Scan,
+         .name = QStringLiteral("Scan Tool Surface"),
+         .mark = PlanMark::ToolScan,
+         .refersTo = PlanMark::ImlScan},
         DriftRow(false, PlanMark::ToolLocate),
+        // Pairs the IML scan with the tool scan (the mark of this row's `refersTo` and ToolScan).
+        {.kind = StepKind::Results,
+         .name = QStringLiteral("Analyze Measurements to Compute Thickness"),
+         .refersTo = PlanMark::ImlScan},
     };
 }
 

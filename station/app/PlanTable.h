@@ -12,7 +12,7 @@
 #include <vector>
 
 // Which step class a row becomes.
-enum class StepKind { OpCheck, CheckList, Locate, Scan, Drift, ToolReValResults };
+enum class StepKind { OpCheck, CheckList, Locate, Scan, Drift, Results, ToolReValResults };
 
 // A plan index kept outside the plan.
 enum class PlanMark {
@@ -21,6 +21,7 @@ enum class PlanMark {
     ImlScan,        // context `imlScanStep`
     ToolPhaseStart, // context `toolPhaseStart`: the first step of the tool phase
     ToolLocate,     // the tool phase's locate, whose balls its drift check measures again
+    ToolScan,       // the tool phase's scan, which the thickness analysis pairs with the IML scan
     ReValChecklist, // revaluation `checklistStep`
     ReValBalls,     // revaluation `ballStep`
     ReValBracket,   // revaluation `bracketStep`

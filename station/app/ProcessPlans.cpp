@@ -11,6 +11,7 @@
 #include "steps/ProcDrift.h"
 #include "steps/ProcLocate.h"
 #include "steps/ProcOpCheck.h"
+#include "steps/ProcResults.h"
 #include "steps/ProcScan.h"
 #include "steps/ProcToolReValResults.h"
 #include "zel/ZelText.h"
@@ -43,6 +44,12 @@ ProcStep* NewStep(ActionWrapper& context, const std::vector<PlanRow>& rows, cons
     case StepKind::Drift: {
         auto* step = new ProcDrift(context);
         step->locateIndex = PlanIndex(rows, row.refersTo);
+        return step;
+    }
+    case StepKind::Results: {
+        auto* step = new ProcResults(context);
+        step->imlScanIndex = PlanIndex(rows, row.refersTo);
+        step->toolScanIndex = PlanIndex(rows, PlanMark::ToolScan);
         return step;
     }
     case StepKind::ToolReValResults:

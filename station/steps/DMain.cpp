@@ -210,6 +210,7 @@ bool DMain::StartCurrentStep() {
         return false;
     }
     UpdatePlanDisplay();
+    ShowStepPanel(nullptr);
 
     mainList->SetRedraw(false);
     mainList->DeleteAllItems();
@@ -309,6 +310,22 @@ void DMain::UpdatePlanDisplay() {
     }
     imlGroup->setHidden(context.toolReValueMode);
     toolGroup->setHidden(context.toolReValueMode);
+}
+
+void DMain::ShowStepPanel(QWidget* panel) {
+    if (stepPanel && stepPanel != panel) {
+        // Later, in case the old panel is still in one of its own handlers.
+        stepPanel->hide();
+        stepPanel->deleteLater();
+    }
+    stepPanel = panel;
+    videoPane->setHidden(panel != nullptr);
+    if (!panel)
+        return;
+    panel->setParent(this);
+    panel->setGeometry(videoPane->geometry());
+    panel->show();
+    panel->raise();
 }
 
 DMain::PlanIcon DMain::PlanRowIcon(int row) const {

@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -70,6 +71,12 @@ public:
     bool StartTimerFired() const { return startTimerFired; }
     // True once the window has been finished (done) for good.
     bool Finished() const { return finished; }
+
+    // A step's own panel in the place of the video pane (the video is of no use to a step that
+    // no longer measures), owned by the window; null gives the video back. The panel goes when
+    // the next step starts.
+    void ShowStepPanel(QWidget* panel);
+    QWidget* StepPanel() const { return stepPanel.data(); }
 
     enum class PlanIcon { None, Pending, Current, Done };
     PlanIcon PlanRowIcon(int row) const;
@@ -127,6 +134,7 @@ private:
 
     ActionWrapper& context;
     QTimer* startTimer = nullptr;
+    QPointer<QWidget> stepPanel; // its step may delete it first
     int startRunning = 0;
     bool opened = false;
     bool startTimerFired = false;

@@ -37,4 +37,8 @@ set(QUELT_STEPS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ProcDrift.h
     ${CMAKE_CURRENT_LIST_DIR}/ProcDrift.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcToolReValResults.h
-    ${CMAKE_CURRENT_LIST_DIR}/ProcToolReValResults.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ProcToolReValResults.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcResults.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProcResults.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ThicknessMapView.h
+    ${CMAKE_CURRENT_LIST_DIR}/ThicknessMapView.cpp)

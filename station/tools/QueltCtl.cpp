@@ -8,6 +8,7 @@
 #include "settings/BinaryArchive.h"
 #include "settings/QueltSettings.h"
 #include "settings/SettingsFile.h"
+#include "tools/ThicknessCtl.h"
 #include "zel/ZelText.h"
 
 #include <QFile>
@@ -15,16 +16,18 @@
 namespace QueltCtl {
 namespace {
 
-const char* kUsageText = "usage:\n"
-                         "  queltctl settings dump FILE\n"
-                         "  queltctl settings defaults FILE\n"
-                         "  queltctl settings unscramble IN OUT\n"
-                         "  queltctl settings scramble IN OUT\n"
-                         "  queltctl settings checklist FILE pre-iml|pre-tool|post-iml|post-tool TEXTFILE\n"
-                         "  queltctl drive check FILE\n"
-                         "  queltctl tb check FILE\n"
-                         "  queltctl observations check FILE\n"
-                         "  queltctl admin set-password [--data-root DIR]\n";
+const char* kUsageText =
+    "usage:\n"
+    "  queltctl settings dump FILE\n"
+    "  queltctl settings defaults FILE\n"
+    "  queltctl settings unscramble IN OUT\n"
+    "  queltctl settings scramble IN OUT\n"
+    "  queltctl settings checklist FILE pre-iml|pre-tool|post-iml|post-tool TEXTFILE\n"
+    "  queltctl drive check FILE\n"
+    "  queltctl tb check FILE\n"
+    "  queltctl observations check FILE\n"
+    "  queltctl thickness IML_OBS TOOL_OBS DRIVE [--film T] [--out REPORT.csv] [--pdf REPORT.pdf]\n"
+    "  queltctl admin set-password [--data-root DIR]\n";
 
 int Fail(QTextStream& err, const QString& reason) {
     err << "queltctl: " << reason << Qt::endl;
@@ -193,6 +196,8 @@ int Run(const QStringList& a, QTextStream& out, QTextStream& err) {
     int code = kUsage;
     if (a.value(0) == QLatin1String("admin"))
         code = AdminCtl::Run(a, out, err);
+    else if (a.value(0) == QLatin1String("thickness"))
+        code = ThicknessCtl::Run(a.mid(1), out, err);
     else if (a.size() >= 2 && a[0] == QLatin1String("settings"))
         code = Settings(a, out, err);
     else if (a.size() == 3 && a[1] == QLatin1String("check") && a[0] == QLatin1String("drive"))

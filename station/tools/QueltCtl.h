@@ -9,6 +9,8 @@
 //   queltctl drive check FILE             drive file points as read, one CSV row each
 //   queltctl tb check FILE                tooling balls of a tool definition or measurement file
 //   queltctl observations check FILE      scan observation points as read
+//   queltctl thickness IML_OBS TOOL_OBS DRIVE [--film T] [--out CSV] [--pdf PDF]
+//                                         an archived job's thickness report (ThicknessCtl.h)
 //
 // The check commands print the accepted points on standard output and the summary line
 // "kept N, skipped M" on standard error, so the output stays plain CSV.

@@ -19,8 +19,8 @@ TEST(PlanTable, ThicknessPlanRowsFlagsAndIndices) {
               QStringList({"Laser Radar Operational Checks", "Pre-IML Measurement Checklist",
                            "Measure Tooling Balls", "Scan IML Surface", "Check Tooling Balls for Drift",
                            "Pre-Tool Measurement Checklist", "Measure Tooling Balls", "Scan Tool Surface",
-                           "Check Tooling Balls for Drift"}));
-    ASSERT_EQ(rows.size(), 9u);
+                           "Check Tooling Balls for Drift", "Analyze Measurements to Compute Thickness"}));
+    ASSERT_EQ(rows.size(), 10u);
     EXPECT_EQ(rows[0].kind, StepKind::OpCheck);
     ASSERT_EQ(rows[0].columns.size(), 2u);
     EXPECT_EQ(rows[0].columns[0].caption, "Instrument Check");
@@ -63,6 +63,12 @@ TEST(PlanTable, ThicknessPlanRowsFlagsAndIndices) {
     EXPECT_EQ(PlanIndex(rows, PlanMark::ImlScan), 3);
     EXPECT_EQ(PlanIndex(rows, PlanMark::ToolPhaseStart), 5);
     EXPECT_EQ(PlanIndex(rows, PlanMark::ToolLocate), 6);
+    EXPECT_EQ(PlanIndex(rows, PlanMark::ToolScan), 7);
+    // The analysis pairs the IML scan (its reference) with the tool scan.
+    EXPECT_EQ(rows[9].kind, StepKind::Results);
+    EXPECT_FALSE(rows[9].imlPhase);
+    EXPECT_EQ(PlanIndex(rows, rows[9].refersTo), 3);
+    EXPECT_TRUE(rows[9].columns.empty()); // the step has its own
     EXPECT_EQ(PlanIndex(rows, PlanMark::None), -1);
     for (const PlanRow& row : rows)
         EXPECT_FALSE(row.reValueStep) << row.name.toStdString();

@@ -15,6 +15,7 @@
 #include "app/ProcessPlans.h"
 #include "settings/QueltSettings.h"
 #include "steps/ProcLocate.h"
+#include "steps/ProcResults.h"
 #include "zel/ZelText.h"
 
 #include <QFile>
@@ -71,6 +72,16 @@ TEST_F(StationFixture, ALaunchWithoutAGuessIsSteeredByThePaneAndRunsToTheEnd) {
         EXPECT_EQ(robot.SignChecklist(runner), 1);
         EXPECT_TRUE(robot.Press("Auto Mode"));
         reMeasureFlagged(robot, toolFlagged);
+        // The thickness results: the planted spots out of tolerance, then "Done" ends the process.
+        EXPECT_TRUE(robot.StatusLine2().startsWith("3 points out of tolerance."))
+            << robot.StatusLine2().toStdString();
+        EXPECT_TRUE(robot.Press("Toggle Groups/Points"));
+        for (const char* spot : {"B22", "E32", "D12"}) {
+            const int row = int(robot.ListColumn(0).indexOf(spot));
+            EXPECT_GT(row, 0) << spot;
+            EXPECT_TRUE(context->StepAs<ProcResults>(9)->items.GetAt(row - 1)->outOfTolerance) << spot;
+        }
+        EXPECT_TRUE(robot.Press("Done"));
         EXPECT_TRUE(robot.Closed());
         result = robot.Result();
         return result;
@@ -96,7 +107,8 @@ TEST_F(StationFixture, ALaunchWithoutAGuessIsSteeredByThePaneAndRunsToTheEnd) {
           "Starting Step 4: Check Tooling Balls for Drift", "Drift test PASSED!",
           "Starting Step 5: Pre-Tool Measurement Checklist", "Checked Off: Remove the part.",
           "**Checklist completed", "Starting Step 6: Measure Tooling Balls",
-          "Starting Step 7: Scan Tool Surface", "Starting Step 8: Check Tooling Balls for Drift"})
+          "Starting Step 7: Scan Tool Surface", "Starting Step 8: Check Tooling Balls for Drift",
+          "Starting Step 9: Analyze Measurements to Compute Thickness"})
         EXPECT_TRUE(LogHasEntry(log, entryText)) << entryText;
     EXPECT_TRUE(runner.messages.isEmpty()) << runner.messages.join(" | ").toStdString();
 
@@ -108,10 +120,10 @@ TEST_F(StationFixture, ALaunchWithoutAGuessIsSteeredByThePaneAndRunsToTheEnd) {
             << record.toStdString();
         EXPECT_EQ(GetFilesInDirectory(record + "QUELT_QD-100_SN-0001_TOOL_TB0_*.csv").size(), 1)
             << record.toStdString();
-        for (const char* scanFile :
-             {"QUELT_QD-100_SN-0001_P0_*.csv", "QUELT_QD-100_SN-0001_T0_*.csv",
-              "QUELT_QD-100_SN-0001_IML_DRIFT0_*.csv", "QUELT_QD-100_SN-0001_TOOL_DRIFT0_*.csv",
-              "../QD-100_SN-0001_P0_*.csv", "../QD-100_SN-0001_T0_*.csv"})
+        for (const char* scanFile : {"QUELT_QD-100_SN-0001_P0_*.csv", "QUELT_QD-100_SN-0001_T0_*.csv",
+                                     "QUELT_QD-100_SN-0001_IML_DRIFT0_*.csv",
+                                     "QUELT_QD-100_SN-0001_TOOL_DRIFT0_*.csv", "../QD-100_SN-0001_P0_*.csv",
+                                     "../QD-100_SN-0001_T0_*.csv", "QUELT_QD-100_SN-0001_THICKNESS0_*.csv"})
             EXPECT_EQ(GetFilesInDirectory(record + scanFile).size(), 1) << record.toStdString() << scanFile;
     }
     // The located transform is the instrument's true pose on the tool, to a few thousandths.

@@ -8,6 +8,7 @@
 #include "steps/ProcDrift.h"
 #include "steps/ProcLocate.h"
 #include "steps/ProcOpCheck.h"
+#include "steps/ProcResults.h"
 #include "steps/ProcScan.h"
 
 class Launch : public StationFixture {
@@ -34,7 +35,7 @@ protected:
 
 TEST_F(Launch, ThicknessPlanHoldsTheStepsThatExistWithTheirCaptionsAndFlags) {
     context->BuildPlan(false);
-    ASSERT_EQ(context->steps.GetSize(), 9);
+    ASSERT_EQ(context->steps.GetSize(), 10);
     auto* opCheck = context->StepAs<ProcOpCheck>(0);
     ASSERT_NE(opCheck, nullptr);
     EXPECT_EQ(opCheck->name, "Laser Radar Operational Checks");
@@ -101,9 +102,21 @@ TEST_F(Launch, ThicknessPlanHoldsTheStepsThatExistWithTheirCaptionsAndFlags) {
             columns << QString("%1/%2/%3").arg(column->caption).arg(column->format).arg(column->width);
         EXPECT_EQ(columns, QStringList({"Tooling Ball/0/180", "Result/0/140", "Drift/1/80"}));
     }
+    // The analysis closes the plan and pairs the two scans.
+    auto* results = context->StepAs<ProcResults>(9);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->name, "Analyze Measurements to Compute Thickness");
+    EXPECT_FALSE(results->imlPhase || results->reValueStep);
+    EXPECT_EQ(results->imlScanIndex, 3);
+    EXPECT_EQ(results->toolScanIndex, 7);
+    QStringList columns;
+    for (const ProcStep::ListColumn* column : results->columns)
+        columns << QString("%1/%2/%3").arg(column->caption).arg(column->format).arg(column->width);
+    EXPECT_EQ(columns, QStringList({"Scan Point/0/180", "Meas. Thickness/0/80", "Nom. Thickness/1/80",
+                                    "Extra Thickness/1/80"}));
     // Lookups by index check range and kind.
     EXPECT_EQ(context->StepAs<ProcOpCheck>(1), nullptr);
-    EXPECT_EQ(context->StepAs<ProcStep>(9), nullptr);
+    EXPECT_EQ(context->StepAs<ProcStep>(10), nullptr);
     EXPECT_EQ(context->StepAs<ProcStep>(-1), nullptr);
 
     context->ResetProcess(true);

@@ -3,6 +3,7 @@
 #include "radlink/Radar.h"
 #include "steps/ProcDrift.h"
 #include "steps/ProcLocate.h"
+#include "steps/ProcResults.h"
 #include "steps/ProcScan.h"
 
 #include <QTimerEvent>
@@ -63,6 +64,15 @@ ProcDrift* ScanFixture::AddDrift(bool imlPhase, int locateIndex) {
     drift->locateIndex = locateIndex;
     context->steps.Add(drift);
     return drift;
+}
+
+ProcResults* ScanFixture::AddResults(int imlIndex, int toolIndex) {
+    auto* results = new ProcResults(*context);
+    results->name = "Analyze Measurements to Compute Thickness";
+    results->imlScanIndex = imlIndex;
+    results->toolScanIndex = toolIndex;
+    context->steps.Add(results);
+    return results;
 }
 
 void ScanFixture::MoveInstrument(double inches) {

@@ -12,6 +12,7 @@
 
 class ProcDrift;
 class ProcLocate;
+class ProcResults;
 class ProcScan;
 
 class ScanFixture : public StepsFixture {
@@ -28,6 +29,8 @@ protected:
     ProcLocate* AddLocatedBalls(bool imlPhase);
     // Appends the drift check of the locate step at `locateIndex` (its scan follows that locate).
     ProcDrift* AddDrift(bool imlPhase, int locateIndex);
+    // Appends the thickness analysis of the two scan steps.
+    ProcResults* AddResults(int imlIndex, int toolIndex);
     // Moves the instrument on its stand by `inches` along X, at once.
     void MoveInstrument(double inches);
 

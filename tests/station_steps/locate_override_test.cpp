@@ -223,6 +223,7 @@ TEST_F(LocateOverride, TheToolPhaseLocatesOnTheImlBallsOrTheOverrideNominals) {
             toolActions = robot.VisibleActions();
             EXPECT_EQ(robot.StatusLine1(), "Press Auto Measure when ready.");
             EXPECT_TRUE(robot.Press("Auto Mode"));
+            EXPECT_TRUE(robot.Press("Done")); // the thickness results close the plan
             result = robot.Result();
             return result;
         });

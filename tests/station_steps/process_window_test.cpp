@@ -39,8 +39,8 @@ protected:
 
 // The launch an operator makes: the job entry's launch, the window run through the modal
 // runner, op checks against the instrument, the signed checklists, both tooling ball locates
-// (three balls by hand, the rest automatic) and the scans and drift checks after them, to the end
-// of the plan.
+// (three balls by hand, the rest automatic), the scans and drift checks after them and the
+// thickness results, to the end of the plan.
 TEST_F(ProcessWindow, LaunchRunsTheChecksTheChecklistsAndTheLocatesToTheEndOfThePlan) {
     WriteToolDefinition();
     WriteTransformGuess(GuessOffBy(0.01, Vector(0.03, -0.02, 0.02)));
@@ -51,7 +51,7 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksTheChecklistsAndTheLocatesToTheEndOfThe
     struct Seen {
         QStringList plan, opCheckResults, preImlRows, preToolRows;
         QStringList identity;
-        QStringList locateActions, toolLocateActions;
+        QStringList locateActions, toolLocateActions, resultsActions;
         bool groupsShown = false;
         int result = -1;
         bool connectedWhileOpen = false;
@@ -79,7 +79,9 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksTheChecklistsAndTheLocatesToTheEndOfThe
         EXPECT_EQ(robot.SignChecklist(runner), 1);
         seen.toolLocateActions = robot.VisibleActions();
         EXPECT_TRUE(robot.Press("Auto Mode"));
-        for (int row = 0; row < 9; ++row)
+        seen.resultsActions = robot.VisibleActions();
+        EXPECT_TRUE(robot.Press("Done"));
+        for (int row = 0; row < 10; ++row)
             seen.iconsAtEnd.push_back(robot.PlanIcon(row));
         seen.result = robot.Result();
         return seen.result;
@@ -89,10 +91,11 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksTheChecklistsAndTheLocatesToTheEndOfThe
 
     EXPECT_TRUE(runner.messages.isEmpty()) << runner.messages.join("|").toStdString();
     EXPECT_TRUE(seen.connectedWhileOpen);
-    EXPECT_EQ(seen.plan, QStringList({"Laser Radar Operational Checks", "Pre-IML Measurement Checklist",
-                                      "Measure Tooling Balls", "Scan IML Surface", "Check Tooling Balls for Drift",
-                                      "Pre-Tool Measurement Checklist", "Measure Tooling Balls",
-                                      "Scan Tool Surface", "Check Tooling Balls for Drift"}));
+    EXPECT_EQ(seen.plan,
+              QStringList({"Laser Radar Operational Checks", "Pre-IML Measurement Checklist",
+                           "Measure Tooling Balls", "Scan IML Surface", "Check Tooling Balls for Drift",
+                           "Pre-Tool Measurement Checklist", "Measure Tooling Balls", "Scan Tool Surface",
+                           "Check Tooling Balls for Drift", "Analyze Measurements to Compute Thickness"}));
     EXPECT_EQ(seen.identity, QStringList({"PN", "S1", "T7", "Ann", "Pre-Comp"}));
     EXPECT_TRUE(seen.groupsShown);
     EXPECT_EQ(seen.opCheckResults, QStringList({"passed", "passed"}));
@@ -100,8 +103,9 @@ TEST_F(ProcessWindow, LaunchRunsTheChecksTheChecklistsAndTheLocatesToTheEndOfThe
     EXPECT_EQ(seen.preToolRows, context->settings->checklistPreTool);
     EXPECT_EQ(seen.locateActions, QStringList({"Measure", "Point At", "Auto Mode"}));
     EXPECT_EQ(seen.toolLocateActions, QStringList{"Auto Mode"});
+    EXPECT_EQ(seen.resultsActions, QStringList({"Done", "Export PDF", "Toggle Groups/Points"}));
     // The last step's arrow stays where it was when the window closed with OK.
-    std::vector<DMain::PlanIcon> expectedIcons(9, DMain::PlanIcon::Done);
+    std::vector<DMain::PlanIcon> expectedIcons(10, DMain::PlanIcon::Done);
     expectedIcons.back() = DMain::PlanIcon::Current;
     EXPECT_EQ(seen.iconsAtEnd, expectedIcons);
     EXPECT_EQ(seen.result, QDialog::Accepted);
@@ -316,7 +320,8 @@ TEST_F(ProcessWindow, PlanRowsAndPhaseGroupsFollowThePlan) {
         {false,
          {"Laser Radar Operational Checks", "Pre-IML Measurement Checklist", "Measure Tooling Balls",
           "Scan IML Surface", "Check Tooling Balls for Drift", "Pre-Tool Measurement Checklist",
-          "Measure Tooling Balls", "Scan Tool Surface", "Check Tooling Balls for Drift"},
+          "Measure Tooling Balls", "Scan Tool Surface", "Check Tooling Balls for Drift",
+          "Analyze Measurements to Compute Thickness"},
          true},
         {true,
          {"Laser Radar Operational Checks", "Pre-Tool ReValue Measurement Checklist", "Measure Tooling Balls",

@@ -1,0 +1,64 @@
+#pragma once
+// The thickness map of a job: every point drawn where it lies on the part, seen square-on to the
+// plane that fits the part's points best, and coloured by its rounded excess thickness on a
+// diverging scale (thin blue, nominal white, thick red) centred on 0 and clamped at the point's
+// tolerance limits. Out-of-tolerance points are ringed, unmeasured points are hollow marks; a
+// legend gives the scale and the counts. Painted with a QPainter, so the station's map widget
+// and the PDF report draw the same picture; needs no window.
+
+#include "results/ThicknessAnalysis.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <vector>
+
+class QPainter;
+
+class ThicknessMap {
+public:
+    // Projects the items' nominal points; keeps a reference to `analysis`, which must outlive it
+    // and not change meanwhile.
+    explicit ThicknessMap(const ThicknessAnalysis& analysis);
+
+    // The scale's colour at `position`, -1 (at or beyond the lower limit) to +1 (at or beyond the
+    // upper limit); values outside are clamped.
+    static QColor ScaleColor(double position);
+    // Where a rounded excess lies on the scale of `tolerance`: excess / limit on its side, clamped
+    // to -1..1. A limit that is off, or not beyond 0 on its side, is replaced by `fallbackLimit`.
+    static double ScalePosition(double excess, const Tolerance& tolerance, double fallbackLimit);
+    // The fill of an item's mark; invalid (no fill: a hollow mark) for an item without both
+    // measurements.
+    QColor PointColor(const ThicknessItem& item) const;
+
+    struct Counts {
+        int inTolerance = 0, thick = 0, thin = 0, unmeasured = 0;
+    };
+    Counts CountPoints() const;
+    // The legend's counts line.
+    QString CountsText() const;
+
+    // Draws map and legend into `area`; the items in `highlighted` are marked as selected.
+    void Paint(QPainter& painter, const QRectF& area, const std::vector<int>& highlighted = {}) const;
+    // Where item `item` is drawn in `area` (as Paint draws it).
+    QPointF ItemPosition(const QRectF& area, int item) const;
+    // The item whose mark in `area` is nearest to `pos` and within reach of it; -1 when none.
+    int ItemAt(const QRectF& area, const QPointF& pos) const;
+
+    // Plane coordinates (inches, along the fitted plane's two main directions) of each item.
+    const std::vector<QPointF>& PlanePoints() const { return plane; }
+
+private:
+    QRectF MapArea(const QRectF& area) const;
+    QRectF LegendArea(const QRectF& area) const;
+    double MarkRadius(const QRectF& area) const;
+    void PaintLegend(QPainter& painter, const QRectF& legend) const;
+    // The common limit texts of the legend, or the words when the points' bands differ.
+    QString LimitText(bool upper) const;
+
+    const ThicknessAnalysis& analysis;
+    std::vector<QPointF> plane;
+    QRectF bounds;               // of `plane`
+    double fallbackLimit = 0.01; // for a band limit that is off: the largest excess seen
+};

@@ -1,0 +1,124 @@
+#include "tools/ThicknessCtl.h"
+
+#include "data/NumberText.h"
+#include "data/ScanPointList.h"
+#include "results/ArchivedScans.h"
+#include "results/ThicknessAnalysis.h"
+#include "results/ThicknessPdf.h"
+#include "settings/QueltSettings.h"
+#include "tools/QueltCtl.h"
+#include "zel/ZelCsvWriter.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace ThicknessCtl {
+namespace {
+
+struct Options {
+    QStringList files;
+    double film = QueltSettings().filmThickness;
+    QString out, pdf;
+};
+
+// False with the reason on a usage error.
+bool Parse(const QStringList& args, Options& o, QString& reason) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--film") || a == QLatin1String("--out") || a == QLatin1String("--pdf")) {
+            if (i + 1 >= args.size()) {
+                reason = QStringLiteral("%1 needs a value").arg(a);
+                return false;
+            }
+            const QString& value = args[++i];
+            if (a == QLatin1String("--out")) {
+                o.out = value;
+            } else if (a == QLatin1String("--pdf")) {
+                o.pdf = value;
+            } else {
+                bool ok = false;
+                o.film = value.toDouble(&ok);
+                if (!ok || !std::isfinite(o.film) || o.film < 0 || o.film >= 1) {
+                    reason = QStringLiteral("--film needs a thickness in inches from 0 to below 1, not '%1'")
+                                 .arg(value);
+                    return false;
+                }
+            }
+        } else if (a.startsWith(QLatin1String("--"))) {
+            reason = QStringLiteral("unknown option %1").arg(a);
+            return false;
+        } else {
+            o.files << a;
+        }
+    }
+    if (o.files.size() != 3) {
+        reason = QStringLiteral("thickness needs IML_OBS TOOL_OBS DRIVE");
+        return false;
+    }
+    return true;
+}
+
+// What the observation file's name tells of its job ("QUELT_PART_SERIAL_Pn_DATE.csv").
+ThicknessReportIdentity IdentityFrom(const QString& imlObservations, double film) {
+    ThicknessReportIdentity identity;
+    const QString name = QFileInfo(imlObservations).fileName();
+    static const QRegularExpression pattern(QStringLiteral("^QUELT_(.+)_(.+)_P([01])_(.+)\\.csv$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(name);
+    if (m.hasMatch()) {
+        identity.partNumber = m.captured(1);
+        identity.serialNumber = m.captured(2);
+        identity.jobType =
+            m.captured(3) == QLatin1String("1") ? QStringLiteral("Post-Comp") : QStringLiteral("Pre-Comp");
+        identity.date = m.captured(4);
+    } else {
+        identity.partNumber = name;
+    }
+    identity.userName = QStringLiteral("recomputed with queltctl");
+    identity.settingsName = QStringLiteral("Film Thickness %1 in.").arg(FormatF(film));
+    return identity;
+}
+
+} // namespace
+
+int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
+    Options o;
+    QString reason;
+    if (!Parse(args, o, reason)) {
+        err << "queltctl thickness: " << reason << '\n'
+            << "usage: queltctl thickness IML_OBS TOOL_OBS DRIVE [--film T] [--out REPORT.csv] [--pdf "
+               "REPORT.pdf]\n";
+        return QueltCtl::kUsage;
+    }
+    const auto fail = [&err](const QString& why) {
+        err << "queltctl: " << why << '\n';
+        return QueltCtl::kBadInput;
+    };
+    ScanPointList iml, tool;
+    if (!ArchivedScans::Load(o.files[0], o.files[1], o.files[2], iml, tool, reason))
+        return fail(reason);
+
+    ThicknessAnalysis analysis;
+    analysis.computeThickness(iml, tool, o.film);
+    const CsvWriter csv = analysis.ThicknessFile();
+    QTextStream& info = o.out.isEmpty() ? err : out;
+    if (o.out.isEmpty())
+        out << QString::fromUtf8(csv.Bytes());
+    else if (!csv.SaveToFile(o.out))
+        return fail(QStringLiteral("cannot write %1").arg(o.out));
+    info << "Film Thickness: " << FormatF(o.film) << " in.\n";
+    for (const QString& line : analysis.unpairedLines)
+        info << line << '\n';
+    info << analysis.StatusLine1() << '\n' << analysis.StatusLine2() << '\n';
+    if (!o.out.isEmpty())
+        info << "Thickness report written to " << o.out << '\n';
+    if (!o.pdf.isEmpty()) {
+        if (!ThicknessPdf::Write(o.pdf, analysis, IdentityFrom(o.files[0], o.film)))
+            return fail(QStringLiteral("cannot write %1").arg(o.pdf));
+        info << "Thickness PDF written to " << o.pdf << '\n';
+    }
+    return QueltCtl::kOk;
+}
+
+} // namespace ThicknessCtl

@@ -1,0 +1,120 @@
+#include "ResultsTestData.h"
+#include "results/ThicknessMap.h"
+
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ColourCase {
+    double excess;
+    double position; // on the scale of the band -0.010 .. 0.020
+};
+
+TEST(ThicknessMap, ColourFollowsTheExcessAndStopsAtTheToleranceLimits) {
+    ScanPointList iml, tool;
+    AddPairs(iml, tool, {{"A11", 0.0}});
+    ThicknessAnalysis a;
+    a.computeThickness(iml, tool, kFilm);
+    const ThicknessMap map(a);
+    const ColourCase cases[] = {{0.0, 0.0},   {0.010, 0.5},   {0.020, 1.0},   {0.021, 1.0},
+                                {0.200, 1.0}, {-0.005, -0.5}, {-0.010, -1.0}, {-0.011, -1.0}};
+    for (const ColourCase& c : cases) {
+        ThicknessItem item = *a.items.GetAt(0);
+        item.excessRounded = c.excess;
+        EXPECT_EQ(map.PointColor(item), ThicknessMap::ScaleColor(c.position)) << c.excess;
+    }
+    // The two ends and the middle differ, and the ends are the thin and thick colours.
+    const QColor thin = ThicknessMap::ScaleColor(-1), nominal = ThicknessMap::ScaleColor(0),
+                 thick = ThicknessMap::ScaleColor(1);
+    EXPECT_GT(thin.blue(), thin.red());
+    EXPECT_GT(thick.red(), thick.blue());
+    EXPECT_TRUE(nominal.red() > 240 && nominal.green() > 240 && nominal.blue() > 240);
+    EXPECT_EQ(ThicknessMap::ScaleColor(7), thick);
+}
+
+TEST(ThicknessMap, AnUnmeasuredPointHasNoFill) {
+    ScanPointList iml, tool;
+    AddPairs(iml, tool, {{"A11", 0.0, true, false}, {"A12", 0.0, false, true}});
+    ThicknessAnalysis a;
+    a.computeThickness(iml, tool, kFilm);
+    const ThicknessMap map(a);
+    EXPECT_FALSE(map.PointColor(*a.items.GetAt(0)).isValid());
+    EXPECT_FALSE(map.PointColor(*a.items.GetAt(1)).isValid());
+    EXPECT_EQ(map.CountsText(), "0 in tolerance, 0 thick, 0 thin, 2 unmeasured");
+}
+
+TEST(ThicknessMap, ALimitThatIsOffScalesByTheLargestExcess) {
+    Tolerance open; // both limits off, as for IML points read back from an observation file
+    EXPECT_EQ(ThicknessMap::ScalePosition(0.004, open, 0.008), 0.5);
+    EXPECT_EQ(ThicknessMap::ScalePosition(-0.016, open, 0.008), -1.0);
+    Tolerance upperOnly;
+    upperOnly.SetUpper(0.02);
+    EXPECT_EQ(ThicknessMap::ScalePosition(0.01, upperOnly, 0.008), 0.5);
+    EXPECT_EQ(ThicknessMap::ScalePosition(-0.002, upperOnly, 0.008), -0.25);
+}
+
+TEST(ThicknessMap, PointsKeepTheirPlaceOnATiltedPartAndAClickFindsThem) {
+    // A 4 x 3 grid, 2 in apart, on a plane tilted 30 degrees about X: seen square-on, the
+    // distances between points are those on the part.
+    ScanPointList iml, tool;
+    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const QString name = QString("P%1%2").arg(j).arg(i);
+            for (ScanPointList* list : {&iml, &tool}) {
+                ScanPoint* p = FlatPoint(name);
+                p->nominal = Vector(2.0 * i, 2.0 * j * c, 2.0 * j * s);
+                p->direction = Vector(0, -s, c);
+                list->Add(p);
+            }
+        }
+    ThicknessAnalysis a;
+    a.computeThickness(iml, tool, kFilm);
+    const ThicknessMap map(a);
+    const auto& plane = map.PlanePoints();
+    ASSERT_EQ(plane.size(), 12u);
+    for (size_t i = 0; i < plane.size(); ++i)
+        for (size_t k = 0; k < plane.size(); ++k) {
+            const Vector d = a.items.GetAt(int(i))->nominal - a.items.GetAt(int(k))->nominal;
+            EXPECT_NEAR(std::hypot(plane[i].x() - plane[k].x(), plane[i].y() - plane[k].y()), d.Length(),
+                        1e-9);
+        }
+    // +X runs to the right, the plane's second direction upwards.
+    EXPECT_GT(plane[1].x(), plane[0].x());
+    EXPECT_GT(plane[4].y(), plane[0].y());
+
+    const QRectF area(0, 0, 340, 375);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(map.ItemAt(area, map.ItemPosition(area, i) + QPointF(1, -1)), i);
+    EXPECT_EQ(map.ItemAt(area, QPointF(2, 2)), -1);
+}
+
+TEST(ThicknessMap, PaintsEveryMarkInItsColourInsideTheArea) {
+    ScanPointList iml, tool;
+    AddPairs(iml, tool, {{"A11", 0.030}, {"A12", 0.0}, {"A13", -0.020}, {"B11", 0.0, true, false}});
+    for (int i = 0; i < 4; ++i)
+        for (ScanPointList* list : {&iml, &tool})
+            list->GetAt(i)->nominal = Vector(i % 3 * 5.0, i / 3 * 5.0, 0);
+    ThicknessAnalysis a;
+    a.computeThickness(iml, tool, kFilm);
+    const ThicknessMap map(a);
+    QImage image(340, 375, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    const QRectF area(10, 10, 320, 355);
+    {
+        QPainter painter(&image);
+        map.Paint(painter, area, {1});
+    }
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::black)) << "nothing outside the area";
+    for (int i = 0; i < 3; ++i) {
+        const QPoint at = map.ItemPosition(area, i).toPoint();
+        EXPECT_EQ(image.pixelColor(at), map.PointColor(*a.items.GetAt(i))) << i;
+    }
+    EXPECT_EQ(image.pixelColor(map.ItemPosition(area, 3).toPoint()), QColor(Qt::white)) << "hollow";
+    EXPECT_EQ(map.CountsText(), "1 in tolerance, 1 thick, 1 thin, 1 unmeasured");
+}
+
+} // namespace

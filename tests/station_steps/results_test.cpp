@@ -1,0 +1,311 @@
+#include "ResultsTestData.h"
+#include "ScanFixture.h"
+
+#include "results/ThicknessMap.h"
+#include "scan/ScanPlanning.h"
+#include "settings/QueltSettings.h"
+#include "steps/MainList.h"
+#include "steps/ProcResults.h"
+#include "steps/ProcScan.h"
+#include "steps/ThicknessMapView.h"
+#include "tools/QueltCtl.h"
+#include "zel/ZelCsvWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTest>
+#include <cmath>
+
+namespace {
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The results step at the end of a small plan: the IML scan, the tool scan, the analysis.
+class ResultsFixture : public ScanFixture {
+protected:
+    QColor RowColour(int row) const {
+        QColor text, background;
+        return window->mainList->RowColors(row, text, background) ? background : QColor();
+    }
+    QString ReportPath(bool backup = false) const {
+        const JobPaths paths = context->Paths();
+        return (backup ? paths.backupRecordFolder() : paths.jobRecordFolder()) +
+               paths.thicknessReportName(JobPaths::Today());
+    }
+    ThicknessMapView* Map() const { return dynamic_cast<ThicknessMapView*>(window->StepPanel()); }
+    void ClickOnMap(int item) {
+        QTest::mouseClick(Map(), Qt::LeftButton, {}, Map()->ItemPosition(item).toPoint());
+    }
+};
+
+// Scan points made by hand: the job's plan is done up to its analysis.
+class ResultsStep : public ResultsFixture {
+protected:
+    void SetUp() override {
+        ResultsFixture::SetUp();
+        scene = CleanScene();
+        StartInstrument();
+        PrepareJob();
+        iml = AddScan(true);
+        tool = AddScan(false, 0);
+        iml->points.clear();
+        tool->points.clear();
+        iml->status = tool->status = 1;
+        results = AddResults(0, 1);
+        context->currentStep = 2;
+    }
+    ProcScan* iml = nullptr;
+    ProcScan* tool = nullptr;
+    ProcResults* results = nullptr;
+};
+
+const QColor kYellow(255, 255, 108), kBlue(157, 157, 255), kRed(255, 0, 0);
+
+TEST_F(ResultsStep, GroupsAndPointsShowTheirValuesAndColoursAndTogglingTwiceGivesTheGroupsAgain) {
+    // A1 thick; B1 in tolerance with one point lacking its tool side; C1 thin, its point exactly
+    // on nominal but outside a band above zero; D1 without any data, one point lacking its IML side.
+    AddPairs(iml->points, tool->points,
+             {{"A11", 0.025},
+              {"A12", 0.031},
+              {"B11", 0.001},
+              {"B12", 0, true, false},
+              {"C11", 0.0},
+              {"D11", 0, false, true},
+              {"D12", 0, false, false}});
+    iml->points.GetAt(4)->tolerance = Tolerance(0.001, 0.020);
+    OpenWindow();
+
+    ASSERT_FALSE(robot->Closed());
+    EXPECT_EQ(robot->ListHeaders(),
+              QStringList({"Scan Point", "Meas. Thickness", "Nom. Thickness", "Extra Thickness"}));
+    EXPECT_EQ(robot->VisibleActions(), QStringList({"Done", "Export PDF", "Toggle Groups/Points"}));
+    const QList<QStringList> groupRows = {{"*** Groups ***", "", "", ""},
+                                          {"A1", "0.278", "0.250", "0.028"},
+                                          {"B1", "0.251", "0.250", "0.001"},
+                                          {"C1", "0.250", "0.250", "0.000"},
+                                          {"D1", "0.000", "0.250", "0.000"}};
+    const QList<QColor> groupColours = {QColor(), kYellow, QColor(), kBlue, kRed};
+    const auto expectGroups = [&] {
+        ASSERT_EQ(robot->ListRowCount(), groupRows.size());
+        for (int row = 0; row < groupRows.size(); ++row) {
+            EXPECT_EQ(robot->ListRow(row), groupRows[row]) << row;
+            EXPECT_EQ(RowColour(row), groupColours[row]) << row;
+        }
+    };
+    expectGroups();
+    EXPECT_EQ(robot->StatusLine1(), "2 GROUPS out of tolerance.  Max error = 0.028.  1 missing");
+    EXPECT_EQ(window->statusLine1->BkColor(), kRed);
+    EXPECT_EQ(robot->StatusLine2(), "3 points out of tolerance.  Max error = 0.031.  3 missing");
+    EXPECT_FALSE(window->statusLine2->BkColor().isValid());
+
+    ASSERT_TRUE(robot->Press("Toggle Groups/Points"));
+    const QList<QStringList> pointRows = {
+        {"*** Points ***", "", "", ""},     {"A11", "0.275", "0.250", "0.025"},
+        {"A12", "0.281", "0.250", "0.031"}, {"B11", "0.251", "0.250", "0.001"},
+        {"B12", "No Tool", "0.250", ""},    {"C11", "0.250", "0.250", "0.000"},
+        {"D11", "No IML", "0.250", ""},     {"D12", "No IML", "0.250", ""}};
+    const QList<QColor> pointColours = {QColor(), kYellow, kYellow,  QColor(),
+                                        QColor(), kBlue,   QColor(), QColor()};
+    ASSERT_EQ(robot->ListRowCount(), pointRows.size());
+    for (int row = 0; row < pointRows.size(); ++row) {
+        EXPECT_EQ(robot->ListRow(row), pointRows[row]) << row;
+        EXPECT_EQ(RowColour(row), pointColours[row]) << row;
+    }
+    ASSERT_TRUE(robot->Press("Toggle Groups/Points"));
+    expectGroups();
+
+    EXPECT_TRUE(
+        Logged("Thickness Analysis Completed.\n" + robot->StatusLine1() + "\n" + robot->StatusLine2()));
+    EXPECT_EQ(Bytes(ReportPath()), results->ThicknessFile().Bytes().toByteArray());
+    EXPECT_EQ(Bytes(ReportPath(true)), Bytes(ReportPath()));
+    EXPECT_TRUE(Logged("Thickness Data saved to: " + ReportPath()));
+    EXPECT_TRUE(runner.messages.isEmpty()) << runner.messages.join('|').toStdString();
+
+    ASSERT_TRUE(robot->Press("Done"));
+    EXPECT_TRUE(robot->Closed());
+    EXPECT_EQ(robot->Result(), QDialog::Accepted);
+}
+
+TEST_F(ResultsStep, ScansOfDifferentLengthAndOrderPairByNameAndTheUnpairedAreLogged) {
+    AddPairs(iml->points, tool->points, {{"A11", 0.001}, {"A12", 0.002}, {"A13", 0.003}});
+    tool->points.RemoveAt(0);
+    tool->points.Add(Measured(FlatPoint("A14", 5), 0.0));
+    tool->points.RemoveAt(0); // the tool scan: A13, A14
+    tool->points.Add(Measured(FlatPoint("A12", 1), 0.0));
+    OpenWindow();
+
+    ASSERT_TRUE(robot->Press("Toggle Groups/Points"));
+    EXPECT_EQ(robot->ListColumn(0), QStringList({"*** Points ***", "A11", "A12", "A13", "A14"}));
+    EXPECT_EQ(robot->ListColumn(1), QStringList({"", "No Tool", "0.252", "0.253", "No IML"}));
+    EXPECT_EQ(robot->StatusLine2(), "0 points out of tolerance.  Max error = 0.000.  2 missing");
+    EXPECT_TRUE(Logged("Point A11 is in the IML scan but not in the tool scan.  Counted as missing.\n"
+                       "Point A14 is in the tool scan but not in the IML scan.  Counted as missing."));
+}
+
+TEST_F(ResultsStep, ABackupCopyThatCannotBeWrittenIsLoggedAndTheJobCopyIsStillWritten) {
+    AddPairs(iml->points, tool->points, {{"A11", 0.0}});
+    // A plain file where the backup record folder belongs.
+    QString blocked = context->Paths().backupRecordFolder();
+    blocked.chop(1);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(blocked).path()));
+    ASSERT_TRUE(TextFileContainer(QStringList{"x"}).SaveToFile(blocked));
+    OpenWindow();
+
+    EXPECT_TRUE(Logged("Error - could not save thickness to: " + ReportPath(true)));
+    EXPECT_TRUE(Logged("Thickness Data saved to: " + ReportPath()));
+    EXPECT_FALSE(robot->Closed()) << "the results stay on screen";
+    EXPECT_EQ(robot->StatusLine1(), "0 GROUPS out of tolerance.  Max error = 0.000.  0 missing");
+}
+
+TEST_F(ResultsStep, TheMapAndTheListSelectEachOther) {
+    AddPairs(iml->points, tool->points,
+             {{"A11", 0.025}, {"A12", 0.0}, {"B11", -0.02}, {"B12", 0.0, true, false}});
+    OpenWindow();
+    ThicknessMapView* map = Map();
+    ASSERT_TRUE(map);
+    EXPECT_FALSE(window->videoPane->isVisible());
+    EXPECT_EQ(map->geometry(), window->videoPane->geometry());
+    ASSERT_TRUE(map->Map());
+    EXPECT_EQ(map->Map()->CountsText(), "1 in tolerance, 1 thick, 1 thin, 1 unmeasured");
+
+    ClickOnMap(2); // B11: its group's row while groups are shown
+    EXPECT_EQ(robot->SelectedRow(), 2);
+    EXPECT_EQ(map->Highlighted(), (std::vector<int>{2, 3}));
+    ASSERT_TRUE(robot->Press("Toggle Groups/Points"));
+    ClickOnMap(1);
+    EXPECT_EQ(robot->SelectedRow(), 2);
+    robot->Select(4);
+    EXPECT_EQ(map->Highlighted(), std::vector<int>{3});
+    robot->Select(0);
+    EXPECT_TRUE(map->Highlighted().empty()) << "the header row stands for no point";
+}
+
+TEST_F(ResultsStep, ExportPdfWritesTheReportBesideTheCsvInBothRecordFolders) {
+    AddPairs(iml->points, tool->points, {{"A11", 0.025}, {"A12", 0.0}});
+    context->settings->settingsName = "Shop floor rev C";
+    OpenWindow();
+    ASSERT_TRUE(robot->Press("Export PDF"));
+    const JobPaths paths = context->Paths();
+    for (const QString& folder : {paths.backupRecordFolder(), paths.jobRecordFolder()}) {
+        const QString pdf = folder + paths.thicknessPdfName(JobPaths::Today());
+        EXPECT_TRUE(Bytes(pdf).startsWith("%PDF-")) << pdf.toStdString();
+        EXPECT_TRUE(Logged("Thickness PDF saved to: " + pdf));
+        EXPECT_TRUE(QFile::exists(folder + paths.thicknessReportName(JobPaths::Today())));
+    }
+    EXPECT_TRUE(runner.messages.isEmpty()) << runner.messages.join('|').toStdString();
+}
+
+// The demo job on the simulator with its noise on: the IML scan, the part taken off, the tool scan,
+// the analysis. The operator re-measures what the scans flag.
+class DemoJob : public ResultsFixture {
+protected:
+    void Run() {
+        StartInstrument();
+        PrepareJob();
+        imlScan = AddScan(true);
+        toolScan = AddScan(false, 0);
+        results = AddResults(0, 1);
+        When partOff([this] { return context->currentStep == 1; },
+                     [this] {
+                         sim->Instrument().Execute("sim.SetPartPresent", {{"present", false}});
+                     });
+        OpenWindow();
+        for (int presses = 0; presses < 40 && context->currentStep < 2 && !robot->Closed(); ++presses)
+            ASSERT_TRUE(robot->Press(1)) << robot->ActionCaption(1).toStdString();
+        ASSERT_TRUE(partOff.Done());
+        ASSERT_EQ(context->currentStep, 2);
+        ASSERT_FALSE(robot->Closed());
+    }
+    // The true thickness along the point's normal, as the station measures it: the IML scan sees
+    // the film, of which the station takes off its Film Thickness setting.
+    double TrueThickness(const ThicknessItem& item) {
+        const QJsonArray point{item.nominal.x, item.nominal.y, item.nominal.z};
+        const QJsonArray normal{item.direction.x, item.direction.y, item.direction.z};
+        const SimOutcome truth = sim->Instrument().Execute(
+            "sim.Truth", {{"points", QJsonArray{QJsonObject{{"point", point}, {"normal", normal}}}}});
+        const QJsonObject t = truth.fields.value("points").toArray().at(0).toObject();
+        return t["thickness"].toDouble() + t["film"].toDouble() - context->settings->filmThickness;
+    }
+    // The stated repeatability of one scan point of either surface, along its normal.
+    double PointSigma(const ProcScan& scan, int i) {
+        const ScanPoint& p = *scan.points.GetAt(i);
+        const ScanPointPlan plan =
+            PlanScanPoint(p, scan.imlPhase, !context->instrumentToPart, *context->settings);
+        return sim->Instrument().ErrorModel().SurfacePointSigma(p.reading.x, plan.incidenceDeg,
+                                                                plan.region.stacking, plan.region.numPoints);
+    }
+    ProcScan* imlScan = nullptr;
+    ProcScan* toolScan = nullptr;
+    ProcResults* results = nullptr;
+};
+
+TEST_F(DemoJob, ThePlantedSpotsAreOutOfToleranceWhereTheyAreAndEveryThicknessIsTheTruth) {
+    Run();
+    ASSERT_EQ(results->items.GetSize(), static_cast<int>(drive.size()));
+    QStringList thick, thin;
+    for (int i = 0; i < results->items.GetSize(); ++i) {
+        const ThicknessItem& item = *results->items.GetAt(i);
+        ASSERT_TRUE(item.BothValid()) << item.name.toStdString();
+        EXPECT_EQ(item.name, drive[size_t(i)].name);
+        const double bound = 5 * std::hypot(PointSigma(*imlScan, i), PointSigma(*toolScan, i)) + 0.00025;
+        EXPECT_NEAR(item.measuredThickness, TrueThickness(item), bound) << item.name.toStdString();
+        if (item.outOfTolerance)
+            (item.excessRounded > 0 ? thick : thin) << item.name;
+    }
+    EXPECT_EQ(thick, QStringList({"B22", "E32"}));
+    EXPECT_EQ(thin, QStringList{"D12"});
+
+    ASSERT_TRUE(robot->Press("Toggle Groups/Points"));
+    const ThicknessMap& map = *Map()->Map();
+    for (const QString& name : thick + thin) {
+        const int row = Row(name) + 1;
+        EXPECT_EQ(robot->ListRow(row)[0], name);
+        EXPECT_EQ(RowColour(row), thick.contains(name) ? kYellow : kBlue) << name.toStdString();
+        // Beyond a limit the map shows the end of its scale.
+        EXPECT_EQ(map.PointColor(*results->items.GetAt(row - 1)),
+                  ThicknessMap::ScaleColor(thick.contains(name) ? 1 : -1));
+        ClickOnMap(row - 1);
+        EXPECT_EQ(robot->SelectedRow(), row);
+    }
+    EXPECT_EQ(robot->StatusLine2(),
+              QString::asprintf("3 points out of tolerance.  Max error = %.3f.  0 missing",
+                                AdjustDoubleForRounding(results->maxPointError, 3)));
+    EXPECT_EQ(Bytes(ReportPath()), results->ThicknessFile().Bytes().toByteArray());
+}
+
+TEST_F(DemoJob, QueltctlGivesTheStepsReportFromTheJobsFiles) {
+    Run();
+    // The scan files as the drift checks write them; the files keep six decimals, so the step
+    // takes its measurements as they were written back, and reports again.
+    ASSERT_TRUE(imlScan->saveScanData());
+    ASSERT_TRUE(toolScan->saveScanData());
+    const JobPaths paths = context->Paths();
+    const QString imlFile = paths.jobRecordFolder() + paths.scanObservationName(true, JobPaths::Today());
+    const QString toolFile = paths.jobRecordFolder() + paths.scanObservationName(false, JobPaths::Today());
+    for (const auto& [scan, file] : {std::pair{imlScan, imlFile}, std::pair{toolScan, toolFile}}) {
+        ScanPointList written;
+        ASSERT_TRUE(written.loadObservations(file));
+        ASSERT_EQ(written.GetSize(), scan->points.GetSize());
+        for (int i = 0; i < written.GetSize(); ++i)
+            scan->points.GetAt(i)->measured = written.GetAt(i)->measured;
+    }
+    ASSERT_TRUE(results->Start());
+
+    const QString recomputed = dir.filePath("recomputed.csv");
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    ASSERT_EQ(QueltCtl::Run({"thickness", imlFile, toolFile, paths.FindDriveFile(), "--out", recomputed},
+                            outStream, errStream),
+              QueltCtl::kOk)
+        << err.toStdString();
+    EXPECT_EQ(Bytes(recomputed), Bytes(ReportPath()));
+    EXPECT_TRUE(
+        out.startsWith("Film Thickness: 0.002800 in.\n" + robot->StatusLine1() + "\n" + robot->StatusLine2()))
+        << out.toStdString();
+}
+
+} // namespace
