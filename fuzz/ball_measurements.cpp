@@ -1,12 +1,10 @@
 // The tooling ball measurement file, read back when a job resumes and by the drift check.
-#include "FuzzSupport.h"
+#include "PointListRead.h"
 #include "data/LocPointList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LocPointList balls;
-    LocPointList::ReadCounts counts;
-    FuzzRequire(balls.load(FuzzInputFile(data, size), &counts), "a readable file loads");
-    FuzzRequire(counts.kept == balls.GetSize(), "every kept row is a ball");
+    RequirePointListRead(balls, &LocPointList::load, data, size);
     balls.measurementRows();
     balls.toolSize();
     return 0;
