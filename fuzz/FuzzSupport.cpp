@@ -19,13 +19,16 @@ const QTemporaryDir& Folder() {
 }
 } // namespace
 
-QString FuzzScratchPath(const QString& fileName) { return Folder().filePath(fileName); }
+QString FuzzScratchPath(const QString& fileName) {
+    return Folder().filePath(fileName);
+}
 
 QString FuzzInputFile(const uint8_t* data, size_t size, const QString& fileName) {
     const QString path = FuzzScratchPath(fileName);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size)) {
+        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) !=
+            static_cast<qint64>(size)) {
         std::fprintf(stderr, "cannot write the fuzzer's input to %s\n", qPrintable(path));
         std::abort();
     }

@@ -4,8 +4,8 @@
 #include "zel/ZelText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString text =
-        DecodeText(QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    const QString text = DecodeText(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     const QList<StringHelper::CsvRecord> records = StringHelper::SplitCsvRecordsWithLineEnds(text);
     const QStringList plain = StringHelper::SplitCsvRecords(text);
     FuzzRequire(plain.size() == records.size(), "both record splitters find the same records");

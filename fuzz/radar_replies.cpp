@@ -25,7 +25,8 @@ public:
         server.listen(QHostAddress::LocalHost, 0);
         connect(&server, &QTcpServer::newConnection, this, [this] {
             client = server.nextPendingConnection();
-            client->write("{\"event\":\"hello\",\"protocol\":1,\"serial\":\"FUZZ-1\",\"model\":\"stand-in\"}\n");
+            client->write(
+                "{\"event\":\"hello\",\"protocol\":1,\"serial\":\"FUZZ-1\",\"model\":\"stand-in\"}\n");
             connect(client, &QTcpSocket::readyRead, this, [this] { OnRequests(); });
         });
     }
@@ -44,7 +45,8 @@ private:
                 client->write("{\"id\":" + id + ",\"ok\":true}\n");
             } else if (op != "Stop" && op != "StopVideo") {
                 QByteArray lines = answer;
-                client->write(lines.replace('@', id) + "\n{\"id\":" + id + ",\"ok\":false,\"reason\":\"end\"}\n");
+                client->write(lines.replace('@', id) + "\n{\"id\":" + id +
+                              ",\"ok\":false,\"reason\":\"end\"}\n");
             }
         }
     }
@@ -70,14 +72,38 @@ void Connect() {
 
 using Call = std::function<void(CRadar&)>;
 const Call kCalls[] = {
-    [](CRadar& r) { Vector v; r.GetPosition(v); },
-    [](CRadar& r) { CRadarMeasurement m; r.MeasureToolingBallHere(0.25, m); },
-    [](CRadar& r) { CRadarMeasurement m; r.MeasureSVI({100, 0, 0}, {100, 1, 1}, 0.1, 4, 25, m); },
-    [](CRadar& r) { double mn, mx; r.GetFocusLimits(mn, mx); },
-    [](CRadar& r) { CRadar::OpCheckLinearizationResults x; r.OpCheckLinearization(1, x); },
-    [](CRadar& r) { CRadar::OpCheckSelfTestResults x; r.OpCheckSelfTest(1, x); },
-    [](CRadar& r) { CRadar::OpCheckFlipTestResults x; r.OpCheckFlipTest(1, x); },
-    [](CRadar& r) { CRadar::OpCheckLOSeparationResults x; r.OpCheckLOSeparation(1, 1, x); },
+    [](CRadar& r) {
+        Vector v;
+        r.GetPosition(v);
+    },
+    [](CRadar& r) {
+        CRadarMeasurement m;
+        r.MeasureToolingBallHere(0.25, m);
+    },
+    [](CRadar& r) {
+        CRadarMeasurement m;
+        r.MeasureSVI({100, 0, 0}, {100, 1, 1}, 0.1, 4, 25, m);
+    },
+    [](CRadar& r) {
+        double mn, mx;
+        r.GetFocusLimits(mn, mx);
+    },
+    [](CRadar& r) {
+        CRadar::OpCheckLinearizationResults x;
+        r.OpCheckLinearization(1, x);
+    },
+    [](CRadar& r) {
+        CRadar::OpCheckSelfTestResults x;
+        r.OpCheckSelfTest(1, x);
+    },
+    [](CRadar& r) {
+        CRadar::OpCheckFlipTestResults x;
+        r.OpCheckFlipTest(1, x);
+    },
+    [](CRadar& r) {
+        CRadar::OpCheckLOSeparationResults x;
+        r.OpCheckLOSeparation(1, 1, x);
+    },
     [](CRadar& r) { r.WaitBusy(0); },
     [](CRadar& r) { r.Home(); },
 };
@@ -97,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     if (!bench->radar.IsConnected())
         Connect();
-    bench->instrument.answer = QByteArray(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
+    bench->instrument.answer =
+        QByteArray(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
     kCalls[data[0] % std::size(kCalls)](bench->radar);
     return 0;
 }
