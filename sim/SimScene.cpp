@@ -63,8 +63,9 @@ bool SimScene::FromJson(const QJsonObject& o, SimScene& scene, QString& error) {
     if (!ZelJson::ReadNumber(o, "seed", seed, error, Presence::Optional) ||
         !ZelJson::ReadNumber(o, "timeScale", s.timeScale, error, Presence::Optional))
         return false;
-    if (seed < 0 || seed != std::floor(seed) || !(s.timeScale >= 0)) {
-        error = "\"seed\" must be a whole number and \"timeScale\" not negative";
+    // The seed is held as a 64-bit whole number: a larger one has no value there.
+    if (seed < 0 || seed != std::floor(seed) || !(seed < 18446744073709551616.0) || !(s.timeScale >= 0)) {
+        error = "\"seed\" must be a whole number from 0 to 2^64 and \"timeScale\" not negative";
         return false;
     }
     s.seed = static_cast<quint64>(seed);

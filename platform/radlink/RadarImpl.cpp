@@ -344,7 +344,8 @@ void CRadar::Impl::HandleReply(const QJsonObject& reply) {
         return;
     }
     const double d = idValue.toDouble(-1);
-    if (!idValue.isDouble() || d != std::floor(d) || d < 1) {
+    // Ids count up from 1; one beyond any 64-bit number cannot be ours (nor converted to one).
+    if (!idValue.isDouble() || d != std::floor(d) || d < 1 || d > 9e15) {
         qCWarning(lcRadlink) << "dropped a reply with an invalid id";
         return;
     }

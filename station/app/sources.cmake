@@ -11,7 +11,6 @@ set(QUELT_APP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/EarlierImlData.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JobEntry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcessPlans.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ServerPath.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ToolCombo.h
     ${CMAKE_CURRENT_LIST_DIR}/../revalue/ToolReValue.h
     ${CMAKE_CURRENT_LIST_DIR}/../revalue/ToolReValue.cpp)

@@ -11,8 +11,6 @@ set(QUELT_STEPS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DMain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QueltRadar.h
     ${CMAKE_CURRENT_LIST_DIR}/QueltRadar.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/RadarConnectionFile.h
-    ${CMAKE_CURRENT_LIST_DIR}/RadarConnectionFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RadarConnection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcOpCheck.h
     ${CMAKE_CURRENT_LIST_DIR}/ProcOpCheck.cpp

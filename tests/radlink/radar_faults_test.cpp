@@ -270,6 +270,12 @@ TEST(RadlinkUntrusted, MalformedRepliesAndEventsFailOrAreDroppedNeverCrash) {
              FakeInstrument::Write(s, {{"id", id}, {"ok", true}, {"reading", QJsonArray{1, 2, 3}}});
          },
          1, ""},
+        {"an id beyond every request, then the right one",
+         [](QTcpSocket* s, qint64 id, const QString&) {
+             s->write("{\"id\":1.11111e35,\"ok\":true,\"reading\":[9,9,9]}\n");
+             FakeInstrument::Write(s, {{"id", id}, {"ok", true}, {"reading", QJsonArray{1, 2, 3}}});
+         },
+         1, ""},
         {"malformed events, then the reply",
          [](QTcpSocket* s, qint64 id, const QString&) {
              FakeInstrument::Write(s, {{"event", "position"}, {"reading", QJsonArray{"a", "b", "c"}}});

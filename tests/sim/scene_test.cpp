@@ -66,6 +66,7 @@ TEST(SimScene, BrokenScenesAreRefusedWithAMessageNamingTheFault) {
         {R"({"tool":{"x":[0,1],"y":[0,1]},"balls":[{"name":"B","centre":[0,0,0],"radius":-1}]})", "radius"},
         {R"({"tool":{"x":[0,1],"y":[0,1]},"balls":[{"centre":[0,0,0],"radius":1}]})", "name"},
         {R"({"tool":{"x":[0,1],"y":[0,1]},"seed":"x"})", "seed"},
+        {R"({"tool":{"x":[0,1],"y":[0,1]},"seed":1e30})", "seed"}, // no 64-bit number holds it
         {R"({"tool":{"x":[0,1],"y":[0,1]},"faults":[{"kind":"melt"}]})", "unknown fault kind"},
         {R"({"tool":{"x":[0,1],"y":[0,1]},"faults":[{"kind":"measureFail"}]})", "balls"},
         {R"({"tool":{"x":[0,1],"y":[0,1]},"instrument":{"matrix":[[2,0,0,0],[0,1,0,0],[0,0,1,0]]}})",
