@@ -46,7 +46,10 @@ bool ParseNominals(const TextFileContainer& file, LogSink* log, QString& error, 
         return false;
     }
     if (status != 0) {
-        error = Items(lines[1])[0];
+        // A failure without its message would show the operator an empty box.
+        error = Items(lines[1])[0].trimmed();
+        if (error.isEmpty())
+            error = QStringLiteral("The analysis application failed with status %1 and gave no message.").arg(status);
         return false;
     }
     if (lines.size() < 2 + kBracketPointCount) {

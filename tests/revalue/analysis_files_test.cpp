@@ -46,6 +46,13 @@ TEST(NominalsFile, ReadsBracketsAndSurfacePointsOrRefusesTheWholeFile) {
          "The job file lacks its T1/T2 points.",
          0,
          0},
+        // Found by fuzzing: a failure whose message item is empty.
+        {"status 94155 without a message",
+         {"094155", ",3"},
+         false,
+         "The analysis application failed with status 94155 and gave no message.",
+         0,
+         0},
         {"a surface line with six items",
          QStringList{"0", "ok"} + kBrackets + QStringList{"S1,10,10,0.5,0,0"}, false, "Invalid format", 0, 0},
         {"five lines", QStringList{"0", "ok"} + kBrackets.mid(0, 3), false, "Invalid format", 0, 0},
