@@ -59,7 +59,7 @@ bool ProcessDriver::Run(const std::vector<Stage>& stages) {
     // operational checks then take their own time.
     WaitFor([this] { return window.Finished() || (window.StartTimerFired() && !window.StartingStep()); }, 300);
     for (const Stage& stage : stages) {
-        Screenshot(stage.name);
+        Screenshot();
         QString reason;
         if (!stage.run(*this, reason)) {
             say(QStringLiteral("FAILED at %1: %2").arg(stage.name, reason));
@@ -93,13 +93,23 @@ int ProcessDriver::ExpectStep(const QString& caption, QString& reason) {
     return index;
 }
 
-void ProcessDriver::Screenshot(const QString& name) {
+void ProcessDriver::Screenshot() {
     if (screenshotFolder.isEmpty() || window.Finished())
         return;
-    QString slug = name.toLower();
+    // One picture per step the operator meets, named after it; a step met again gets "-again".
+    const ProcStep* step = Context().CurrentStep();
+    QString slug = step ? step->name.toLower() : QString();
     slug.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
-    const QString path = QDir(screenshotFolder)
-                             .filePath(QStringLiteral("process-%1-%2.png").arg(++shots, 2, 10, QLatin1Char('0')).arg(slug));
+    QString name = QStringLiteral("process-%1-%2").arg(Context().currentStep, 2, 10, QLatin1Char('0')).arg(slug);
+    const QString state = robot.StatusLine1() + robot.StatusLine2() + robot.VisibleActions().join(',');
+    if (name == lastShot && state == lastShotState)
+        return;
+    lastShotState = state;
+    if (name == lastShot || shotNames.contains(name))
+        name += QStringLiteral("-again");
+    lastShot = name.section(QStringLiteral("-again"), 0, 0);
+    shotNames << name;
+    const QString path = QDir(screenshotFolder).filePath(name + QStringLiteral(".png"));
     if (!window.grab().save(path))
         say(QStringLiteral("  (could not save the screenshot %1)").arg(path));
 }

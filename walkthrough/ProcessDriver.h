@@ -29,7 +29,7 @@ public:
                   const QString& screenshotFolder);
 
     struct Stage {
-        QString name; // for the failure line and the screenshot's file name
+        QString name; // for the failure line
         std::function<bool(ProcessDriver&, QString& reason)> run;
     };
     // Opens the window and runs the stages in order; false, with the failing stage's reason
@@ -75,7 +75,7 @@ private:
     template <class T>
     int ExpectStep(const QString& caption, QString& reason);
     QString Situation() const; // where the process stands, for a failure line
-    void Screenshot(const QString& name);
+    void Screenshot();
 
     DMain& window;
     OperatorRobot robot;
@@ -83,7 +83,8 @@ private:
     WalkthroughRunner& runner;
     Say say;
     QString screenshotFolder;
-    int shots = 0;
+    QString lastShot, lastShotState;
+    QStringList shotNames;
     QString dirtyBall;     // the ball DirtyBallForDrift made fail
     int lastScanIndex = -1; // the scan of the last scan stage; its drift check follows it
     QStringList lastFlagged;
