@@ -24,11 +24,13 @@ QString Inches(double value) {
     return QString::number(value, 'f', 4) + QStringLiteral(" in");
 }
 
-// The largest distance between a ball's reference and its drift measurement.
-double LargestDrift(const LocPointList& balls) {
+// The largest distance between a ball's reference and its drift measurement, over the measured
+// balls (after a relocation every ball reads unmeasured again, and `measuredOnly` is false).
+double LargestDrift(const LocPointList& balls, bool measuredOnly = true) {
     double largest = 0.0;
     for (int i = 0; i < balls.GetSize(); ++i)
-        largest = std::max(largest, balls.GetAt(i)->delta.Length());
+        if (!measuredOnly || balls.GetAt(i)->status == LocPoint::kMeasured)
+            largest = std::max(largest, balls.GetAt(i)->delta.Length());
     return largest;
 }
 
@@ -206,7 +208,9 @@ bool ProcessDriver::Scan(const std::function<bool(QString& reason)>& beforeLast,
     const int total = scan.points.GetSize();
     QStringList reMeasured;
     int autoPresses = 0;
-    while (Context().currentStep == index && !window.Finished()) {
+    bool beforeLastDone = false;
+    // A drift check that relocates the instrument starts this scan over: that is the next stage's.
+    while (Context().currentStep == index && !window.Finished() && scan.repeatScan == secondAttempt) {
         if (robot.ActionCaption(1) == QStringLiteral("ReMeasure Point")) {
             const int row = robot.SelectedRow();
             if (row < 0 || row >= total) {
@@ -217,8 +221,11 @@ bool ProcessDriver::Scan(const std::function<bool(QString& reason)>& beforeLast,
             for (int i = 0; i < total; ++i)
                 if (scan.points.GetAt(i)->outlier && !scan.points.GetAt(i)->remeasured)
                     ++waiting;
-            if (waiting == 1 && beforeLast && !beforeLast(reason))
-                return false;
+            if (waiting == 1 && beforeLast && !beforeLastDone) {
+                beforeLastDone = true;
+                if (!beforeLast(reason))
+                    return false;
+            }
             const QString point = scan.points.GetAt(row)->name;
             const double before = scan.points.GetAt(row)->error;
             robot.Press(QStringLiteral("ReMeasure Point"));
@@ -288,7 +295,7 @@ bool ProcessDriver::DriftRelocated(QString& reason) {
     }
     say(QStringLiteral("%1: largest drift %2, beyond the failure limit; the instrument was located again from "
                        "the drift measurements and \"%3\" starts over")
-            .arg(drift->name, Inches(LargestDrift(drift->points)), scan->name));
+            .arg(drift->name, Inches(LargestDrift(drift->points, false)), scan->name));
     return true;
 }
 
