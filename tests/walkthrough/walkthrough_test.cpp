@@ -16,7 +16,9 @@
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QRegularExpression>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -150,6 +152,18 @@ protected:
             sigmas[ball.name] = model.BallCentreSigma((ball.centre - instrument).Length(), ball.noiseFactor).across;
         return sigmas;
     }
+    // How far the tool definition's nominals lie off the true ball centres at most (the demo's
+    // survey is a few thousandths off): what a located transform carries into the part frame.
+    double SurveyError() const {
+        LocPointList nominals;
+        EXPECT_TRUE(nominals.loadNominals(root + "Part_Templates/QD-100/Tool Definition/T100_TB.csv"));
+        double worst = 0;
+        for (int i = 0; i < nominals.GetSize(); ++i)
+            for (const SimBall& ball : scene.balls)
+                if (ball.name == nominals.GetAt(i)->name)
+                    worst = std::max(worst, nominals.GetAt(i)->nominal.Distance(ball.centre));
+        return worst;
+    }
     double WorstBallSigma() const {
         double worst = 0;
         for (const auto& [name, sigma] : BallSigmas())
@@ -184,7 +198,10 @@ protected:
             }
             const auto truth = std::find_if(scene.balls.begin(), scene.balls.end(),
                                             [&](const SimBall& b) { return b.name == ball.name; });
-            ASSERT_NE(truth, scene.balls.end()) << ball.name.toStdString();
+            if (truth == scene.balls.end()) {
+                ADD_FAILURE() << "no ball " << ball.name.toStdString();
+                continue;
+            }
             EXPECT_LT((instrumentToTool * ball.measured).Distance(truth->centre),
                       kSigmas * std::sqrt(3.0) * sigmas.at(ball.name))
                 << path.toStdString() << " " << ball.name.toStdString();
@@ -242,9 +259,14 @@ void ExpectLinesInOrder(const QStringList& lines, const QStringList& expected) {
 TEST_F(WalkthroughJob, TheThicknessProcessRunsEndToEndAndItsFilesHoldTheTruth) {
     ASSERT_EQ(RunWalkthrough(false), Walkthrough::Done) << lines.join('\n').toStdString();
     ExpectLinesInOrder(lines, kOneLaunchLines);
+    // The spoiled reading was flagged with the bias in its error and re-measured true.
     const QString imlScanLine = *std::find_if(lines.begin(), lines.end(),
                                               [](const QString& l) { return l.startsWith("Scan IML Surface: "); });
-    EXPECT_TRUE(imlScanLine.contains(biasedPoint + " (error 0.05")) << imlScanLine.toStdString();
+    const QRegularExpressionMatch flagged =
+        QRegularExpression(biasedPoint + R"( \(error (-?[0-9.]+) in -> (-?[0-9.]+) in\))").match(imlScanLine);
+    ASSERT_TRUE(flagged.hasMatch()) << imlScanLine.toStdString();
+    EXPECT_GT(std::fabs(flagged.captured(1).toDouble()), 0.025) << imlScanLine.toStdString();
+    EXPECT_LT(std::fabs(flagged.captured(2).toDouble()), 0.005) << imlScanLine.toStdString();
 
     // The job folder and its backup hold exactly the job's files, the backup the same bytes.
     ASSERT_EQ(FilesBelow(jobFolder), ExpectedJobFiles());
@@ -263,11 +285,14 @@ TEST_F(WalkthroughJob, TheThicknessProcessRunsEndToEndAndItsFilesHoldTheTruth) {
     EXPECT_TRUE(CheckBalls(JobFile("QUELT/QUELT_QD-100_SN-0001_TOOL_DRIFT0_%1.csv"), moved).isEmpty());
     EXPECT_GT(moved.GetTranslation().Distance(first.GetTranslation()), 0.0039);
 
-    // The transform guess for the next run is the located pose.
+    // The transform guess for the next run is the located pose, as far as the survey of the
+    // nominals it was fitted to allows.
     Transform guess;
     ASSERT_TRUE(guess.LoadFromCSVFile(jobFolder + "QUELT/instrument to part transform guess.csv"));
+    const double survey = SurveyError();
+    ASSERT_GT(survey, 0.0);
     for (const SimBall& ball : scene.balls)
-        EXPECT_LT((guess * (!first * ball.centre)).Distance(ball.centre), kSigmas * WorstBallSigma())
+        EXPECT_LT((guess * (!first * ball.centre)).Distance(ball.centre), survey + kSigmas * WorstBallSigma())
             << ball.name.toStdString();
 
     // Scans: every drive point measured, the IML on the release film over the inner surface, the
@@ -286,7 +311,7 @@ TEST_F(WalkthroughJob, TheThicknessProcessRunsEndToEndAndItsFilesHoldTheTruth) {
     }
     const QJsonArray truth = Truth(along).value("points").toArray();
     const std::map<QString, double> sigmas = SurfaceSigmas();
-    const double located = WorstBallSigma(); // what the located transform adds at a scan point
+    const double located = WorstBallSigma(); // what the located transform's noise adds at a scan point
     const QList<QStringList> imlRows = Rows(JobFile("QD-100_SN-0001_P0_%1.csv"));
     const QList<QStringList> toolRows = Rows(JobFile("QD-100_SN-0001_T0_%1.csv"));
     ASSERT_EQ(imlRows.size(), iml.GetSize());
@@ -302,8 +327,11 @@ TEST_F(WalkthroughJob, TheThicknessProcessRunsEndToEndAndItsFilesHoldTheTruth) {
         const Vector n = b.direction;
         const double sigma = std::sqrt(std::pow(sigmas.at(drive[i].name), 2) + located * located);
         const Vector seen = VectorOf(t.value("inner")) + n * t.value("film").toDouble();
-        EXPECT_LT(std::fabs((a.measured - seen).Dot(n)), kSigmas * sigma) << name << " IML";
-        EXPECT_LT(std::fabs((b.measured - VectorOf(t.value("tool"))).Dot(n)), kSigmas * sigma) << name << " tool";
+        // Each scan is as far off the truth as its located transform (the survey) and the noise
+        // allow; in the thickness, the two scans' transforms fitted to the same nominals cancel.
+        EXPECT_LT(std::fabs((a.measured - seen).Dot(n)), survey + kSigmas * sigma) << name << " IML";
+        EXPECT_LT(std::fabs((b.measured - VectorOf(t.value("tool"))).Dot(n)), survey + kSigmas * sigma)
+            << name << " tool";
         const double thickness = (a.measured - b.measured).Dot(n) - t.value("film").toDouble();
         EXPECT_LT(std::fabs(thickness - t.value("thickness").toDouble()), kSigmas * std::sqrt(2.0) * sigma)
             << name << " thickness";
@@ -323,8 +351,9 @@ TEST_F(WalkthroughJob, TheThicknessProcessRunsEndToEndAndItsFilesHoldTheTruth) {
     const QList<QStringList> log = Rows(jobFolder + "QUELT/log.csv");
     QStringList entries;
     for (const QStringList& row : log) {
-        if (!row.value(0).isEmpty())
+        if (!row.value(0).isEmpty()) {
             EXPECT_EQ(row.value(1), "walkthrough") << row.join(',').toStdString();
+        }
         entries << row.value(2);
     }
     for (const QString& instruction : kPreImlChecklist + kPreToolChecklist)
