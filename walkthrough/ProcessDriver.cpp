@@ -45,7 +45,7 @@ ActionWrapper& ProcessDriver::Context() const {
     return window.Context();
 }
 
-bool ProcessDriver::WaitFor(const std::function<bool()>& done, double seconds) {
+bool WaitForStation(const std::function<bool()>& done, double seconds) {
     const QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000));
     while (!done()) {
         if (deadline.hasExpired())
@@ -59,7 +59,8 @@ bool ProcessDriver::Run(const std::vector<Stage>& stages) {
     robot.Open();
     // The window connects and starts its first step half a second (scaled) after it opens; the
     // operational checks then take their own time.
-    WaitFor([this] { return window.Finished() || (window.StartTimerFired() && !window.StartingStep()); }, 300);
+    WaitForStation(
+        [this] { return window.Finished() || (window.StartTimerFired() && !window.StartingStep()); }, 300);
     for (const Stage& stage : stages) {
         Screenshot();
         QString reason;
@@ -83,13 +84,12 @@ QString ProcessDriver::Situation() const {
              robot.StatusLine1(), robot.StatusLine2());
 }
 
-template <class T>
-int ProcessDriver::ExpectStep(const QString& caption, QString& reason) {
+template <class T> int ProcessDriver::ExpectStep(const QString& caption, QString& reason) {
     const int index = Context().currentStep;
     const T* step = window.Finished() ? nullptr : Context().StepAs<T>(index);
     if (!step || (!caption.isEmpty() && step->name != caption)) {
-        reason = QStringLiteral("expected %1, but %2").arg(caption.isEmpty() ? QStringLiteral("another step") : caption,
-                                                           Situation());
+        reason = QStringLiteral("expected %1, but %2")
+                     .arg(caption.isEmpty() ? QStringLiteral("another step") : caption, Situation());
         return -1;
     }
     return index;
@@ -102,7 +102,8 @@ void ProcessDriver::Screenshot() {
     const ProcStep* step = Context().CurrentStep();
     QString slug = step ? step->name.toLower() : QString();
     slug.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
-    QString name = QStringLiteral("process-%1-%2").arg(Context().currentStep, 2, 10, QLatin1Char('0')).arg(slug);
+    QString name =
+        QStringLiteral("process-%1-%2").arg(Context().currentStep, 2, 10, QLatin1Char('0')).arg(slug);
     const QString state = robot.StatusLine1() + robot.StatusLine2() + robot.VisibleActions().join(',');
     if (name == lastShot && state == lastShotState)
         return;
@@ -144,7 +145,9 @@ bool ProcessDriver::SignChecklist(QString& reason) {
     if (rows == 0) // nothing to sign: the first "Check Off" completes the list
         robot.Press(QStringLiteral("Check Off"));
     if (!window.Finished() && Context().currentStep == index) {
-        reason = QStringLiteral("the checklist is not complete after signing %1 of %2 instructions").arg(signedRows).arg(rows);
+        reason = QStringLiteral("the checklist is not complete after signing %1 of %2 instructions")
+                     .arg(signedRows)
+                     .arg(rows);
         return false;
     }
     say(QStringLiteral("%1: %2 %3 signed, the last \"%4\"")
@@ -176,7 +179,8 @@ bool ProcessDriver::Locate(QString& reason) {
         } else if (robot.VisibleActions().contains(QStringLiteral("Auto Mode"))) {
             robot.Press(QStringLiteral("Auto Mode"));
         } else {
-            reason = QStringLiteral("the locate waits for something the walkthrough does not do: ") + Situation();
+            reason =
+                QStringLiteral("the locate waits for something the walkthrough does not do: ") + Situation();
             return false;
         }
     }
@@ -188,12 +192,14 @@ bool ProcessDriver::Locate(QString& reason) {
     const QString how =
         byHand.isEmpty()
             ? QStringLiteral("%1 balls measured automatically from the earlier locate").arg(measured)
-            : QStringLiteral("%1 steered onto with the video pane and measured by hand, the other %2 measured "
-                             "automatically")
+            : QStringLiteral(
+                  "%1 steered onto with the video pane and measured by hand, the other %2 measured "
+                  "automatically")
                   .arg(byHand.join(QStringLiteral(", ")))
                   .arg(measured - byHand.size());
     say(QStringLiteral("%1 (%2 phase): %3; fit RMS %4, max %5, accepted")
-            .arg(locate.name, locate.imlPhase ? "IML" : "tool", how, Inches(locate.fitRms), Inches(locate.fitMax)));
+            .arg(locate.name, locate.imlPhase ? "IML" : "tool", how, Inches(locate.fitRms),
+                 Inches(locate.fitMax)));
     return true;
 }
 
@@ -238,7 +244,8 @@ bool ProcessDriver::Scan(const std::function<bool(QString& reason)>& beforeLast,
             ++autoPresses; // missing critical data: measure again
             robot.Press(QStringLiteral("Auto Measure"));
         } else {
-            reason = QStringLiteral("the scan waits for something the walkthrough does not do: ") + Situation();
+            reason =
+                QStringLiteral("the scan waits for something the walkthrough does not do: ") + Situation();
             return false;
         }
     }
@@ -252,8 +259,9 @@ bool ProcessDriver::Scan(const std::function<bool(QString& reason)>& beforeLast,
     say(QStringLiteral("%1%2: %3 points scanned; %4")
             .arg(name, secondAttempt ? QStringLiteral(" (second attempt)") : QString())
             .arg(total)
-            .arg(reMeasured.isEmpty() ? QStringLiteral("none flagged")
-                                      : QStringLiteral("flagged and re-measured: ") + reMeasured.join(QStringLiteral(", "))));
+            .arg(reMeasured.isEmpty()
+                     ? QStringLiteral("none flagged")
+                     : QStringLiteral("flagged and re-measured: ") + reMeasured.join(QStringLiteral(", "))));
     return true;
 }
 
@@ -293,8 +301,9 @@ bool ProcessDriver::DriftRelocated(QString& reason) {
         reason = QStringLiteral("the drift check did not relocate the instrument: ") + Situation();
         return false;
     }
-    say(QStringLiteral("%1: largest drift %2, beyond the failure limit; the instrument was located again from "
-                       "the drift measurements and \"%3\" starts over")
+    say(QStringLiteral(
+            "%1: largest drift %2, beyond the failure limit; the instrument was located again from "
+            "the drift measurements and \"%3\" starts over")
             .arg(drift->name, Inches(LargestDrift(drift->points, false)), scan->name));
     return true;
 }
@@ -311,17 +320,18 @@ bool ProcessDriver::RemovePart(QString& reason) {
 bool ProcessDriver::ExitAtToolPhase(QString& reason) {
     if (ExpectStep<ProcCheckList>(QStringLiteral("Pre-Tool Measurement Checklist"), reason) < 0)
         return false;
-    if (!robot.PressExit() || !WaitFor([this] { return window.Finished(); }, 10)) {
+    if (!robot.PressExit() || !WaitForStation([this] { return window.Finished(); }, 10)) {
         reason = QStringLiteral("Exit did not close the process window");
         return false;
     }
-    say(QStringLiteral("Exit at \"Pre-Tool Measurement Checklist\": the IML phase is recorded, the tool phase "
-                       "waits for the next launch"));
+    say(QStringLiteral(
+        "Exit at \"Pre-Tool Measurement Checklist\": the IML phase is recorded, the tool phase "
+        "waits for the next launch"));
     return true;
 }
 
 bool ProcessDriver::ProcessFinished(QString& reason) {
-    WaitFor([this] { return window.Finished(); }, 10);
+    WaitForStation([this] { return window.Finished(); }, 10);
     if (!window.Finished()) {
         reason = QStringLiteral("the walkthrough has no stage for this step: ") + Situation();
         return false;

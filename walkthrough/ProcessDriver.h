@@ -21,6 +21,10 @@ class ProcScan;
 class SimControl;
 class WalkthroughRunner;
 
+// Lets the station work (its events run) until `done` holds or `seconds` of real time pass; false
+// on time out.
+bool WaitForStation(const std::function<bool()>& done, double seconds);
+
 class ProcessDriver {
 public:
     using Say = std::function<void(const QString& line)>;
@@ -69,11 +73,8 @@ public:
     const QStringList& LastFlagged() const { return lastFlagged; }
 
 private:
-    // Lets the station work until `done` holds or `seconds` (real time) pass; false on time out.
-    bool WaitFor(const std::function<bool()>& done, double seconds);
     // The current step is a `T` named `caption` (empty: any name); its index, or -1 with the reason.
-    template <class T>
-    int ExpectStep(const QString& caption, QString& reason);
+    template <class T> int ExpectStep(const QString& caption, QString& reason);
     QString Situation() const; // where the process stands, for a failure line
     void Screenshot();
 
@@ -85,7 +86,7 @@ private:
     QString screenshotFolder;
     QString lastShot, lastShotState;
     QStringList shotNames;
-    QString dirtyBall;     // the ball DirtyBallForDrift made fail
+    QString dirtyBall;      // the ball DirtyBallForDrift made fail
     int lastScanIndex = -1; // the scan of the last scan stage; its drift check follows it
     QStringList lastFlagged;
 };

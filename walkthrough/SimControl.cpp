@@ -42,16 +42,19 @@ bool SimControl::Call(const QString& op, const QJsonObject& parameters, QJsonObj
         while ((end = buffer.indexOf('\n')) >= 0) {
             const QJsonObject message = QJsonDocument::fromJson(buffer.left(end)).object();
             buffer.remove(0, end + 1);
-            if (message.contains(QStringLiteral("event")) || message.value(QStringLiteral("id")).toInt(-1) != id)
+            if (message.contains(QStringLiteral("event")) ||
+                message.value(QStringLiteral("id")).toInt(-1) != id)
                 continue; // events (position, frames) and stale replies
             reply = message;
             if (message.value(QStringLiteral("ok")).toBool())
                 return true;
-            reason = QStringLiteral("%1 refused: %2").arg(op, message.value(QStringLiteral("reason")).toString());
+            reason =
+                QStringLiteral("%1 refused: %2").arg(op, message.value(QStringLiteral("reason")).toString());
             return false;
         }
         if (socket.state() != QAbstractSocket::ConnectedState) {
-            reason = QStringLiteral("the instrument at %1 closed the connection during %2").arg(Address(), op);
+            reason =
+                QStringLiteral("the instrument at %1 closed the connection during %2").arg(Address(), op);
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
@@ -65,7 +68,8 @@ bool SimControl::Check(QString& reason) {
     if (!Call(QStringLiteral("sim.Truth"), {}, reply, reason, 10.0))
         return false;
     if (!reply.value(QStringLiteral("balls")).isArray()) {
-        reason = QStringLiteral("the instrument at %1 answers sim.Truth without its tooling balls").arg(Address());
+        reason =
+            QStringLiteral("the instrument at %1 answers sim.Truth without its tooling balls").arg(Address());
         return false;
     }
     return true;
@@ -83,7 +87,8 @@ bool SimControl::SetPartPresent(bool present, QString& reason) {
 
 bool SimControl::MoveInstrument(const QJsonObject& transform, QString& reason) {
     QJsonObject reply;
-    return Call(QStringLiteral("sim.MoveInstrument"), {{QStringLiteral("transform"), transform}}, reply, reason);
+    return Call(QStringLiteral("sim.MoveInstrument"), {{QStringLiteral("transform"), transform}}, reply,
+                reason);
 }
 
 bool SimControl::BallReading(const QString& ball, Vector& reading, QString& reason) {

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QJsonArray>
@@ -28,16 +27,6 @@
 namespace {
 
 using Stage = ProcessDriver::Stage;
-
-bool WaitFor(const std::function<bool()>& done, double seconds) {
-    const QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000));
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 CHarlundQueltDlg* FindJobEntryWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -54,7 +43,8 @@ void Type(QLineEdit* edit, const QString& text) {
     QTest::keyClicks(edit, text);
 }
 
-// Every file below `folder`, relative to it, sorted.
+} // namespace
+
 QStringList FilesBelow(const QString& folder) {
     QStringList files;
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
@@ -64,9 +54,8 @@ QStringList FilesBelow(const QString& folder) {
     return files;
 }
 
-} // namespace
-
-Walkthrough::Walkthrough(WalkthroughOptions options, Say say) : options(std::move(options)), say(std::move(say)) {
+Walkthrough::Walkthrough(WalkthroughOptions options, Say say)
+    : options(std::move(options)), say(std::move(say)) {
     if (this->options.serial.isEmpty())
         this->options.serial = QDateTime::currentDateTime().toString(QStringLiteral("'WT-'yyyyMMdd-HHmmss"));
     if (this->options.lockName.isEmpty())
@@ -78,7 +67,8 @@ Walkthrough::Result Walkthrough::Run() {
     SimControl sim(options.host, options.port);
     QString reason;
     if (!sim.Check(reason)) {
-        say(QStringLiteral("The walkthrough runs only against the instrument simulator (radar-sim): %1.").arg(reason));
+        say(QStringLiteral("The walkthrough runs only against the instrument simulator (radar-sim): %1.")
+                .arg(reason));
         return Refused;
     }
     say(QStringLiteral("Instrument: the simulator at %1 answers its control operations").arg(sim.Address()));
@@ -131,14 +121,14 @@ bool Walkthrough::DriveJobEntry(CHarlundQueltDlg& window, ActionWrapper& context
                      [](ProcessDriver& d, QString& r) { return d.ExitAtToolPhase(r); }});
     if (!Launch(window, sim, runner, first))
         return false;
-    WaitFor([&window] { return !window.fieldsChanged; }, 10);
+    WaitForStation([&window] { return !window.fieldsChanged; }, 10);
     ShowJobEntry(window, QStringLiteral("after Exit"));
     if (window.resumeText->text() != QStringLiteral("IML Complete.  Tool Pending.")) {
         say(QStringLiteral("FAILED: the job entry does not show the job pending at its tool phase"));
         return false;
     }
-    std::vector<Stage> second{
-        {QStringLiteral("operational checks"), [](ProcessDriver& d, QString& r) { return d.OperationalChecks(r); }}};
+    std::vector<Stage> second{{QStringLiteral("operational checks"),
+                               [](ProcessDriver& d, QString& r) { return d.OperationalChecks(r); }}};
     for (Stage& stage : ToolPhase())
         second.push_back(std::move(stage));
     return Launch(window, sim, runner, second);
@@ -151,12 +141,13 @@ bool Walkthrough::TypeJob(CHarlundQueltDlg& window) {
     Type(window.serialEdit, options.serial);
     window.fieldsChanged = true;
     // The window cleans, looks up and checks the fields half a second (scaled) after a change.
-    WaitFor([&window] { return !window.fieldsChanged && window.launchButton->isEnabled(); }, 10);
+    WaitForStation([&window] { return !window.fieldsChanged && window.launchButton->isEnabled(); }, 10);
     ShowJobEntry(window, QString());
     Screenshot(window, QStringLiteral("job-entry"));
     if (!window.launchButton->isEnabled()) {
-        say(QStringLiteral("FAILED: \"Launch Process\" stays disabled: the job needs the part's tool definition "
-                           "and drive file in the data root"));
+        say(QStringLiteral(
+            "FAILED: \"Launch Process\" stays disabled: the job needs the part's tool definition "
+            "and drive file in the data root"));
         return false;
     }
     return true;
@@ -184,7 +175,8 @@ bool Walkthrough::SpoilOneReading(ActionWrapper& context, SimControl& sim) {
         say(QStringLiteral("FAILED: %1").arg(reason));
         return false;
     }
-    say(QStringLiteral("simulator: the next reading at %1 comes back 0.05 in long, once (a passing reflection)")
+    say(QStringLiteral(
+            "simulator: the next reading at %1 comes back 0.05 in long, once (a passing reflection)")
             .arg(biasedPoint));
     return true;
 }
@@ -211,8 +203,10 @@ bool Walkthrough::Launch(CHarlundQueltDlg& window, SimControl& sim, WalkthroughR
 std::vector<Stage> Walkthrough::ImlPhase() const {
     const QString biased = biasedPoint;
     return {
-        {QStringLiteral("operational checks"), [](ProcessDriver& d, QString& r) { return d.OperationalChecks(r); }},
-        {QStringLiteral("pre-IML checklist"), [](ProcessDriver& d, QString& r) { return d.SignChecklist(r); }},
+        {QStringLiteral("operational checks"),
+         [](ProcessDriver& d, QString& r) { return d.OperationalChecks(r); }},
+        {QStringLiteral("pre-IML checklist"),
+         [](ProcessDriver& d, QString& r) { return d.SignChecklist(r); }},
         {QStringLiteral("IML locate"), [](ProcessDriver& d, QString& r) { return d.Locate(r); }},
         {QStringLiteral("IML scan"),
          [biased](ProcessDriver& d, QString& r) {
@@ -232,17 +226,21 @@ std::vector<Stage> Walkthrough::ToolPhase() const {
     const double move = options.instrumentMove;
     return {
         {QStringLiteral("part removal"), [](ProcessDriver& d, QString& r) { return d.RemovePart(r); }},
-        {QStringLiteral("pre-tool checklist"), [](ProcessDriver& d, QString& r) { return d.SignChecklist(r); }},
+        {QStringLiteral("pre-tool checklist"),
+         [](ProcessDriver& d, QString& r) { return d.SignChecklist(r); }},
         {QStringLiteral("tool locate"), [](ProcessDriver& d, QString& r) { return d.Locate(r); }},
         {QStringLiteral("tool scan"),
          [move](ProcessDriver& d, QString& r) {
              return d.Scan([&d, move](QString& reason) { return d.MoveInstrument(move, reason); }, r);
          }},
-        {QStringLiteral("tool drift check"), [](ProcessDriver& d, QString& r) { return d.DriftRelocated(r); }},
+        {QStringLiteral("tool drift check"),
+         [](ProcessDriver& d, QString& r) { return d.DriftRelocated(r); }},
         {QStringLiteral("tool scan again"), [](ProcessDriver& d, QString& r) { return d.Scan(nullptr, r); }},
-        {QStringLiteral("tool drift check again"), [](ProcessDriver& d, QString& r) { return d.DriftPassed(0, r); }},
+        {QStringLiteral("tool drift check again"),
+         [](ProcessDriver& d, QString& r) { return d.DriftPassed(0, r); }},
         // The thickness analysis joins here, before the end, once the plan has it.
-        {QStringLiteral("end of the process"), [](ProcessDriver& d, QString& r) { return d.ProcessFinished(r); }},
+        {QStringLiteral("end of the process"),
+         [](ProcessDriver& d, QString& r) { return d.ProcessFinished(r); }},
     };
 }
 
@@ -250,10 +248,11 @@ void Walkthrough::ShowJobEntry(CHarlundQueltDlg& window, const QString& when) {
     QString state = window.jobTypeText->text();
     if (!window.resumeText->text().isEmpty())
         state += QStringLiteral(", ") + window.resumeText->text();
-    say(QStringLiteral("Job entry%1: part %2 (template %3), serial %4, tool %5, user %6: %7; Launch Process %8")
+    say(QStringLiteral(
+            "Job entry%1: part %2 (template %3), serial %4, tool %5, user %6: %7; Launch Process %8")
             .arg(when.isEmpty() ? QString() : QStringLiteral(" ") + when, window.partEdit->text(),
-                 window.templateText->text().trimmed(), window.serialEdit->text(), window.toolCombo->currentText(),
-                 window.userEdit->text(), state,
+                 window.templateText->text().trimmed(), window.serialEdit->text(),
+                 window.toolCombo->currentText(), window.userEdit->text(), state,
                  window.launchButton->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled")));
 }
 
@@ -276,5 +275,6 @@ void Walkthrough::PrintJobFolder() {
     say(QStringLiteral("Backup: %1 (%2 files%3)")
             .arg(QDir::cleanPath(backupJobFolder))
             .arg(backup.size())
-            .arg(backup == files ? QStringLiteral(", the same names") : QStringLiteral(", NOT the same names")));
+            .arg(backup == files ? QStringLiteral(", the same names")
+                                 : QStringLiteral(", NOT the same names")));
 }

@@ -21,6 +21,9 @@ class CHarlundQueltDlg;
 class SimControl;
 class WalkthroughRunner;
 
+// Every file below `folder`, relative to it, sorted.
+QStringList FilesBelow(const QString& folder);
+
 struct WalkthroughOptions {
     QString dataRoot; // the station's local data root, ending in '/'
     QString host = QStringLiteral("127.0.0.1");
@@ -31,8 +34,8 @@ struct WalkthroughOptions {
     QString user = QStringLiteral("walkthrough");
     // Leave the job at its tool phase with Exit, then launch it again and resume it there.
     bool resumeAtToolPhase = false;
-    QString lockName; // the single-instance lock; empty: the station's own
-    QString screenshotFolder; // empty: no screenshots
+    QString lockName;              // the single-instance lock; empty: the station's own
+    QString screenshotFolder;      // empty: no screenshots
     double instrumentMove = 0.004; // inches the instrument moves before the tool drift check
 };
 
@@ -51,7 +54,8 @@ public:
     QString BiasedPoint() const { return biasedPoint; }
 
 private:
-    bool DriveJobEntry(CHarlundQueltDlg& window, ActionWrapper& context, SimControl& sim, WalkthroughRunner& runner);
+    bool DriveJobEntry(CHarlundQueltDlg& window, ActionWrapper& context, SimControl& sim,
+                       WalkthroughRunner& runner);
     bool TypeJob(CHarlundQueltDlg& window);
     // A transient bias at one drive point (its reading comes back long, once); the scan must flag it.
     bool SpoilOneReading(ActionWrapper& context, SimControl& sim);

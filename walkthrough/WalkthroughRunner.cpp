@@ -18,7 +18,8 @@ int WalkthroughRunner::RunModal(QDialog& dialog) {
     return ScriptedModalRunner::RunModal(dialog);
 }
 
-QMessageBox::StandardButton WalkthroughRunner::MessageBox(const QString& text, QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton WalkthroughRunner::MessageBox(const QString& text,
+                                                          QMessageBox::StandardButtons buttons,
                                                           QMessageBox::Icon icon, const QString& title) {
     say(QStringLiteral("  message: %1").arg(QString(text).replace('\n', QStringLiteral(" / "))));
     return ScriptedModalRunner::MessageBox(text, buttons, icon, title);

@@ -15,31 +15,34 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("QUELT Walkthrough"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Runs the demo job of the thickness process on the station's windows against radar-sim and "
-                       "prints one line per step, then the job folder. Refuses any instrument that does not answer "
-                       "the simulator's control operations."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Runs the demo job of the thickness process on the station's windows against radar-sim and "
+        "prints one line per step, then the job folder. Refuses any instrument that does not answer "
+        "the simulator's control operations."));
     parser.addHelpOption();
-    const QCommandLineOption dataRoot(QStringLiteral("data-root"),
-                                      QStringLiteral("Local data root (default: $QUELT_DATA_ROOT, else ~/QUELT Data/)."),
-                                      QStringLiteral("DIR"));
-    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Simulator address."), QStringLiteral("HOST"),
-                                  QStringLiteral("127.0.0.1"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Simulator port."), QStringLiteral("PORT"),
-                                  QStringLiteral("8000"));
-    const QCommandLineOption part(QStringLiteral("part"), QStringLiteral("Part number typed."), QStringLiteral("PART"),
-                                  QStringLiteral("DEMO-1001"));
-    const QCommandLineOption serial(QStringLiteral("serial"),
-                                    QStringLiteral("Serial number typed (default: a new job, WT-<date>-<time>)."),
-                                    QStringLiteral("SERIAL"));
-    const QCommandLineOption tool(QStringLiteral("tool"), QStringLiteral("Tool number typed."), QStringLiteral("TOOL"),
-                                  QStringLiteral("T100"));
-    const QCommandLineOption resume(QStringLiteral("resume"),
-                                    QStringLiteral("Leave the job after its IML phase, then launch it again and "
-                                                   "finish it from its tool phase."));
-    const QCommandLineOption screenshots(QStringLiteral("screenshots"),
-                                         QStringLiteral("Save a picture of the windows at every step into DIR."),
-                                         QStringLiteral("DIR"));
+    const QCommandLineOption dataRoot(
+        QStringLiteral("data-root"),
+        QStringLiteral("Local data root (default: $QUELT_DATA_ROOT, else ~/QUELT Data/)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Simulator address."),
+                                  QStringLiteral("HOST"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Simulator port."),
+                                  QStringLiteral("PORT"), QStringLiteral("8000"));
+    const QCommandLineOption part(QStringLiteral("part"), QStringLiteral("Part number typed."),
+                                  QStringLiteral("PART"), QStringLiteral("DEMO-1001"));
+    const QCommandLineOption serial(
+        QStringLiteral("serial"),
+        QStringLiteral("Serial number typed (default: a new job, WT-<date>-<time>)."),
+        QStringLiteral("SERIAL"));
+    const QCommandLineOption tool(QStringLiteral("tool"), QStringLiteral("Tool number typed."),
+                                  QStringLiteral("TOOL"), QStringLiteral("T100"));
+    const QCommandLineOption resume(
+        QStringLiteral("resume"),
+        QStringLiteral("Leave the job after its IML phase, then launch it again and "
+                       "finish it from its tool phase."));
+    const QCommandLineOption screenshots(
+        QStringLiteral("screenshots"),
+        QStringLiteral("Save a picture of the windows at every step into DIR."), QStringLiteral("DIR"));
     parser.addOptions({dataRoot, host, port, part, serial, tool, resume, screenshots});
     parser.process(app);
 

@@ -18,17 +18,16 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QRegularExpression>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace {
@@ -41,15 +40,6 @@ const QStringList kPreToolChecklist{"Remove the part and the release film."};
 Vector VectorOf(const QJsonValue& value) {
     const QJsonArray a = value.toArray();
     return Vector(a.at(0).toDouble(), a.at(1).toDouble(), a.at(2).toDouble());
-}
-
-QStringList FilesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 QByteArray Bytes(const QString& path) {
@@ -86,7 +76,8 @@ protected:
         QueltSettings settings;
         settings.checklistPreIml = kPreImlChecklist;
         settings.checklistPreTool = kPreToolChecklist;
-        ASSERT_TRUE(SettingsFile::Save(root + "QUELT_Config/" + SettingsFile::kFileName, settings, nullptr).ok);
+        ASSERT_TRUE(
+            SettingsFile::Save(root + "QUELT_Config/" + SettingsFile::kFileName, settings, nullptr).ok);
     }
 
     // Runs the walkthrough on the demo job "SN-0001"; `onLine` sees every line as it is printed.
@@ -110,15 +101,16 @@ protected:
     }
 
     QJsonObject Truth(const QJsonArray& points = {}) {
-        const SimOutcome outcome =
-            sim->Instrument().Execute("sim.Truth", points.isEmpty() ? QJsonObject{} : QJsonObject{{"points", points}});
+        const SimOutcome outcome = sim->Instrument().Execute(
+            "sim.Truth", points.isEmpty() ? QJsonObject{} : QJsonObject{{"points", points}});
         EXPECT_TRUE(outcome.ok) << outcome.reason.toStdString();
         return outcome.fields;
     }
     Transform TrueInstrumentToTool() {
         Transform t;
         QString error;
-        EXPECT_TRUE(SimTransformJson::Read(Truth().value("instrumentToTool"), t, error)) << error.toStdString();
+        EXPECT_TRUE(SimTransformJson::Read(Truth().value("instrumentToTool"), t, error))
+            << error.toStdString();
         return t;
     }
 
@@ -149,7 +141,8 @@ protected:
         const Vector instrument = scene.instrumentToTool * Vector();
         std::map<QString, double> sigmas;
         for (const SimBall& ball : scene.balls)
-            sigmas[ball.name] = model.BallCentreSigma((ball.centre - instrument).Length(), ball.noiseFactor).across;
+            sigmas[ball.name] =
+                model.BallCentreSigma((ball.centre - instrument).Length(), ball.noiseFactor).across;
         return sigmas;
     }
     // How far the tool definition's nominals lie off the true ball centres at most (the demo's
@@ -225,7 +218,8 @@ const QStringList kOneLaunchLines{
     "simulator: the next reading at ",
     "Launch Process: the process window opens",
     "Laser Radar Operational Checks: Linearization DONE, Self Test DONE",
-    "Pre-IML Measurement Checklist: 2 instructions signed, the last \"Completed by 'walkthrough' and signed at",
+    "Pre-IML Measurement Checklist: 2 instructions signed, the last \"Completed by 'walkthrough' and signed "
+    "at",
     "Measure Tooling Balls (IML phase): TB1, TB2, TB3 steered onto with the video pane and measured by hand, "
     "the other 5 measured automatically",
     "simulator: TB",
@@ -260,8 +254,8 @@ TEST_F(WalkthroughJob, TheThicknessProcessRunsEndToEndAndItsFilesHoldTheTruth) {
     ASSERT_EQ(RunWalkthrough(false), Walkthrough::Done) << lines.join('\n').toStdString();
     ExpectLinesInOrder(lines, kOneLaunchLines);
     // The spoiled reading was flagged with the bias in its error and re-measured true.
-    const QString imlScanLine = *std::find_if(lines.begin(), lines.end(),
-                                              [](const QString& l) { return l.startsWith("Scan IML Surface: "); });
+    const QString imlScanLine = *std::find_if(
+        lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("Scan IML Surface: "); });
     const QRegularExpressionMatch flagged =
         QRegularExpression(biasedPoint + R"( \(error (-?[0-9.]+) in -> (-?[0-9.]+) in\))").match(imlScanLine);
     ASSERT_TRUE(flagged.hasMatch()) << imlScanLine.toStdString();
@@ -368,7 +362,8 @@ TEST_F(WalkthroughJob, AJobLeftAfterItsImlPhaseIsResumedAtItsToolPhase) {
     // The IML files as the first launch left them.
     std::map<QString, QByteArray> imlFiles;
     const QString d = QDate::currentDate().toString("MM-dd-yy");
-    const QStringList imlNames{"QD-100_SN-0001_P0_" + d + ".csv", "QUELT/QUELT_QD-100_SN-0001_P0_" + d + ".csv",
+    const QStringList imlNames{"QD-100_SN-0001_P0_" + d + ".csv",
+                               "QUELT/QUELT_QD-100_SN-0001_P0_" + d + ".csv",
                                "QUELT/QUELT_QD-100_SN-0001_IML_TB0_" + d + ".csv",
                                "QUELT/QUELT_QD-100_SN-0001_IML_DRIFT0_" + d + ".csv"};
     QStringList filesAtExit;
@@ -381,16 +376,17 @@ TEST_F(WalkthroughJob, AJobLeftAfterItsImlPhaseIsResumedAtItsToolPhase) {
     };
     ASSERT_EQ(RunWalkthrough(true, onLine), Walkthrough::Done) << lines.join('\n').toStdString();
 
-    ExpectLinesInOrder(lines, {"Check Tooling Balls for Drift: 7 of 8 balls measured",
-                               "Exit at \"Pre-Tool Measurement Checklist\"",
-                               "Job entry after Exit: part DEMO-1001 (template QD-100), serial SN-0001, tool T100, "
-                               "user walkthrough: Pre-Comp, IML Complete.  Tool Pending.; Launch Process enabled",
-                               "Launch Process: the process window opens",
-                               "Laser Radar Operational Checks: Linearization DONE, Self Test DONE; the process goes "
-                               "on at \"Pre-Tool Measurement Checklist\"",
-                               "simulator: the part is taken off the tool",
-                               "Measure Tooling Balls (tool phase)", "Check Tooling Balls for Drift: largest drift",
-                               "Scan Tool Surface (second attempt)", "Process finished", "Walkthrough finished."});
+    ExpectLinesInOrder(
+        lines,
+        {"Check Tooling Balls for Drift: 7 of 8 balls measured", "Exit at \"Pre-Tool Measurement Checklist\"",
+         "Job entry after Exit: part DEMO-1001 (template QD-100), serial SN-0001, tool T100, "
+         "user walkthrough: Pre-Comp, IML Complete.  Tool Pending.; Launch Process enabled",
+         "Launch Process: the process window opens",
+         "Laser Radar Operational Checks: Linearization DONE, Self Test DONE; the process goes "
+         "on at \"Pre-Tool Measurement Checklist\"",
+         "simulator: the part is taken off the tool", "Measure Tooling Balls (tool phase)",
+         "Check Tooling Balls for Drift: largest drift", "Scan Tool Surface (second attempt)",
+         "Process finished", "Walkthrough finished."});
     // The first launch wrote the IML phase and nothing of the tool phase; the second added the tool
     // phase's files and left the IML files as they were.
     for (const QString& name : imlNames) {
