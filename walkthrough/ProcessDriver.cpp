@@ -112,6 +112,8 @@ void ProcessDriver::Screenshot() {
         name += QStringLiteral("-again");
     lastShot = name.section(QStringLiteral("-again"), 0, 0);
     shotNames << name;
+    // The video pane shows a frame a few times a second: one arrives before the picture.
+    WaitForStation([] { return false; }, 0.6);
     const QString path = QDir(screenshotFolder).filePath(name + QStringLiteral(".png"));
     if (!window.grab().save(path))
         say(QStringLiteral("  (could not save the screenshot %1)").arg(path));
