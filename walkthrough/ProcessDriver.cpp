@@ -102,19 +102,18 @@ void ProcessDriver::Screenshot() {
     const ProcStep* step = Context().CurrentStep();
     QString slug = step ? step->name.toLower() : QString();
     slug.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
-    QString name =
+    const QString name =
         QStringLiteral("process-%1-%2").arg(Context().currentStep, 2, 10, QLatin1Char('0')).arg(slug);
     const QString state = robot.StatusLine1() + robot.StatusLine2() + robot.VisibleActions().join(',');
     if (name == lastShot && state == lastShotState)
         return;
+    const QString file = shotNames.contains(name) ? name + QStringLiteral("-again") : name;
+    lastShot = name;
     lastShotState = state;
-    if (name == lastShot || shotNames.contains(name))
-        name += QStringLiteral("-again");
-    lastShot = name.section(QStringLiteral("-again"), 0, 0);
     shotNames << name;
     // The video pane shows a frame a few times a second: one arrives before the picture.
     WaitForStation([] { return false; }, 0.6);
-    const QString path = QDir(screenshotFolder).filePath(name + QStringLiteral(".png"));
+    const QString path = QDir(screenshotFolder).filePath(file + QStringLiteral(".png"));
     if (!window.grab().save(path))
         say(QStringLiteral("  (could not save the screenshot %1)").arg(path));
 }
