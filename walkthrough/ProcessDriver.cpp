@@ -151,6 +151,10 @@ bool ProcessDriver::SignChecklist(QString& reason) {
                      .arg(rows);
         return false;
     }
+    if (rows == 0) {
+        say(QStringLiteral("%1: no instructions in the settings; \"Check Off\" completed it").arg(name));
+        return true;
+    }
     say(QStringLiteral("%1: %2 %3 signed, the last \"%4\"")
             .arg(name)
             .arg(signedRows)

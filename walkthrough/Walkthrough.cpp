@@ -72,6 +72,13 @@ Walkthrough::Result Walkthrough::Run() {
         return Refused;
     }
     say(QStringLiteral("Instrument: the simulator at %1 answers its control operations").arg(sim.Address()));
+    // A simulator an earlier run left behind: its faults go and the part is back on the tool.
+    QJsonObject reply;
+    if (!sim.Call(QStringLiteral("sim.ClearFaults"), {}, reply, reason) ||
+        !sim.SetPartPresent(true, reason)) {
+        say(QStringLiteral("FAILED: %1").arg(reason));
+        return Failed;
+    }
     if (!QDir().mkpath(options.dataRoot)) {
         say(QStringLiteral("Cannot create the data root %1").arg(options.dataRoot));
         return Failed;
