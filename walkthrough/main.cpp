@@ -9,6 +9,10 @@
 #include <QTextStream>
 
 int main(int argc, char** argv) {
+    // Without a display the windows are drawn offscreen: they need no screen to be driven.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Its own profile: the operator's remembered window rectangles stay as they are.
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
