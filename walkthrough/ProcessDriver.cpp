@@ -8,11 +8,14 @@
 #include "steps/ProcDrift.h"
 #include "steps/ProcLocate.h"
 #include "steps/ProcOpCheck.h"
+#include "steps/ProcResults.h"
 #include "steps/ProcScan.h"
+#include "steps/ProcToolReValResults.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -332,6 +335,100 @@ bool ProcessDriver::ExitAtToolPhase(QString& reason) {
     say(QStringLiteral(
         "Exit at \"Pre-Tool Measurement Checklist\": the IML phase is recorded, the tool phase "
         "waits for the next launch"));
+    return true;
+}
+
+bool ProcessDriver::Results(QString& reason) {
+    // The step after the last drift check starts once the drift check's files are written.
+    WaitForStation(
+        [this] { return window.Finished() || Context().StepAs<ProcResults>(Context().currentStep); }, 10);
+    const int index =
+        ExpectStep<ProcResults>(QStringLiteral("Analyze Measurements to Compute Thickness"), reason);
+    if (index < 0)
+        return false;
+    const ProcResults& results = *Context().StepAs<ProcResults>(index);
+    const JobPaths paths = Context().Paths();
+    const QString report = paths.jobRecordFolder() + paths.thicknessReportName(results.reportDate);
+    if (!QFile::exists(report)) {
+        reason = QStringLiteral("the thickness report %1 was not written: %2").arg(report, Situation());
+        return false;
+    }
+    thickness.report = report;
+    thickness.pdf = paths.jobRecordFolder() + paths.thicknessPdfName(results.reportDate);
+    thickness.summary = QStringList{robot.StatusLine1(), robot.StatusLine2()};
+    if (!robot.Press(QStringLiteral("Export PDF")) || !QFile::exists(thickness.pdf)) {
+        reason = QStringLiteral("\"Export PDF\" did not write %1: %2").arg(thickness.pdf, Situation());
+        return false;
+    }
+    QStringList thick, thin;
+    for (const ThicknessItem* item : results.items)
+        if (item->outOfTolerance)
+            (item->excessRounded > 0 ? thick : thin) << item->name;
+    const auto names = [](const QStringList& list) {
+        return list.isEmpty() ? QStringLiteral("none") : list.join(QStringLiteral(", "));
+    };
+    say(QStringLiteral("%1: %2 points paired; out of tolerance thick %3, thin %4; the report and "
+                       "(\"Export PDF\") its PDF written; \"Done\"")
+            .arg(results.name)
+            .arg(results.items.GetSize())
+            .arg(names(thick), names(thin)));
+    if (!robot.Press(QStringLiteral("Done"))) {
+        reason = QStringLiteral("\"Done\" could not be pressed: ") + Situation();
+        return false;
+    }
+    return true;
+}
+
+bool ProcessDriver::MeasureTargets(QString& reason) {
+    const int index = ExpectStep<ProcLocate>(QStringLiteral("Measure T1 and T2 Points"), reason);
+    if (index < 0)
+        return false;
+    const ProcLocate& targets = *Context().StepAs<ProcLocate>(index);
+    // A target the beam misses stays unmeasured: "Auto Mode" goes round the rest again.
+    for (int round = 0; round < 5 && Context().currentStep == index && !window.Finished(); ++round)
+        if (!robot.Press(QStringLiteral("Auto Mode"))) {
+            reason = QStringLiteral("the T1 and T2 points wait for something the walkthrough does not do: ") +
+                     Situation();
+            return false;
+        }
+    if (Context().currentStep == index || window.Finished()) {
+        reason = QStringLiteral("the T1 and T2 points were not all measured: ") + Situation();
+        return false;
+    }
+    QStringList names;
+    for (int i = 0; i < targets.points.GetSize(); ++i)
+        names << targets.points.GetAt(i)->name;
+    say(QStringLiteral("%1: %2 measured automatically, aimed by the located transform")
+            .arg(targets.name, names.join(QStringLiteral(", "))));
+    return true;
+}
+
+bool ProcessDriver::ApplyReValuedBalls(QString& reason) {
+    // The registration runs the analysis program when the step starts.
+    WaitForStation(
+        [this] { return window.Finished() || Context().StepAs<ProcToolReValResults>(Context().currentStep); },
+        60);
+    const int index =
+        ExpectStep<ProcToolReValResults>(QStringLiteral("Confirm Results and Update Tool File"), reason);
+    if (index < 0)
+        return false;
+    const QString name = Context().CurrentStep()->name;
+    const QStringList names = robot.ListColumn(0), values = robot.ListColumn(1);
+    QStringList shown;
+    for (int row = 0; row < names.size(); ++row)
+        shown << QStringLiteral("%1 %2").arg(names[row], values.value(row));
+    if (values.value(names.indexOf(QStringLiteral("Status"))) != QStringLiteral("0")) {
+        reason = QStringLiteral("the registration did not succeed: ") + shown.join(QStringLiteral(", "));
+        return false;
+    }
+    const qsizetype messagesBefore = runner.messages.size();
+    if (!robot.Press(QStringLiteral("Apply new TB")) ||
+        !runner.messages.mid(messagesBefore).contains(QStringLiteral("Data committed successfully!"))) {
+        reason = QStringLiteral("\"Apply new TB\" did not install the revalued balls: ") + Situation();
+        return false;
+    }
+    say(QStringLiteral("%1: %2; \"Apply new TB\" installed the revalued tooling balls")
+            .arg(name, shown.join(QStringLiteral(", "))));
     return true;
 }
 

@@ -59,6 +59,14 @@ public:
     bool RemovePart(QString& reason);
     // At the pre-tool checklist: the operator leaves with Exit; the IML phase stays recorded.
     bool ExitAtToolPhase(QString& reason);
+    // "Analyze Measurements to Compute Thickness": the report is written, "Export PDF" writes its
+    // PDF beside it, then "Done".
+    bool Results(QString& reason);
+    // "Measure T1 and T2 Points": measured automatically, aimed by the located transform.
+    bool MeasureTargets(QString& reason);
+    // "Confirm Results and Update Tool File": the registration succeeded; "Apply new TB" installs
+    // the revalued balls.
+    bool ApplyReValuedBalls(QString& reason);
     // The plan has run to its end and the window closed with OK.
     bool ProcessFinished(QString& reason);
 
@@ -71,6 +79,12 @@ public:
     ActionWrapper& Context() const;
     // The points the last scan stage re-measured, by name.
     const QStringList& LastFlagged() const { return lastFlagged; }
+    // What the results stage saw: the report's path and its two summary lines (empty before).
+    struct ThicknessSeen {
+        QString report, pdf;
+        QStringList summary;
+    };
+    const ThicknessSeen& Thickness() const { return thickness; }
 
 private:
     // The current step is a `T` named `caption` (empty: any name); its index, or -1 with the reason.
@@ -89,4 +103,5 @@ private:
     QString dirtyBall;      // the ball DirtyBallForDrift made fail
     int lastScanIndex = -1; // the scan of the last scan stage; its drift check follows it
     QStringList lastFlagged;
+    ThicknessSeen thickness;
 };

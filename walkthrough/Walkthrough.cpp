@@ -9,6 +9,7 @@
 #include "data/ScanPointList.h"
 #include "steps/DMain.h"
 #include "steps/RadarConnectionFile.h"
+#include "zel/ZelProcess.h"
 #include "zel/ZelText.h"
 
 #include <QApplication>
@@ -72,12 +73,22 @@ Walkthrough::Result Walkthrough::Run() {
         return Refused;
     }
     say(QStringLiteral("Instrument: the simulator at %1 answers its control operations").arg(sim.Address()));
-    // A simulator an earlier run left behind: its faults go and the part is back on the tool.
+    // A simulator an earlier run left behind: its faults go and the part is back on the tool (a
+    // revaluation measures the bare tool: the part comes off).
     QJsonObject reply;
     if (!sim.Call(QStringLiteral("sim.ClearFaults"), {}, reply, reason) ||
-        !sim.SetPartPresent(true, reason)) {
+        !sim.SetPartPresent(!options.revalue, reason)) {
         say(QStringLiteral("FAILED: %1").arg(reason));
         return Failed;
+    }
+    if (options.revalue) {
+        say(QStringLiteral("simulator: the part is taken off the tool (sim.SetPartPresent)"));
+        QString analysis;
+        if (!TYInstBase::FindTYExe(analysis)) {
+            say(QStringLiteral("FAILED: the analysis program tessaly-standin is neither beside the "
+                               "walkthrough nor on PATH"));
+            return Failed;
+        }
     }
     if (!QDir().mkpath(options.dataRoot)) {
         say(QStringLiteral("Cannot create the data root %1").arg(options.dataRoot));
@@ -108,25 +119,37 @@ Walkthrough::Result Walkthrough::Run() {
         QTimer::singleShot(0, drive);
         station.InitInstance();
     }
-    PrintJobFolder();
+    if (options.revalue) {
+        PrintReValueFiles();
+    } else {
+        PrintJobFolder();
+        PrintThicknessReport();
+    }
     say(done ? QStringLiteral("Walkthrough finished.") : QStringLiteral("Walkthrough FAILED."));
     return done ? Done : Failed;
 }
 
 bool Walkthrough::DriveJobEntry(CHarlundQueltDlg& window, ActionWrapper& context, SimControl& sim,
                                 WalkthroughRunner& runner) {
+    if (options.revalue) {
+        if (!TypeJob(window))
+            return false;
+        const bool revalued = Launch(*window.reValueButton, sim, runner, ReValuation());
+        FindReValueFiles(context);
+        return revalued;
+    }
     if (!TypeJob(window) || !SpoilOneReading(context, sim))
         return false;
     if (!options.resumeAtToolPhase) {
         std::vector<Stage> stages = ImlPhase();
         for (Stage& stage : ToolPhase())
             stages.push_back(std::move(stage));
-        return Launch(window, sim, runner, stages);
+        return Launch(*window.launchButton, sim, runner, stages);
     }
     std::vector<Stage> first = ImlPhase();
     first.push_back({QStringLiteral("exit at the tool phase"),
                      [](ProcessDriver& d, QString& r) { return d.ExitAtToolPhase(r); }});
-    if (!Launch(window, sim, runner, first))
+    if (!Launch(*window.launchButton, sim, runner, first))
         return false;
     WaitForStation([&window] { return !window.fieldsChanged; }, 10);
     ShowJobEntry(window, QStringLiteral("after Exit"));
@@ -138,7 +161,7 @@ bool Walkthrough::DriveJobEntry(CHarlundQueltDlg& window, ActionWrapper& context
                                [](ProcessDriver& d, QString& r) { return d.OperationalChecks(r); }}};
     for (Stage& stage : ToolPhase())
         second.push_back(std::move(stage));
-    return Launch(window, sim, runner, second);
+    return Launch(*window.launchButton, sim, runner, second);
 }
 
 bool Walkthrough::TypeJob(CHarlundQueltDlg& window) {
@@ -188,7 +211,7 @@ bool Walkthrough::SpoilOneReading(ActionWrapper& context, SimControl& sim) {
     return true;
 }
 
-bool Walkthrough::Launch(CHarlundQueltDlg& window, SimControl& sim, WalkthroughRunner& runner,
+bool Walkthrough::Launch(QPushButton& button, SimControl& sim, WalkthroughRunner& runner,
                          const std::vector<Stage>& stages) {
     bool opened = false, ok = false;
     runner.QueueDialog([&](QDialog& dialog) {
@@ -196,14 +219,16 @@ bool Walkthrough::Launch(CHarlundQueltDlg& window, SimControl& sim, WalkthroughR
         if (!process)
             return int(QDialog::Rejected);
         opened = true;
-        say(QStringLiteral("Launch Process: the process window opens"));
+        say(QStringLiteral("%1: the process window opens").arg(button.text()));
         ProcessDriver driver(*process, sim, runner, say, options.screenshotFolder);
         ok = driver.Run(stages);
+        if (!driver.Thickness().report.isEmpty())
+            thickness = driver.Thickness();
         return process->result();
     });
-    window.launchButton->click();
+    button.click();
     if (!opened)
-        say(QStringLiteral("FAILED: \"Launch Process\" did not open the process window"));
+        say(QStringLiteral("FAILED: \"%1\" did not open the process window").arg(button.text()));
     return opened && ok;
 }
 
@@ -245,10 +270,52 @@ std::vector<Stage> Walkthrough::ToolPhase() const {
         {QStringLiteral("tool scan again"), [](ProcessDriver& d, QString& r) { return d.Scan(nullptr, r); }},
         {QStringLiteral("tool drift check again"),
          [](ProcessDriver& d, QString& r) { return d.DriftPassed(0, r); }},
-        // The thickness analysis joins here, before the end, once the plan has it.
+        {QStringLiteral("thickness results"), [](ProcessDriver& d, QString& r) { return d.Results(r); }},
         {QStringLiteral("end of the process"),
          [](ProcessDriver& d, QString& r) { return d.ProcessFinished(r); }},
     };
+}
+
+std::vector<Stage> Walkthrough::ReValuation() const {
+    return {
+        {QStringLiteral("operational checks"),
+         [](ProcessDriver& d, QString& r) { return d.OperationalChecks(r); }},
+        {QStringLiteral("revaluation checklist"),
+         [](ProcessDriver& d, QString& r) { return d.SignChecklist(r); }},
+        {QStringLiteral("tool locate"), [](ProcessDriver& d, QString& r) { return d.Locate(r); }},
+        {QStringLiteral("T1 and T2 points"),
+         [](ProcessDriver& d, QString& r) { return d.MeasureTargets(r); }},
+        {QStringLiteral("tool surface scan"),
+         [](ProcessDriver& d, QString& r) { return d.Scan(nullptr, r); }},
+        {QStringLiteral("revaluation results"),
+         [](ProcessDriver& d, QString& r) { return d.ApplyReValuedBalls(r); }},
+        {QStringLiteral("end of the process"),
+         [](ProcessDriver& d, QString& r) { return d.ProcessFinished(r); }},
+    };
+}
+
+void Walkthrough::FindReValueFiles(ActionWrapper& context) {
+    const JobPaths paths = context.Paths();
+    toolBallFile = paths.toolingBallDefinitionFile();
+    reValueBackups.clear();
+    // The file the revaluation replaced stays beside it, named with the revaluation's time.
+    for (const QString& name :
+         GetFilesInDirectory(JobPaths::PreReValueBackupFile(toolBallFile, QStringLiteral("*"))))
+        reValueBackups << paths.toolDefinitionFolder() + name;
+    const QDir backupPart(paths.backupPartFolder());
+    for (const QString& folder :
+         backupPart.entryList({context.toolNumber + QStringLiteral(" - Reval *")}, QDir::Dirs))
+        for (const QString& file : FilesBelow(backupPart.filePath(folder)))
+            reValueBackups << backupPart.filePath(folder + u'/' + file);
+}
+
+void Walkthrough::PrintReValueFiles() {
+    if (toolBallFile.isEmpty())
+        return;
+    say(QStringLiteral("Tooling ball file: %1").arg(QDir::cleanPath(toolBallFile)));
+    say(QStringLiteral("Backups (%1):").arg(reValueBackups.size()));
+    for (const QString& file : reValueBackups)
+        say(QStringLiteral("  %1").arg(QDir::cleanPath(file)));
 }
 
 void Walkthrough::ShowJobEntry(CHarlundQueltDlg& window, const QString& when) {
@@ -269,6 +336,14 @@ void Walkthrough::Screenshot(QWidget& window, const QString& name) {
     const QString path = QDir(options.screenshotFolder).filePath(name + QStringLiteral(".png"));
     if (!window.grab().save(path))
         say(QStringLiteral("  (could not save the screenshot %1)").arg(path));
+}
+
+void Walkthrough::PrintThicknessReport() {
+    if (thickness.report.isEmpty())
+        return;
+    say(QStringLiteral("Thickness report: %1").arg(QDir::cleanPath(thickness.report)));
+    for (const QString& line : thickness.summary)
+        say(line);
 }
 
 void Walkthrough::PrintJobFolder() {

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Runs the demo job of the thickness process on the station's windows against radar-sim and "
-        "prints one line per step, then the job folder. Refuses any instrument that does not answer "
-        "the simulator's control operations."));
+        "prints one line per step, then the job folder, the thickness report and its summary. "
+        "Refuses any instrument that does not answer the simulator's control operations."));
     parser.addHelpOption();
     const QCommandLineOption dataRoot(
         QStringLiteral("data-root"),
@@ -44,10 +44,15 @@ int main(int argc, char** argv) {
         QStringLiteral("resume"),
         QStringLiteral("Leave the job after its IML phase, then launch it again and "
                        "finish it from its tool phase."));
+    const QCommandLineOption revalue(
+        QStringLiteral("revalue"),
+        QStringLiteral("Revalue the tool instead (\"Revalue Tool\"): the part is taken off first; "
+                       "prints the installed tooling ball file and its backups. Needs tessaly-standin "
+                       "beside this program or on PATH."));
     const QCommandLineOption screenshots(
         QStringLiteral("screenshots"),
         QStringLiteral("Save a picture of the windows at every step into DIR."), QStringLiteral("DIR"));
-    parser.addOptions({dataRoot, host, port, part, serial, tool, resume, screenshots});
+    parser.addOptions({dataRoot, host, port, part, serial, tool, resume, revalue, screenshots});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -65,6 +70,11 @@ int main(int argc, char** argv) {
     options.serial = parser.value(serial);
     options.tool = parser.value(tool);
     options.resumeAtToolPhase = parser.isSet(resume);
+    options.revalue = parser.isSet(revalue);
+    if (options.revalue && options.resumeAtToolPhase) {
+        out << "quelt-walkthrough: --revalue and --resume do not go together\n";
+        return 2;
+    }
     options.screenshotFolder = parser.value(screenshots);
 
     Walkthrough walkthrough(options, [&out](const QString& line) { out << line << Qt::endl; });

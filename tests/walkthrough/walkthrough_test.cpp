@@ -8,6 +8,7 @@
 #include "SimErrorModel.h"
 #include "SimFault.h"
 #include "SimServer.h"
+#include "StandinOnPath.h"
 #include "Walkthrough.h"
 #include "data/LocPointList.h"
 #include "data/ScanPointList.h"
@@ -20,6 +21,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -66,7 +68,7 @@ protected:
         TimeScale::Set(0);
         ASSERT_TRUE(dir.isValid());
         root = dir.filePath("QUELT Data") + "/";
-        scene = SimDemo::BuildScene();
+        scene = DemoScene();
         scene.timeScale = 0;
         sim = std::make_unique<SimServer>(scene);
         sim->SetFrameSize(32, 24);
@@ -80,13 +82,18 @@ protected:
             SettingsFile::Save(root + "QUELT_Config/" + SettingsFile::kFileName, settings, nullptr).ok);
     }
 
-    // Runs the walkthrough on the demo job "SN-0001"; `onLine` sees every line as it is printed.
-    Walkthrough::Result RunWalkthrough(bool resume, const std::function<void(const QString&)>& onLine = {}) {
+    virtual SimScene DemoScene() const { return SimDemo::BuildScene(); }
+
+    // Runs the walkthrough on the demo job "SN-0001" (or a revaluation of its tool); `onLine` sees
+    // every line as it is printed.
+    Walkthrough::Result RunWalkthrough(bool resume, const std::function<void(const QString&)>& onLine = {},
+                                       bool revalue = false) {
         WalkthroughOptions options;
         options.dataRoot = root;
         options.port = sim->Port();
         options.serial = "SN-0001";
         options.resumeAtToolPhase = resume;
+        options.revalue = revalue;
         options.lockName = "quelt-walkthrough-test-" + QString::number(QCoreApplication::applicationPid());
         Walkthrough walkthrough(options, [&](const QString& line) {
             lines << line;
@@ -97,6 +104,8 @@ protected:
         jobFolder = walkthrough.JobFolder();
         backupFolder = walkthrough.BackupJobFolder();
         biasedPoint = walkthrough.BiasedPoint();
+        toolBallFile = walkthrough.ToolBallFile();
+        reValueBackups = walkthrough.ReValueBackups();
         return result;
     }
 
@@ -126,7 +135,9 @@ protected:
                           "QUELT/QUELT_QD-100_SN-0001_IML_DRIFT0_" + d + ".csv",
                           "QUELT/QUELT_QD-100_SN-0001_TOOL_DRIFT0_" + d + ".csv",
                           "QUELT/QUELT_QD-100_SN-0001_P0_" + d + ".csv",
-                          "QUELT/QUELT_QD-100_SN-0001_T0_" + d + ".csv"};
+                          "QUELT/QUELT_QD-100_SN-0001_T0_" + d + ".csv",
+                          "QUELT/QUELT_QD-100_SN-0001_THICKNESS0_" + d + ".csv",
+                          "QUELT/QUELT_QD-100_SN-0001_THICKNESS0_" + d + ".pdf"};
         files.sort();
         return files;
     }
@@ -208,6 +219,8 @@ protected:
     std::unique_ptr<SimServer> sim;
     QStringList lines;
     QString jobFolder, backupFolder, biasedPoint;
+    QString toolBallFile;
+    QStringList reValueBackups;
 };
 
 // The lines the walkthrough prints, in order, for the job run in one launch.
@@ -233,8 +246,10 @@ const QStringList kOneLaunchLines{
     "Check Tooling Balls for Drift: largest drift 0.004",
     "Scan Tool Surface (second attempt): ",
     "Check Tooling Balls for Drift: 8 of 8 balls measured; largest drift",
+    "Analyze Measurements to Compute Thickness: ",
     "Process finished",
     "Job folder: ",
+    "Thickness report: ",
     "Walkthrough finished.",
 };
 
@@ -310,6 +325,19 @@ TEST_F(WalkthroughJob, TheThicknessProcessRunsEndToEndAndItsFilesHoldTheTruth) {
     const QList<QStringList> toolRows = Rows(JobFile("QD-100_SN-0001_T0_%1.csv"));
     ASSERT_EQ(imlRows.size(), iml.GetSize());
     ASSERT_EQ(toolRows.size(), tool.GetSize());
+    // The thickness report's point section, by name (the group section comes first).
+    std::map<QString, QStringList> reported;
+    bool pointSection = false;
+    for (const QStringList& row : Rows(JobFile("QUELT/QUELT_QD-100_SN-0001_THICKNESS0_%1.csv"))) {
+        if (row.value(0) == "// Name")
+            pointSection = true;
+        else if (pointSection)
+            reported[row.value(0)] = row;
+    }
+    ASSERT_EQ(reported.size(), drive.size());
+    // The planted spots, and no other point, come out of tolerance.
+    const std::map<QString, QString> planted{
+        {"B22", "OUT> Thick"}, {"E32", "OUT> Thick"}, {"D12", "OUT> Thin"}};
     for (int i = 0; i < iml.GetSize(); ++i) {
         const ScanPoint& a = *iml.GetAt(i);
         const ScanPoint& b = *tool.GetAt(i);
@@ -329,6 +357,15 @@ TEST_F(WalkthroughJob, TheThicknessProcessRunsEndToEndAndItsFilesHoldTheTruth) {
         const double thickness = (a.measured - b.measured).Dot(n) - t.value("film").toDouble();
         EXPECT_LT(std::fabs(thickness - t.value("thickness").toDouble()), kSigmas * std::sqrt(2.0) * sigma)
             << name << " thickness";
+        // The report takes the Film Thickness setting off where the truth has the film itself.
+        const QStringList report = reported[drive[i].name];
+        const double filmSetting = QueltSettings().filmThickness;
+        EXPECT_LT(std::fabs(report.value(1).toDouble() -
+                            (t.value("thickness").toDouble() + t.value("film").toDouble() - filmSetting)),
+                  kSigmas * std::sqrt(2.0) * sigma)
+            << name << " report";
+        const auto spot = planted.find(drive[i].name);
+        EXPECT_EQ(report.value(4), spot == planted.end() ? QString() : spot->second) << name << " report";
         // The scan measurement files: the same points, name and measured position per line.
         for (const auto& [rows, point] : {std::pair{&imlRows, &a}, std::pair{&toolRows, &b}}) {
             const QStringList row = rows->at(i);
@@ -339,6 +376,21 @@ TEST_F(WalkthroughJob, TheThicknessProcessRunsEndToEndAndItsFilesHoldTheTruth) {
             EXPECT_NEAR(row[3].toDouble(), point->measured.z, 1e-6) << name;
         }
     }
+
+    // The report's path and its summary lines follow the job folder.
+    const QString reportLine =
+        "Thickness report: " + QDir::cleanPath(JobFile("QUELT/QUELT_QD-100_SN-0001_THICKNESS0_%1.csv"));
+    const qsizetype at = lines.indexOf(reportLine);
+    ASSERT_GE(at, 0) << lines.join('\n').toStdString();
+    EXPECT_TRUE(QRegularExpression(R"(^\d+ GROUPS out of tolerance\.  Max error = \d\.\d{3}\.  0 missing$)")
+                    .match(lines.value(at + 1))
+                    .hasMatch())
+        << lines.value(at + 1).toStdString();
+    EXPECT_TRUE(QRegularExpression(R"(^3 points out of tolerance\.  Max error = \d\.\d{3}\.  0 missing$)")
+                    .match(lines.value(at + 2))
+                    .hasMatch())
+        << lines.value(at + 2).toStdString();
+    EXPECT_TRUE(Bytes(JobFile("QUELT/QUELT_QD-100_SN-0001_THICKNESS0_%1.pdf")).startsWith("%PDF-"));
 
     // The job's log: every entry by the walkthrough's user, the signed instructions, the two drift
     // verdicts of the tool phase.
@@ -399,6 +451,62 @@ TEST_F(WalkthroughJob, AJobLeftAfterItsImlPhaseIsResumedAtItsToolPhase) {
     EXPECT_EQ(FilesBelow(jobFolder), ExpectedJobFiles());
     EXPECT_EQ(FilesBelow(backupFolder), ExpectedJobFiles());
 }
+
+#ifdef TESSALY_STANDIN_EXE
+// The demo's scene as its scene file has it: with the T1/T2 brackets a revaluation measures.
+class WalkthroughReValuation : public WalkthroughJob {
+protected:
+    SimScene DemoScene() const override { return SimDemo::BuildSceneWithBrackets(); }
+};
+
+TEST_F(WalkthroughReValuation, TheDemoToolIsRevaluedWithEveryBallInstalledAndTheOldFileKept) {
+    const StandinOnPath analysis(TESSALY_STANDIN_EXE);
+    const QString toolFolder = root + "Part_Templates/QD-100/Tool Definition/";
+    const QString ballFile = toolFolder + "T100_TB.csv";
+    // Overridden once: a revalued tool starts its count again.
+    ASSERT_TRUE(TextFileContainer(QStringList{"1"}).SaveToFile(toolFolder + "T100_OC.csv"));
+    const QByteArray original = Bytes(ballFile);
+    ASSERT_FALSE(original.isEmpty());
+
+    ASSERT_EQ(RunWalkthrough(false, {}, true), Walkthrough::Done) << lines.join('\n').toStdString();
+    ExpectLinesInOrder(lines, {"Instrument: the simulator at", "simulator: the part is taken off the tool",
+                               "Job entry: part DEMO-1001 (template QD-100), serial SN-0001, tool T100",
+                               "Revalue Tool: the process window opens",
+                               "Laser Radar Operational Checks: Linearization DONE, Self Test DONE",
+                               "Pre-Tool ReValue Measurement Checklist: ", "Measure Tooling Balls",
+                               "Measure T1 and T2 Points: T1-A, T1-B, T2-A, T2-B measured automatically",
+                               "Scan Tool Surface: ", "Confirm Results and Update Tool File: Status 0",
+                               "Process finished", "Tooling ball file: " + QDir::cleanPath(ballFile),
+                               "Backups (3):", "Walkthrough finished."});
+    EXPECT_FALSE(sim->Instrument().Execute("sim.Truth", {}).fields.value("partPresent").toBool(true));
+
+    // Installed: every ball of the tool near its true centre (as close as the revaluation test of
+    // the station asks).
+    EXPECT_EQ(toolBallFile, ballFile);
+    LocPointList installed;
+    ASSERT_TRUE(installed.loadNominals(ballFile));
+    ASSERT_EQ(installed.GetSize(), static_cast<int>(scene.balls.size()));
+    for (int i = 0; i < installed.GetSize(); ++i) {
+        EXPECT_EQ(installed.GetAt(i)->name, scene.balls[size_t(i)].name);
+        EXPECT_LT(installed.GetAt(i)->nominal.Distance(scene.balls[size_t(i)].centre), 0.005) << i;
+    }
+    EXPECT_NE(Bytes(ballFile), original);
+    // The backups: the replaced file beside it, the installed one and the analysis job in the
+    // backup tree; the override tracking file is gone.
+    ASSERT_EQ(reValueBackups.size(), 3) << reValueBackups.join('\n').toStdString();
+    EXPECT_EQ(QFileInfo(reValueBackups[0]).path() + "/", toolFolder);
+    EXPECT_TRUE(QFileInfo(reValueBackups[0]).fileName().startsWith("T100_TB_pre "));
+    EXPECT_EQ(Bytes(reValueBackups[0]), original);
+    const QRegularExpression inBackupTree("^" + QRegularExpression::escape(root) +
+                                          "QUELT_Backup/Part_Templates/QD-100/T100 - Reval [^/]+/");
+    for (const QString& backup : reValueBackups.mid(1))
+        EXPECT_TRUE(inBackupTree.match(backup).hasMatch()) << backup.toStdString();
+    EXPECT_TRUE(reValueBackups[1].endsWith(".tyjob")) << reValueBackups[1].toStdString();
+    EXPECT_TRUE(reValueBackups[2].endsWith("/T100_TB.csv")) << reValueBackups[2].toStdString();
+    EXPECT_EQ(Bytes(reValueBackups[2]), Bytes(ballFile));
+    EXPECT_FALSE(QFile::exists(toolFolder + "T100_OC.csv"));
+}
+#endif
 
 TEST_F(WalkthroughJob, AnInstrumentWithoutTheSimulatorsControlIsRefused) {
     // A server that greets like the instrument but knows no sim.* operation.
