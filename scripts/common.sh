@@ -37,10 +37,11 @@ build_all() {
 # Writes the demo data root (once) and its settings: the defaults with the sample checklists.
 # Needs radar-sim and queltctl built; $1 the demo folder, $2 the data root.
 write_demo() {
-    local demo_dir="$1" data_root="$2"
+    # A third argument: the simulator's port the demo's "radar connection.csv" names (default 8000).
+    local demo_dir="$1" data_root="$2" port="${3:-8000}"
     if [[ ! -f "$demo_dir/demo-scene.json" || ! -d "$data_root" ]]; then
         echo "Writing the demo scene and data root into $demo_dir"
-        "$BUILD_DIR/sim/radar-sim" --write-demo "$demo_dir" --data-root "$data_root"
+        "$BUILD_DIR/sim/radar-sim" --write-demo "$demo_dir" --data-root "$data_root" --listen "127.0.0.1:$port"
     fi
     local settings="$data_root/QUELT_Config/QUELT Settings.queltbin"
     if [[ ! -f "$settings" ]]; then
