@@ -205,13 +205,27 @@ bool ProcessDriver::Locate(QString& reason) {
                   "automatically")
                   .arg(byHand.join(QStringLiteral(", ")))
                   .arg(measured - byHand.size());
-    say(QStringLiteral("%1 (%2 phase): %3; fit RMS %4, max %5, accepted")
-            .arg(locate.name, locate.imlPhase ? "IML" : "tool", how, Inches(locate.fitRms),
-                 Inches(locate.fitMax)));
+    const QString phase = locate.reValueStep ? QStringLiteral("revaluation")
+                          : locate.imlPhase  ? QStringLiteral("IML phase")
+                                             : QStringLiteral("tool phase");
+    say(QStringLiteral("%1 (%2): %3; fit RMS %4, max %5, accepted")
+            .arg(locate.name, phase, how, Inches(locate.fitRms), Inches(locate.fitMax)));
     return true;
 }
 
 bool ProcessDriver::Scan(const std::function<bool(QString& reason)>& beforeLast, QString& reason) {
+    // A scan followed by no drift check and flagging nothing has run through within the press that
+    // started it.
+    const int previous = Context().currentStep - 1;
+    const ProcScan* done = window.Finished() ? nullptr : Context().StepAs<ProcScan>(previous);
+    if (!beforeLast && done && done->status == 1 && !Context().StepAs<ProcScan>(Context().currentStep)) {
+        lastScanIndex = previous;
+        lastFlagged.clear();
+        say(QStringLiteral("%1: %2 points scanned; none flagged")
+                .arg(done->name)
+                .arg(done->points.GetSize()));
+        return true;
+    }
     const int index = ExpectStep<ProcScan>(QString(), reason);
     if (index < 0)
         return false;

@@ -466,29 +466,34 @@ TEST_F(WalkthroughReValuation, TheDemoToolIsRevaluedWithEveryBallInstalledAndThe
     // Overridden once: a revalued tool starts its count again.
     ASSERT_TRUE(TextFileContainer(QStringList{"1"}).SaveToFile(toolFolder + "T100_OC.csv"));
     const QByteArray original = Bytes(ballFile);
-    ASSERT_FALSE(original.isEmpty());
+    LocPointList defined;
+    ASSERT_TRUE(defined.loadNominals(ballFile));
 
     ASSERT_EQ(RunWalkthrough(false, {}, true), Walkthrough::Done) << lines.join('\n').toStdString();
-    ExpectLinesInOrder(lines, {"Instrument: the simulator at", "simulator: the part is taken off the tool",
-                               "Job entry: part DEMO-1001 (template QD-100), serial SN-0001, tool T100",
-                               "Revalue Tool: the process window opens",
-                               "Laser Radar Operational Checks: Linearization DONE, Self Test DONE",
-                               "Pre-Tool ReValue Measurement Checklist: ", "Measure Tooling Balls",
-                               "Measure T1 and T2 Points: T1-A, T1-B, T2-A, T2-B measured automatically",
-                               "Scan Tool Surface: ", "Confirm Results and Update Tool File: Status 0",
-                               "Process finished", "Tooling ball file: " + QDir::cleanPath(ballFile),
-                               "Backups (3):", "Walkthrough finished."});
+    ExpectLinesInOrder(
+        lines, {"Instrument: the simulator at", "simulator: the part is taken off the tool",
+                "Job entry: part DEMO-1001 (template QD-100), serial SN-0001, tool T100",
+                "Revalue Tool: the process window opens",
+                "Laser Radar Operational Checks: Linearization DONE, Self Test DONE",
+                "Pre-Tool ReValue Measurement Checklist: ", "Measure Tooling Balls (revaluation): ",
+                "Measure T1 and T2 Points: T1-A, T1-B, T2-A, T2-B measured automatically",
+                "Scan Tool Surface: ", "Confirm Results and Update Tool File: Status 0", "Process finished",
+                "Tooling ball file: " + QDir::cleanPath(ballFile), "Backups (3):", "Walkthrough finished."});
     EXPECT_FALSE(sim->Instrument().Execute("sim.Truth", {}).fields.value("partPresent").toBool(true));
 
-    // Installed: every ball of the tool near its true centre (as close as the revaluation test of
-    // the station asks).
+    // Installed: every ball of the tool's definition near its true centre (as close as the
+    // revaluation test of the station asks).
     EXPECT_EQ(toolBallFile, ballFile);
     LocPointList installed;
     ASSERT_TRUE(installed.loadNominals(ballFile));
-    ASSERT_EQ(installed.GetSize(), static_cast<int>(scene.balls.size()));
+    ASSERT_EQ(installed.GetSize(), defined.GetSize());
     for (int i = 0; i < installed.GetSize(); ++i) {
-        EXPECT_EQ(installed.GetAt(i)->name, scene.balls[size_t(i)].name);
-        EXPECT_LT(installed.GetAt(i)->nominal.Distance(scene.balls[size_t(i)].centre), 0.005) << i;
+        const LocPoint& ball = *installed.GetAt(i);
+        EXPECT_EQ(ball.name, defined.GetAt(i)->name);
+        const auto truth = std::find_if(scene.balls.begin(), scene.balls.end(),
+                                        [&](const SimBall& b) { return b.name == ball.name; });
+        ASSERT_NE(truth, scene.balls.end()) << ball.name.toStdString();
+        EXPECT_LT(ball.nominal.Distance(truth->centre), 0.005) << ball.name.toStdString();
     }
     EXPECT_NE(Bytes(ballFile), original);
     // The backups: the replaced file beside it, the installed one and the analysis job in the
