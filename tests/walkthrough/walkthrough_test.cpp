@@ -3,7 +3,8 @@
 // re-measured, a dirty ball at the IML drift check, the part taken off, and the instrument moved
 // before the tool drift check (relocation and rescan). Then every file of the job folder and its
 // backup is checked: the expected names and nothing else, the backup the same bytes, and the
-// measurements against the simulator's truth within its stated repeatability.
+// measurements and the thickness report against the simulator's truth within its stated
+// repeatability. A revaluation of the demo tool runs the same way with the analysis stand-in.
 #include "SimDemo.h"
 #include "SimErrorModel.h"
 #include "SimFault.h"
