@@ -73,6 +73,12 @@ Walkthrough::Result Walkthrough::Run() {
         return Refused;
     }
     say(QStringLiteral("Instrument: the simulator at %1 answers its control operations").arg(sim.Address()));
+    QString analysis;
+    if (options.revalue && !TYInstBase::FindTYExe(analysis)) {
+        say(QStringLiteral(
+            "FAILED: the analysis program tessaly-standin is neither beside the walkthrough nor on PATH"));
+        return Failed;
+    }
     // A simulator an earlier run left behind: its faults go and the part is back on the tool (a
     // revaluation measures the bare tool: the part comes off).
     QJsonObject reply;
@@ -81,15 +87,8 @@ Walkthrough::Result Walkthrough::Run() {
         say(QStringLiteral("FAILED: %1").arg(reason));
         return Failed;
     }
-    if (options.revalue) {
+    if (options.revalue)
         say(QStringLiteral("simulator: the part is taken off the tool (sim.SetPartPresent)"));
-        QString analysis;
-        if (!TYInstBase::FindTYExe(analysis)) {
-            say(QStringLiteral("FAILED: the analysis program tessaly-standin is neither beside the "
-                               "walkthrough nor on PATH"));
-            return Failed;
-        }
-    }
     if (!QDir().mkpath(options.dataRoot)) {
         say(QStringLiteral("Cannot create the data root %1").arg(options.dataRoot));
         return Failed;
