@@ -98,6 +98,11 @@ template <class T> int ProcessDriver::ExpectStep(const QString& caption, QString
     return index;
 }
 
+template <class T> void ProcessDriver::WaitForStep(double seconds) {
+    WaitForStation([this] { return window.Finished() || Context().StepAs<T>(Context().currentStep); },
+                   seconds);
+}
+
 void ProcessDriver::Screenshot() {
     if (screenshotFolder.isEmpty() || window.Finished())
         return;
@@ -354,8 +359,7 @@ bool ProcessDriver::ExitAtToolPhase(QString& reason) {
 
 bool ProcessDriver::Results(QString& reason) {
     // The step after the last drift check starts once the drift check's files are written.
-    WaitForStation(
-        [this] { return window.Finished() || Context().StepAs<ProcResults>(Context().currentStep); }, 10);
+    WaitForStep<ProcResults>(10);
     const int index =
         ExpectStep<ProcResults>(QStringLiteral("Analyze Measurements to Compute Thickness"), reason);
     if (index < 0)
@@ -419,9 +423,7 @@ bool ProcessDriver::MeasureTargets(QString& reason) {
 
 bool ProcessDriver::ApplyReValuedBalls(QString& reason) {
     // The registration runs the analysis program when the step starts.
-    WaitForStation(
-        [this] { return window.Finished() || Context().StepAs<ProcToolReValResults>(Context().currentStep); },
-        60);
+    WaitForStep<ProcToolReValResults>(60);
     const int index =
         ExpectStep<ProcToolReValResults>(QStringLiteral("Confirm Results and Update Tool File"), reason);
     if (index < 0)

@@ -89,6 +89,8 @@ public:
 private:
     // The current step is a `T` named `caption` (empty: any name); its index, or -1 with the reason.
     template <class T> int ExpectStep(const QString& caption, QString& reason);
+    // Lets the station work until the current step is a `T` or the window closed, at most `seconds`.
+    template <class T> void WaitForStep(double seconds);
     QString Situation() const; // where the process stands, for a failure line
     void Screenshot();
 
