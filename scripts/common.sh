@@ -1,4 +1,4 @@
-# Shared by scripts/run and scripts/test: install what is missing, then configure and build.
+# Shared by scripts/run, scripts/test and scripts/package: install what is missing, then configure and build.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${QUELT_BUILD_DIR:-$ROOT/build}"
@@ -21,11 +21,33 @@ ensure_packages() {
     fi
 }
 
-build_all() {
+configure_build() {
     local generator=()
     command -v ninja >/dev/null && generator=(-G Ninja)
     if [[ ! -f "$BUILD_DIR/CMakeCache.txt" ]]; then
         cmake -S "$ROOT" -B "$BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     fi
+}
+
+build_all() {
+    configure_build
     cmake --build "$BUILD_DIR" -j "$(nproc)"
+}
+
+# Writes the demo data root (once) and its settings: the defaults with the sample checklists.
+# Needs radar-sim and queltctl built; $1 the demo folder, $2 the data root.
+write_demo() {
+    # A third argument: the simulator's port the demo's "radar connection.csv" names (default 8000).
+    local demo_dir="$1" data_root="$2" port="${3:-8000}"
+    if [[ ! -f "$demo_dir/demo-scene.json" || ! -d "$data_root" ]]; then
+        echo "Writing the demo scene and data root into $demo_dir"
+        "$BUILD_DIR/sim/radar-sim" --write-demo "$demo_dir" --data-root "$data_root" --listen "127.0.0.1:$port"
+    fi
+    local settings="$data_root/QUELT_Config/QUELT Settings.queltbin"
+    if [[ ! -f "$settings" ]]; then
+        "$BUILD_DIR/station/queltctl" settings defaults "$settings"
+        for list in pre-iml pre-tool post-iml post-tool; do
+            "$BUILD_DIR/station/queltctl" settings checklist "$settings" "$list" "$ROOT/scripts/demo/checklist-$list.txt"
+        done
+    fi
 }

@@ -1,0 +1,549 @@
+// The thickness process end to end, as the walkthrough program runs it: the station's windows
+// driven against the simulator (noise on, no instrument delays), with a spoiled reading flagged and
+// re-measured, a dirty ball at the IML drift check, the part taken off, and the instrument moved
+// before the tool drift check (relocation and rescan). Then every file of the job folder and its
+// backup is checked: the expected names and nothing else, the backup the same bytes, and the
+// measurements and the thickness report against the simulator's truth within its stated
+// repeatability. A revaluation of the demo tool runs the same way with the analysis stand-in.
+#include "SimDemo.h"
+#include "SimErrorModel.h"
+#include "SimFault.h"
+#include "SimServer.h"
+#include "StandinOnPath.h"
+#include "Walkthrough.h"
+#include "data/LocPointList.h"
+#include "data/ScanPointList.h"
+#include "settings/QueltSettings.h"
+#include "settings/SettingsFile.h"
+#include "zel/ZelRuntime.h"
+#include "zel/ZelText.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+constexpr double kSigmas = 6.0; // bounds are this many of the simulator's stated standard deviations
+
+const QStringList kPreImlChecklist{"Clean the tool and its tooling balls.", "Check that the part is seated."};
+const QStringList kPreToolChecklist{"Remove the part and the release film."};
+
+Vector VectorOf(const QJsonValue& value) {
+    const QJsonArray a = value.toArray();
+    return Vector(a.at(0).toDouble(), a.at(1).toDouble(), a.at(2).toDouble());
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QList<QStringList> Rows(const QString& path) {
+    TextFileContainer file;
+    QList<QStringList> rows;
+    if (!file.LoadFromFile(path, TextFileContainer::LineMode::CsvRecords))
+        return rows;
+    for (const QString& line : file.Lines()) {
+        QStringList items;
+        StringHelper::GetCSVItems(line, items);
+        rows << items;
+    }
+    return rows;
+}
+
+class WalkthroughJob : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TimeScale::Set(0);
+        ASSERT_TRUE(dir.isValid());
+        root = dir.filePath("QUELT Data") + "/";
+        scene = DemoScene();
+        scene.timeScale = 0;
+        sim = std::make_unique<SimServer>(scene);
+        sim->SetFrameSize(32, 24);
+        QString error;
+        ASSERT_TRUE(sim->Listen(QHostAddress::LocalHost, 0, error)) << error.toStdString();
+        ASSERT_TRUE(SimDemo::Write(dir.filePath("demo"), error, root, sim->Port())) << error.toStdString();
+        QueltSettings settings;
+        settings.checklistPreIml = kPreImlChecklist;
+        settings.checklistPreTool = kPreToolChecklist;
+        ASSERT_TRUE(
+            SettingsFile::Save(root + "QUELT_Config/" + SettingsFile::kFileName, settings, nullptr).ok);
+    }
+
+    virtual SimScene DemoScene() const { return SimDemo::BuildScene(); }
+
+    // Runs the walkthrough on the demo job "SN-0001" (or a revaluation of its tool); `onLine` sees
+    // every line as it is printed.
+    Walkthrough::Result RunWalkthrough(bool resume, const std::function<void(const QString&)>& onLine = {},
+                                       bool revalue = false) {
+        WalkthroughOptions options;
+        options.dataRoot = root;
+        options.port = sim->Port();
+        options.serial = "SN-0001";
+        options.resumeAtToolPhase = resume;
+        options.revalue = revalue;
+        options.lockName = "quelt-walkthrough-test-" + QString::number(QCoreApplication::applicationPid());
+        Walkthrough walkthrough(options, [&](const QString& line) {
+            lines << line;
+            if (onLine)
+                onLine(line);
+        });
+        const Walkthrough::Result result = walkthrough.Run();
+        jobFolder = walkthrough.JobFolder();
+        backupFolder = walkthrough.BackupJobFolder();
+        biasedPoint = walkthrough.BiasedPoint();
+        toolBallFile = walkthrough.ToolBallFile();
+        reValueBackups = walkthrough.ReValueBackups();
+        return result;
+    }
+
+    QJsonObject Truth(const QJsonArray& points = {}) {
+        const SimOutcome outcome = sim->Instrument().Execute(
+            "sim.Truth", points.isEmpty() ? QJsonObject{} : QJsonObject{{"points", points}});
+        EXPECT_TRUE(outcome.ok) << outcome.reason.toStdString();
+        return outcome.fields;
+    }
+    Transform TrueInstrumentToTool() {
+        Transform t;
+        QString error;
+        EXPECT_TRUE(SimTransformJson::Read(Truth().value("instrumentToTool"), t, error))
+            << error.toStdString();
+        return t;
+    }
+
+    // The file names the job must hold (relative to its folder), for a pre-comp job dated today.
+    static QStringList ExpectedJobFiles() {
+        const QString d = QDate::currentDate().toString("MM-dd-yy");
+        QStringList files{"QD-100_SN-0001_P0_" + d + ".csv",
+                          "QD-100_SN-0001_T0_" + d + ".csv",
+                          "QUELT/instrument to part transform guess.csv",
+                          "QUELT/log.csv",
+                          "QUELT/QUELT_QD-100_SN-0001_IML_TB0_" + d + ".csv",
+                          "QUELT/QUELT_QD-100_SN-0001_TOOL_TB0_" + d + ".csv",
+                          "QUELT/QUELT_QD-100_SN-0001_IML_DRIFT0_" + d + ".csv",
+                          "QUELT/QUELT_QD-100_SN-0001_TOOL_DRIFT0_" + d + ".csv",
+                          "QUELT/QUELT_QD-100_SN-0001_P0_" + d + ".csv",
+                          "QUELT/QUELT_QD-100_SN-0001_T0_" + d + ".csv",
+                          "QUELT/QUELT_QD-100_SN-0001_THICKNESS0_" + d + ".csv",
+                          "QUELT/QUELT_QD-100_SN-0001_THICKNESS0_" + d + ".pdf"};
+        files.sort();
+        return files;
+    }
+    QString JobFile(const QString& kind) const {
+        const QString d = QDate::currentDate().toString("MM-dd-yy");
+        return jobFolder + kind.arg(d);
+    }
+
+    // One standard deviation of a ball centre across the beam (the larger of the two), by ball.
+    std::map<QString, double> BallSigmas() const {
+        const SimErrorModel model(scene, 0);
+        const Vector instrument = scene.instrumentToTool * Vector();
+        std::map<QString, double> sigmas;
+        for (const SimBall& ball : scene.balls)
+            sigmas[ball.name] =
+                model.BallCentreSigma((ball.centre - instrument).Length(), ball.noiseFactor).across;
+        return sigmas;
+    }
+    // How far the tool definition's nominals lie off the true ball centres at most (the demo's
+    // survey is a few thousandths off): what a located transform carries into the part frame.
+    double SurveyError() const {
+        LocPointList nominals;
+        EXPECT_TRUE(nominals.loadNominals(root + "Part_Templates/QD-100/Tool Definition/T100_TB.csv"));
+        double worst = 0;
+        for (int i = 0; i < nominals.GetSize(); ++i)
+            for (const SimBall& ball : scene.balls)
+                if (ball.name == nominals.GetAt(i)->name)
+                    worst = std::max(worst, nominals.GetAt(i)->nominal.Distance(ball.centre));
+        return worst;
+    }
+    double WorstBallSigma() const {
+        double worst = 0;
+        for (const auto& [name, sigma] : BallSigmas())
+            worst = std::max(worst, sigma);
+        return worst;
+    }
+    // One standard deviation of a scanned point along its normal, by drive point (stacking 8, 50
+    // spots: the region every demo point is scanned in).
+    std::map<QString, double> SurfaceSigmas() const {
+        const SimErrorModel model(scene, 0);
+        const Vector instrument = scene.instrumentToTool * Vector();
+        std::map<QString, double> sigmas;
+        for (const SimDemo::DrivePoint& p : SimDemo::DrivePoints(scene))
+            sigmas[p.name] = model.SurfacePointSigma((p.iml - instrument).Length(),
+                                                     SimDemo::PlannedIncidence(scene, p), 8, 50);
+        return sigmas;
+    }
+
+    // Every measured ball of a tooling ball measurement file, carried into the tool frame by
+    // `instrumentToTool`, lies on the ball's true centre; returns the names of the unmeasured ones.
+    QStringList CheckBalls(const QString& path, const Transform& instrumentToTool) {
+        LocPointList balls;
+        EXPECT_TRUE(balls.load(path)) << path.toStdString();
+        EXPECT_EQ(balls.GetSize(), static_cast<int>(scene.balls.size())) << path.toStdString();
+        const std::map<QString, double> sigmas = BallSigmas();
+        QStringList unmeasured;
+        for (int i = 0; i < balls.GetSize(); ++i) {
+            const LocPoint& ball = *balls.GetAt(i);
+            if (ball.status != LocPoint::kMeasured) {
+                unmeasured << ball.name;
+                continue;
+            }
+            const auto truth = std::find_if(scene.balls.begin(), scene.balls.end(),
+                                            [&](const SimBall& b) { return b.name == ball.name; });
+            if (truth == scene.balls.end()) {
+                ADD_FAILURE() << "no ball " << ball.name.toStdString();
+                continue;
+            }
+            EXPECT_LT((instrumentToTool * ball.measured).Distance(truth->centre),
+                      kSigmas * std::sqrt(3.0) * sigmas.at(ball.name))
+                << path.toStdString() << " " << ball.name.toStdString();
+        }
+        return unmeasured;
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    SimScene scene;
+    std::unique_ptr<SimServer> sim;
+    QStringList lines;
+    QString jobFolder, backupFolder, biasedPoint;
+    QString toolBallFile;
+    QStringList reValueBackups;
+};
+
+// The lines the walkthrough prints, in order, for the job run in one launch.
+const QStringList kOneLaunchLines{
+    "Instrument: the simulator at",
+    "Job entry: part DEMO-1001 (template QD-100), serial SN-0001, tool T100, user walkthrough: Pre-Comp; "
+    "Launch Process enabled",
+    "simulator: the next reading at ",
+    "Launch Process: the process window opens",
+    "Laser Radar Operational Checks: Linearization DONE, Self Test DONE",
+    "Pre-IML Measurement Checklist: 2 instructions signed, the last \"Completed by 'walkthrough' and signed "
+    "at",
+    "Measure Tooling Balls (IML phase): TB1, TB2, TB3 steered onto with the video pane and measured by hand, "
+    "the other 5 measured automatically",
+    "simulator: TB",
+    "Scan IML Surface: ",
+    "Check Tooling Balls for Drift: 7 of 8 balls measured, TB",
+    "simulator: the part is taken off the tool",
+    "Pre-Tool Measurement Checklist: 1 instruction signed",
+    "Measure Tooling Balls (tool phase): 8 balls measured automatically",
+    "simulator: the instrument moves 0.0040 in on its stand",
+    "Scan Tool Surface: ",
+    "Check Tooling Balls for Drift: largest drift 0.004",
+    "Scan Tool Surface (second attempt): ",
+    "Check Tooling Balls for Drift: 8 of 8 balls measured; largest drift",
+    "Analyze Measurements to Compute Thickness: ",
+    "Process finished",
+    "Job folder: ",
+    "Thickness report: ",
+    "Walkthrough finished.",
+};
+
+// Each of `expected` starts a line of `lines`, in this order.
+void ExpectLinesInOrder(const QStringList& lines, const QStringList& expected) {
+    int at = 0;
+    for (const QString& start : expected) {
+        while (at < lines.size() && !lines[at].startsWith(start))
+            ++at;
+        ASSERT_LT(at, lines.size()) << "no line, in order, starting with: " << start.toStdString() << "\n"
+                                    << lines.join('\n').toStdString();
+        ++at;
+    }
+}
+
+TEST_F(WalkthroughJob, TheThicknessProcessRunsEndToEndAndItsFilesHoldTheTruth) {
+    ASSERT_EQ(RunWalkthrough(false), Walkthrough::Done) << lines.join('\n').toStdString();
+    ExpectLinesInOrder(lines, kOneLaunchLines);
+    // The spoiled reading was flagged with the bias in its error and re-measured true.
+    const QString imlScanLine = *std::find_if(
+        lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("Scan IML Surface: "); });
+    const QRegularExpressionMatch flagged =
+        QRegularExpression(biasedPoint + R"( \(error (-?[0-9.]+) in -> (-?[0-9.]+) in\))").match(imlScanLine);
+    ASSERT_TRUE(flagged.hasMatch()) << imlScanLine.toStdString();
+    EXPECT_GT(std::fabs(flagged.captured(1).toDouble()), 0.025) << imlScanLine.toStdString();
+    EXPECT_LT(std::fabs(flagged.captured(2).toDouble()), 0.005) << imlScanLine.toStdString();
+
+    // The job folder and its backup hold exactly the job's files, the backup the same bytes.
+    ASSERT_EQ(FilesBelow(jobFolder), ExpectedJobFiles());
+    ASSERT_EQ(FilesBelow(backupFolder), ExpectedJobFiles());
+    for (const QString& file : ExpectedJobFiles())
+        EXPECT_EQ(Bytes(jobFolder + file), Bytes(backupFolder + file)) << file.toStdString();
+
+    // Tooling balls: both locates and the IML drift check saw the instrument where it stood first,
+    // the tool drift check (after the relocation) where it was moved to; the dirty ball is the
+    // one ball the IML drift check missed.
+    const Transform moved = TrueInstrumentToTool();
+    const Transform first = scene.instrumentToTool;
+    EXPECT_TRUE(CheckBalls(JobFile("QUELT/QUELT_QD-100_SN-0001_IML_TB0_%1.csv"), first).isEmpty());
+    EXPECT_TRUE(CheckBalls(JobFile("QUELT/QUELT_QD-100_SN-0001_TOOL_TB0_%1.csv"), first).isEmpty());
+    EXPECT_EQ(CheckBalls(JobFile("QUELT/QUELT_QD-100_SN-0001_IML_DRIFT0_%1.csv"), first).size(), 1);
+    EXPECT_TRUE(CheckBalls(JobFile("QUELT/QUELT_QD-100_SN-0001_TOOL_DRIFT0_%1.csv"), moved).isEmpty());
+    EXPECT_GT(moved.GetTranslation().Distance(first.GetTranslation()), 0.0039);
+
+    // The transform guess for the next run is the located pose, as far as the survey of the
+    // nominals it was fitted to allows.
+    Transform guess;
+    ASSERT_TRUE(guess.LoadFromCSVFile(jobFolder + "QUELT/instrument to part transform guess.csv"));
+    const double survey = SurveyError();
+    ASSERT_GT(survey, 0.0);
+    for (const SimBall& ball : scene.balls)
+        EXPECT_LT((guess * (!first * ball.centre)).Distance(ball.centre), survey + kSigmas * WorstBallSigma())
+            << ball.name.toStdString();
+
+    // Scans: every drive point measured, the IML on the release film over the inner surface, the
+    // tool on the bare tool, and the pair's thickness the part's true thickness.
+    ScanPointList iml, tool;
+    ASSERT_TRUE(iml.loadObservations(JobFile("QUELT/QUELT_QD-100_SN-0001_P0_%1.csv")));
+    ASSERT_TRUE(tool.loadObservations(JobFile("QUELT/QUELT_QD-100_SN-0001_T0_%1.csv")));
+    const std::vector<SimDemo::DrivePoint> drive = SimDemo::DrivePoints(scene);
+    ASSERT_EQ(iml.GetSize(), static_cast<int>(drive.size()));
+    ASSERT_EQ(tool.GetSize(), static_cast<int>(drive.size()));
+    QJsonArray along;
+    for (int i = 0; i < tool.GetSize(); ++i) {
+        const ScanPoint& p = *tool.GetAt(i);
+        along.append(QJsonObject{{"point", QJsonArray{p.nominal.x, p.nominal.y, p.nominal.z}},
+                                 {"normal", QJsonArray{p.direction.x, p.direction.y, p.direction.z}}});
+    }
+    const QJsonArray truth = Truth(along).value("points").toArray();
+    const std::map<QString, double> sigmas = SurfaceSigmas();
+    const double located = WorstBallSigma(); // what the located transform's noise adds at a scan point
+    const QList<QStringList> imlRows = Rows(JobFile("QD-100_SN-0001_P0_%1.csv"));
+    const QList<QStringList> toolRows = Rows(JobFile("QD-100_SN-0001_T0_%1.csv"));
+    ASSERT_EQ(imlRows.size(), iml.GetSize());
+    ASSERT_EQ(toolRows.size(), tool.GetSize());
+    // The thickness report's point section, by name (the group section comes first).
+    std::map<QString, QStringList> reported;
+    bool pointSection = false;
+    for (const QStringList& row : Rows(JobFile("QUELT/QUELT_QD-100_SN-0001_THICKNESS0_%1.csv"))) {
+        if (row.value(0) == "// Name")
+            pointSection = true;
+        else if (pointSection)
+            reported[row.value(0)] = row;
+    }
+    ASSERT_EQ(reported.size(), drive.size());
+    // The planted spots, and no other point, come out of tolerance.
+    const std::map<QString, QString> planted{
+        {"B22", "OUT> Thick"}, {"E32", "OUT> Thick"}, {"D12", "OUT> Thin"}};
+    for (int i = 0; i < iml.GetSize(); ++i) {
+        const ScanPoint& a = *iml.GetAt(i);
+        const ScanPoint& b = *tool.GetAt(i);
+        const std::string name = drive[i].name.toStdString();
+        ASSERT_EQ(a.name, drive[i].name);
+        ASSERT_EQ(b.name, drive[i].name);
+        ASSERT_TRUE(a.status && b.status) << name;
+        const QJsonObject t = truth.at(i).toObject();
+        const Vector n = b.direction;
+        const double sigma = std::sqrt(std::pow(sigmas.at(drive[i].name), 2) + located * located);
+        const Vector seen = VectorOf(t.value("inner")) + n * t.value("film").toDouble();
+        // Each scan is as far off the truth as its located transform (the survey) and the noise
+        // allow; in the thickness, the two scans' transforms fitted to the same nominals cancel.
+        EXPECT_LT(std::fabs((a.measured - seen).Dot(n)), survey + kSigmas * sigma) << name << " IML";
+        EXPECT_LT(std::fabs((b.measured - VectorOf(t.value("tool"))).Dot(n)), survey + kSigmas * sigma)
+            << name << " tool";
+        const double thickness = (a.measured - b.measured).Dot(n) - t.value("film").toDouble();
+        EXPECT_LT(std::fabs(thickness - t.value("thickness").toDouble()), kSigmas * std::sqrt(2.0) * sigma)
+            << name << " thickness";
+        // The report takes the Film Thickness setting off where the truth has the film itself.
+        const QStringList report = reported[drive[i].name];
+        const double filmSetting = QueltSettings().filmThickness;
+        EXPECT_LT(std::fabs(report.value(1).toDouble() -
+                            (t.value("thickness").toDouble() + t.value("film").toDouble() - filmSetting)),
+                  kSigmas * std::sqrt(2.0) * sigma)
+            << name << " report";
+        const auto spot = planted.find(drive[i].name);
+        EXPECT_EQ(report.value(4), spot == planted.end() ? QString() : spot->second) << name << " report";
+        // The scan measurement files: the same points, name and measured position per line.
+        for (const auto& [rows, point] : {std::pair{&imlRows, &a}, std::pair{&toolRows, &b}}) {
+            const QStringList row = rows->at(i);
+            ASSERT_EQ(row.size(), 4) << name;
+            EXPECT_EQ(row[0], point->name);
+            EXPECT_NEAR(row[1].toDouble(), point->measured.x, 1e-6) << name;
+            EXPECT_NEAR(row[2].toDouble(), point->measured.y, 1e-6) << name;
+            EXPECT_NEAR(row[3].toDouble(), point->measured.z, 1e-6) << name;
+        }
+    }
+
+    // The report's path and its summary lines follow the job folder.
+    const QString reportLine =
+        "Thickness report: " + QDir::cleanPath(JobFile("QUELT/QUELT_QD-100_SN-0001_THICKNESS0_%1.csv"));
+    const qsizetype at = lines.indexOf(reportLine);
+    ASSERT_GE(at, 0) << lines.join('\n').toStdString();
+    EXPECT_TRUE(QRegularExpression(R"(^\d+ GROUPS out of tolerance\.  Max error = \d\.\d{3}\.  0 missing$)")
+                    .match(lines.value(at + 1))
+                    .hasMatch())
+        << lines.value(at + 1).toStdString();
+    EXPECT_TRUE(QRegularExpression(R"(^3 points out of tolerance\.  Max error = \d\.\d{3}\.  0 missing$)")
+                    .match(lines.value(at + 2))
+                    .hasMatch())
+        << lines.value(at + 2).toStdString();
+    EXPECT_TRUE(Bytes(JobFile("QUELT/QUELT_QD-100_SN-0001_THICKNESS0_%1.pdf")).startsWith("%PDF-"));
+
+    // The job's log: every entry by the walkthrough's user, the signed instructions, the two drift
+    // verdicts of the tool phase.
+    const QList<QStringList> log = Rows(jobFolder + "QUELT/log.csv");
+    QStringList entries;
+    for (const QStringList& row : log) {
+        if (!row.value(0).isEmpty()) {
+            EXPECT_EQ(row.value(1), "walkthrough") << row.join(',').toStdString();
+        }
+        entries << row.value(2);
+    }
+    for (const QString& instruction : kPreImlChecklist + kPreToolChecklist)
+        EXPECT_TRUE(entries.contains("Checked Off: " + instruction)) << instruction.toStdString();
+    EXPECT_EQ(entries.count("Drift test PASSED!"), 2);
+    EXPECT_TRUE(entries.contains("Max Drift Tolerance EXCEEDED!"));
+    EXPECT_TRUE(entries.contains(
+        "Successfully relocated the instrument using the drift measurements.  REPEATING SCANS."));
+}
+
+TEST_F(WalkthroughJob, AJobLeftAfterItsImlPhaseIsResumedAtItsToolPhase) {
+    // The IML files as the first launch left them.
+    std::map<QString, QByteArray> imlFiles;
+    const QString d = QDate::currentDate().toString("MM-dd-yy");
+    const QStringList imlNames{"QD-100_SN-0001_P0_" + d + ".csv",
+                               "QUELT/QUELT_QD-100_SN-0001_P0_" + d + ".csv",
+                               "QUELT/QUELT_QD-100_SN-0001_IML_TB0_" + d + ".csv",
+                               "QUELT/QUELT_QD-100_SN-0001_IML_DRIFT0_" + d + ".csv"};
+    QStringList filesAtExit;
+    const auto onLine = [&](const QString& line) {
+        if (!line.startsWith("Job entry after Exit"))
+            return;
+        filesAtExit = FilesBelow(jobFolder.isEmpty() ? root + "Serial_Jobs/QD-100/SN-0001/" : jobFolder);
+        for (const QString& name : imlNames)
+            imlFiles[name] = Bytes(root + "Serial_Jobs/QD-100/SN-0001/" + name);
+    };
+    ASSERT_EQ(RunWalkthrough(true, onLine), Walkthrough::Done) << lines.join('\n').toStdString();
+
+    ExpectLinesInOrder(
+        lines,
+        {"Check Tooling Balls for Drift: 7 of 8 balls measured", "Exit at \"Pre-Tool Measurement Checklist\"",
+         "Job entry after Exit: part DEMO-1001 (template QD-100), serial SN-0001, tool T100, "
+         "user walkthrough: Pre-Comp, IML Complete.  Tool Pending.; Launch Process enabled",
+         "Launch Process: the process window opens",
+         "Laser Radar Operational Checks: Linearization DONE, Self Test DONE; the process goes "
+         "on at \"Pre-Tool Measurement Checklist\"",
+         "simulator: the part is taken off the tool", "Measure Tooling Balls (tool phase)",
+         "Check Tooling Balls for Drift: largest drift", "Scan Tool Surface (second attempt)",
+         "Process finished", "Walkthrough finished."});
+    // The first launch wrote the IML phase and nothing of the tool phase; the second added the tool
+    // phase's files and left the IML files as they were.
+    for (const QString& name : imlNames) {
+        EXPECT_TRUE(filesAtExit.contains(name)) << name.toStdString();
+        EXPECT_FALSE(imlFiles[name].isEmpty()) << name.toStdString();
+        EXPECT_EQ(Bytes(jobFolder + name), imlFiles[name]) << name.toStdString();
+    }
+    for (const QString& name : filesAtExit)
+        EXPECT_FALSE(name.contains("TOOL_") || name.contains("_T0_")) << name.toStdString();
+    EXPECT_EQ(FilesBelow(jobFolder), ExpectedJobFiles());
+    EXPECT_EQ(FilesBelow(backupFolder), ExpectedJobFiles());
+}
+
+#ifdef TESSALY_STANDIN_EXE
+// The demo's scene as its scene file has it: with the T1/T2 brackets a revaluation measures.
+class WalkthroughReValuation : public WalkthroughJob {
+protected:
+    SimScene DemoScene() const override { return SimDemo::BuildSceneWithBrackets(); }
+};
+
+TEST_F(WalkthroughReValuation, TheDemoToolIsRevaluedWithEveryBallInstalledAndTheOldFileKept) {
+    const StandinOnPath analysis(TESSALY_STANDIN_EXE);
+    const QString toolFolder = root + "Part_Templates/QD-100/Tool Definition/";
+    const QString ballFile = toolFolder + "T100_TB.csv";
+    // Overridden once: a revalued tool starts its count again.
+    ASSERT_TRUE(TextFileContainer(QStringList{"1"}).SaveToFile(toolFolder + "T100_OC.csv"));
+    const QByteArray original = Bytes(ballFile);
+    LocPointList defined;
+    ASSERT_TRUE(defined.loadNominals(ballFile));
+
+    ASSERT_EQ(RunWalkthrough(false, {}, true), Walkthrough::Done) << lines.join('\n').toStdString();
+    ExpectLinesInOrder(
+        lines, {"Instrument: the simulator at", "simulator: the part is taken off the tool",
+                "Job entry: part DEMO-1001 (template QD-100), serial SN-0001, tool T100",
+                "Revalue Tool: the process window opens",
+                "Laser Radar Operational Checks: Linearization DONE, Self Test DONE",
+                "Pre-Tool ReValue Measurement Checklist: ", "Measure Tooling Balls (revaluation): ",
+                "Measure T1 and T2 Points: T1-A, T1-B, T2-A, T2-B measured automatically",
+                "Scan Tool Surface: ", "Confirm Results and Update Tool File: Status 0", "Process finished",
+                "Tooling ball file: " + QDir::cleanPath(ballFile), "Backups (3):", "Walkthrough finished."});
+    EXPECT_FALSE(sim->Instrument().Execute("sim.Truth", {}).fields.value("partPresent").toBool(true));
+
+    // Installed: every ball of the tool's definition near its true centre (as close as the
+    // revaluation test of the station asks).
+    EXPECT_EQ(toolBallFile, ballFile);
+    LocPointList installed;
+    ASSERT_TRUE(installed.loadNominals(ballFile));
+    ASSERT_EQ(installed.GetSize(), defined.GetSize());
+    for (int i = 0; i < installed.GetSize(); ++i) {
+        const LocPoint& ball = *installed.GetAt(i);
+        EXPECT_EQ(ball.name, defined.GetAt(i)->name);
+        const auto truth = std::find_if(scene.balls.begin(), scene.balls.end(),
+                                        [&](const SimBall& b) { return b.name == ball.name; });
+        ASSERT_NE(truth, scene.balls.end()) << ball.name.toStdString();
+        EXPECT_LT(ball.nominal.Distance(truth->centre), 0.005) << ball.name.toStdString();
+    }
+    EXPECT_NE(Bytes(ballFile), original);
+    // The backups: the replaced file beside it, the installed one and the analysis job in the
+    // backup tree; the override tracking file is gone.
+    ASSERT_EQ(reValueBackups.size(), 3) << reValueBackups.join('\n').toStdString();
+    EXPECT_EQ(QFileInfo(reValueBackups[0]).path() + "/", toolFolder);
+    EXPECT_TRUE(QFileInfo(reValueBackups[0]).fileName().startsWith("T100_TB_pre "));
+    EXPECT_EQ(Bytes(reValueBackups[0]), original);
+    const QRegularExpression inBackupTree("^" + QRegularExpression::escape(root) +
+                                          "QUELT_Backup/Part_Templates/QD-100/T100 - Reval [^/]+/");
+    for (const QString& backup : reValueBackups.mid(1))
+        EXPECT_TRUE(inBackupTree.match(backup).hasMatch()) << backup.toStdString();
+    EXPECT_TRUE(reValueBackups[1].endsWith(".tyjob")) << reValueBackups[1].toStdString();
+    EXPECT_TRUE(reValueBackups[2].endsWith("/T100_TB.csv")) << reValueBackups[2].toStdString();
+    EXPECT_EQ(Bytes(reValueBackups[2]), Bytes(ballFile));
+    EXPECT_FALSE(QFile::exists(toolFolder + "T100_OC.csv"));
+}
+#endif
+
+TEST_F(WalkthroughJob, AnInstrumentWithoutTheSimulatorsControlIsRefused) {
+    // A server that greets like the instrument but knows no sim.* operation.
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&plain, &QTcpServer::newConnection, [&plain] {
+        QTcpSocket* client = plain.nextPendingConnection();
+        client->write("{\"event\":\"hello\",\"protocol\":1,\"serial\":\"RV9-0001\",\"model\":\"RV9\"}\n");
+        QObject::connect(client, &QTcpSocket::readyRead, client, [client] {
+            while (client->canReadLine()) {
+                const QJsonObject request = QJsonDocument::fromJson(client->readLine()).object();
+                client->write(QJsonDocument(QJsonObject{{"id", request.value("id")},
+                                                        {"ok", false},
+                                                        {"reason", "unknown operation"}})
+                                  .toJson(QJsonDocument::Compact) +
+                              '\n');
+            }
+        });
+    });
+    WalkthroughOptions options;
+    options.dataRoot = root;
+    options.port = plain.serverPort();
+    options.lockName = "quelt-walkthrough-test-" + QString::number(QCoreApplication::applicationPid());
+    QStringList said;
+    Walkthrough walkthrough(options, [&](const QString& line) { said << line; });
+    EXPECT_EQ(walkthrough.Run(), Walkthrough::Refused);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith("The walkthrough runs only against the instrument simulator (radar-sim): "
+                                   "sim.Truth refused: unknown operation"))
+        << said[0].toStdString();
+    EXPECT_FALSE(QFile::exists(root + "log.csv")) << "the station did not start";
+}
+
+} // namespace
