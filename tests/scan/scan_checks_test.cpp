@@ -173,6 +173,23 @@ TEST(Pairing, NthOccurrenceWithNthWhateverTheOrderAndLength) {
                            "Point D is in the tool scan but not in the IML scan.  Counted as missing."}));
 }
 
+TEST(Pairing, NamesBeyondAsciiFoldLikeTheirAsciiSpellings) {
+    ScanPointList iml, tool;
+    // "\u00c41" against "\u00e41 ", the Kelvin sign against "k", "\u00df" against "SS" (no single-unit fold).
+    for (const QString& n : {QString::fromUtf8("\u00c41"), QString::fromUtf8("\u212a2"), QString::fromUtf8("\u00df3")})
+        iml.Add(FlatPoint(n));
+    for (const QString& n : {QString::fromUtf8("SS3"), QString::fromUtf8("k2"), QString::fromUtf8(" \u00e41 ")})
+        tool.Add(FlatPoint(n));
+    const ScanPairing pairing = PairScanPointsByName(iml, tool);
+    ASSERT_EQ(pairing.pairs.size(), 2u);
+    EXPECT_EQ(pairing.pairs[0].iml, 0);
+    EXPECT_EQ(pairing.pairs[0].tool, 2);
+    EXPECT_EQ(pairing.pairs[1].iml, 1);
+    EXPECT_EQ(pairing.pairs[1].tool, 1);
+    EXPECT_EQ(pairing.imlOnly, QStringList{QString::fromUtf8("\u00df3")});
+    EXPECT_EQ(pairing.toolOnly, QStringList{"SS3"});
+}
+
 TEST(ToolOutliers, PairsByNameAndFlagsTheToolPointOfTheDeviantThickness) {
     ScanPointList iml, tool;
     for (int i = 0; i < 12; ++i) {
