@@ -7,6 +7,8 @@
 #include "zel/ZelText.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 namespace AnalysisFiles {
 namespace {
@@ -102,14 +104,17 @@ bool ReadResultsStatus(const TextFileContainer& results, int& status) {
 }
 
 InstalledBalls MergeReValuedBalls(const LocPointList& current, const LocPointList& revalued) {
+    // The first revalued ball of a name counts, as the first ball of a name does everywhere else.
+    QHash<QString, const LocPoint*> revaluedByName;
+    for (int j = 0; j < revalued.GetSize(); ++j)
+        if (!revaluedByName.contains(revalued.GetAt(j)->name))
+            revaluedByName.insert(revalued.GetAt(j)->name, revalued.GetAt(j));
+    QSet<QString> currentNames;
     InstalledBalls merged;
     for (int i = 0; i < current.GetSize(); ++i) {
         const LocPoint& ball = *current.GetAt(i);
-        const LocPoint* found = nullptr;
-        for (int j = 0; j < revalued.GetSize() && !found; ++j)
-            if (revalued.GetAt(j)->name == ball.name)
-                found = revalued.GetAt(j);
-        if (found) {
+        currentNames.insert(ball.name);
+        if (const LocPoint* found = revaluedByName.value(ball.name)) {
             merged.balls.Add(ball.name, found->nominal);
             ++merged.revalued;
         } else {
@@ -117,14 +122,9 @@ InstalledBalls MergeReValuedBalls(const LocPointList& current, const LocPointLis
             merged.kept << ball.name;
         }
     }
-    for (int j = 0; j < revalued.GetSize(); ++j) {
-        const QString& name = revalued.GetAt(j)->name;
-        bool known = false;
-        for (int i = 0; i < current.GetSize() && !known; ++i)
-            known = current.GetAt(i)->name == name;
-        if (!known)
-            merged.unknown << name;
-    }
+    for (int j = 0; j < revalued.GetSize(); ++j)
+        if (!currentNames.contains(revalued.GetAt(j)->name))
+            merged.unknown << revalued.GetAt(j)->name;
     return merged;
 }
 

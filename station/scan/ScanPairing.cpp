@@ -5,10 +5,6 @@
 #include <QHash>
 
 namespace {
-QString NameKey(const QString& name) {
-    return name.trimmed().toCaseFolded();
-}
-
 // A name as the pairing compares it, without copying it: plain ASCII names (nearly all) fold and
 // hash in place; any other name keeps its case-folded copy, so both kinds compare and hash over
 // the same folded characters.
@@ -64,7 +60,7 @@ bool SameNamesInOrder(const ScanPointList& iml, const ScanPointList& tool) {
     for (int i = 0; i < iml.GetSize(); ++i) {
         const QString& a = iml.GetAt(i)->name;
         const QString& b = tool.GetAt(i)->name;
-        if (a != b && NameKey(a) != NameKey(b))
+        if (a != b && !(PairingKey(a) == PairingKey(b)))
             return false;
     }
     return true;
