@@ -1,6 +1,8 @@
-// The simulator's request parsing: the fuzzer's bytes arrive as one client's stream at a fresh
-// simulator on the demo scene over loopback, followed by one request of our own whose reply
-// marks the end of the input.
+// The simulator's request parsing: the fuzzer's bytes arrive as one client's stream at the
+// simulator on the demo scene over loopback, followed by one request of our own whose reply marks
+// the end of the input. One server and one connection serve the whole run (a new pair per input
+// costs more than the requests); the instrument is reset before every input so that each input
+// meets a fresh one, and a connection that an input closed is opened again.
 #include "FuzzSupport.h"
 #include "SimDemo.h"
 #include "SimServer.h"
@@ -10,47 +12,60 @@
 #include <QTcpSocket>
 
 namespace {
-const QByteArray kEndId = "424242424";
 
-SimScene& Scene() {
-    static SimScene scene = [] {
-        SimScene s = SimDemo::BuildScene();
-        s.timeScale = 0;
-        return s;
-    }();
-    return scene;
-}
+struct Bench {
+    SimServer server{[] {
+        SimScene scene = SimDemo::BuildScene();
+        scene.timeScale = 0;
+        return scene;
+    }()};
+    QTcpSocket client;
+    qint64 inputs = 0;
+};
+Bench* bench = nullptr;
 
 // Lets events run until `done` holds, the connection ends or a generous limit passes (a request
 // that takes that long is a hang, which libFuzzer reports long before).
-template <class Done> void RunUntil(QTcpSocket& client, Done done) {
+template <class Done> void RunUntil(Done done) {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && client.state() != QAbstractSocket::UnconnectedState && timer.elapsed() < 10000)
+    while (!done() && bench->client.state() != QAbstractSocket::UnconnectedState && timer.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
 }
+
+void Connect() {
+    bench->client.abort();
+    bench->client.connectToHost(QHostAddress::LocalHost, bench->server.Port());
+    RunUntil([] { return bench->server.ConnectionCount() > 0 && bench->client.bytesAvailable() > 0; });
+    FuzzRequire(bench->client.state() == QAbstractSocket::ConnectedState, "the simulator accepts a connection");
+    bench->client.readAll(); // the greeting
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     new QCoreApplication(*argc, *argv);
-    Scene();
+    bench = new Bench;
+    bench->server.SetFrameSize(16, 12);
+    QString error;
+    FuzzRequire(bench->server.Listen(QHostAddress::LocalHost, 0, error), "the simulator listens on loopback");
+    Connect();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SimServer server(Scene());
-    server.SetFrameSize(16, 12);
-    QString error;
-    FuzzRequire(server.Listen(QHostAddress::LocalHost, 0, error), "the simulator listens on loopback");
-    QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, server.Port());
-    RunUntil(client, [&] { return server.ConnectionCount() > 0; });
-    client.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    client.write("\n{\"id\":" + kEndId + ",\"op\":\"GetFocusLimits\"}\n");
+    bench->server.Reset();
+    if (bench->client.state() != QAbstractSocket::ConnectedState)
+        Connect();
+    // Beyond any id an input is likely to use, and new for every input, so a late reply to an
+    // earlier input cannot end this one.
+    const QByteArray endId = QByteArray::number(8'000'000'000'000'000LL + ++bench->inputs);
+    bench->client.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    bench->client.write("\n{\"id\":" + endId + ",\"op\":\"GetFocusLimits\"}\n");
     QByteArray received;
-    RunUntil(client, [&] {
-        received += client.readAll();
-        return received.contains("\"id\":" + kEndId);
+    RunUntil([&] {
+        received += bench->client.readAll();
+        return received.contains("\"id\":" + endId);
     });
     return 0;
 }

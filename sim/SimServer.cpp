@@ -16,7 +16,8 @@ bool AllowedWhileBusy(const QString& op) {
 }
 } // namespace
 
-SimServer::SimServer(const SimScene& scene, QObject* parent) : QObject(parent), instrument(scene) {
+SimServer::SimServer(const SimScene& scene, QObject* parent)
+    : QObject(parent), builtFrom(scene), instrument(std::make_unique<SimInstrument>(scene)) {
     connect(&server, &QTcpServer::newConnection, this, &SimServer::OnNewConnection);
     connect(&positionTimer, &QTimer::timeout, this, &SimServer::PositionTick);
     connect(&frameTimer, &QTimer::timeout, this, &SimServer::FrameTick);
@@ -33,6 +34,12 @@ SimServer::~SimServer() {
         socket->deleteLater();
     }
     sessions.clear();
+}
+
+void SimServer::Reset() {
+    running.reset();
+    waiters.clear();
+    instrument = std::make_unique<SimInstrument>(builtFrom);
 }
 
 bool SimServer::Listen(const QHostAddress& address, quint16 port, QString& error) {
@@ -52,7 +59,7 @@ void SimServer::OnNewConnection() {
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { RemoveSession(socket); });
-        const SimScene& scene = instrument.Scene();
+        const SimScene& scene = instrument->Scene();
         Send(socket, {{"event", "hello"},
                       {"protocol", kProtocolVersion},
                       {"serial", scene.serial},
@@ -172,7 +179,7 @@ void SimServer::HandleRequest(Session& session, const QJsonValue& id, const QStr
              {{"id", id}, {"ok", false}, {"reason", QString("instrument busy with %1").arg(running->op)}});
         return;
     }
-    SimOutcome outcome = instrument.Execute(op, params);
+    SimOutcome outcome = instrument->Execute(op, params);
     if (outcome.drop) {
         socket->abort();
         RemoveSession(socket);
@@ -201,10 +208,10 @@ void SimServer::HandleRequest(Session& session, const QJsonValue& id, const QStr
     }
     if (!outcome.timed && !outcome.stall) {
         Reply(socket, id, outcome);
-        instrument.Delivered(outcome);
+        instrument->Delivered(outcome);
         if (op == "SetFocusLimits" && outcome.ok)
             Broadcast(
-                {{"event", "focusLimits"}, {"min", instrument.FocusMin()}, {"max", instrument.FocusMax()}});
+                {{"event", "focusLimits"}, {"min", instrument->FocusMin()}, {"max", instrument->FocusMax()}});
         return;
     }
     running.emplace();
@@ -217,7 +224,7 @@ void SimServer::HandleRequest(Session& session, const QJsonValue& id, const QStr
         running->timer.reset(new QTimer);
         running->timer->setSingleShot(true);
         connect(running->timer.get(), &QTimer::timeout, this, [this] { Finish(false); });
-        const double scale = outcome.realTime ? 1.0 : instrument.TimeScale();
+        const double scale = outcome.realTime ? 1.0 : instrument->TimeScale();
         running->timer->start(static_cast<int>(std::min(outcome.seconds * scale * 1000.0, 2e9)));
     }
 }
@@ -241,7 +248,7 @@ void SimServer::Finish(bool stopped, const QString& reason) {
     } else {
         if (r.socket)
             Reply(r.socket, r.id, r.outcome);
-        instrument.Delivered(r.outcome);
+        instrument->Delivered(r.outcome);
     }
     Broadcast({{"event", "available"}});
     ReleaseWaiters();
@@ -281,10 +288,10 @@ void SimServer::Broadcast(const QJsonObject& event, bool droppable) {
 void SimServer::PositionTick() {
     if (sessions.empty())
         return;
-    const Vector aim = instrument.Aim();
+    const Vector aim = instrument->Aim();
     Broadcast({{"event", "position"}, {"reading", QJsonArray{aim.x, aim.y, aim.z}}}, true);
     if (++tickCount % 10 == 0)
-        Broadcast({{"event", "snr"}, {"value", instrument.Snr()}}, true);
+        Broadcast({{"event", "snr"}, {"value", instrument->Snr()}}, true);
 }
 
 void SimServer::FrameTick() {
@@ -296,7 +303,7 @@ void SimServer::FrameTick() {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    instrument.RenderFrame(frameWidth, frameHeight).save(&buffer, "PNG");
+    instrument->RenderFrame(frameWidth, frameHeight).save(&buffer, "PNG");
     const QJsonObject frame{{"event", "frame"},
                             {"width", frameWidth},
                             {"height", frameHeight},

@@ -32,7 +32,11 @@ public:
     bool Listen(const QHostAddress& address, quint16 port, QString& error);
     quint16 Port() const { return server.serverPort(); }
     QHostAddress Address() const { return server.serverAddress(); }
-    SimInstrument& Instrument() { return instrument; }
+    SimInstrument& Instrument() { return *instrument; }
+    // The instrument as it was built from the scene (faults, aim, time scale, part and noise
+    // sequence as new); an operation in progress and its waiters end without a reply. Connections
+    // stay open. Lets one server answer input after input as a fresh one would.
+    void Reset();
     int ConnectionCount() const { return static_cast<int>(sessions.size()); }
     // Video frame size (tests make it small).
     void SetFrameSize(int width, int height) { frameWidth = width, frameHeight = height; }
@@ -81,7 +85,8 @@ private:
     void PositionTick();
     void FrameTick();
 
-    SimInstrument instrument;
+    const SimScene builtFrom;
+    std::unique_ptr<SimInstrument> instrument;
     QTcpServer server;
     std::map<QTcpSocket*, Session> sessions;
     std::optional<Running> running;

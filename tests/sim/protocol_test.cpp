@@ -236,3 +236,42 @@ TEST_F(SimProtocol, AStoppedMeasurementLeavesItsOnceOnlyFaultForTheNextOne) {
     EXPECT_NEAR(range(7), trueRange + 0.05, bound);
     EXPECT_NEAR(range(8), trueRange, bound);
 }
+
+TEST_F(SimProtocol, AResetInstrumentAnswersAsAFreshOneAndKeepsItsConnections) {
+    RawClient c(server->Port());
+    const QJsonObject tb1 = c.Request(1, "sim.Truth").value("balls").toArray()[0].toObject();
+    const QJsonObject there{{"reading", tb1.value("reading")}, {"radius", 0.25}};
+    auto measure = [&](int id) {
+        const QJsonObject reply = c.Request(id, "MeasureToolingBallThere", there);
+        EXPECT_EQ(reply.value("ok"), QJsonValue(true)) << reply.value("reason").toString().toStdString();
+        return reply.value("measurement").toObject().value("reading").toArray();
+    };
+    const QJsonArray firstReading = measure(2);
+    // Leave behind everything an earlier user can change: a bias, a moved instrument, no part,
+    // other focus limits, real time and an operation that never ends.
+    const std::pair<QString, QJsonObject> leftBehind[] = {
+        {"sim.InjectFault",
+         {{"fault", QJsonObject{{"kind", "bias"}, {"balls", QJsonArray{"TB1"}}, {"offset", 0.05}}}}},
+        {"sim.MoveInstrument", {{"transform", QJsonObject{{"translation", QJsonArray{0.004, 0, 0}}}}}},
+        {"sim.SetPartPresent", {{"present", false}}},
+        {"SetFocusLimits", {{"min", 10}, {"max", 400}}},
+        {"sim.InjectFault", {{"fault", QJsonObject{{"kind", "stall"}, {"op", "AutoFocus"}}}}},
+        {"sim.SetTimeScale", {{"value", 1}}},
+    };
+    int id = 3;
+    for (const auto& [op, params] : leftBehind)
+        ASSERT_EQ(c.Request(id++, op, params).value("ok"), QJsonValue(true)) << op.toStdString();
+    c.Send({{"id", 9}, {"op", "AutoFocus"}});
+    c.NextMessage([](const QJsonObject& m) { return m.value("event") == "busy"; });
+
+    server->Reset();
+
+    EXPECT_EQ(c.Request(10, "sim.Truth").value("partPresent"), QJsonValue(true));
+    const QJsonObject limits = c.Request(11, "GetFocusLimits");
+    EXPECT_EQ(limits.value("max").toDouble(), server->Instrument().FocusMax());
+    EXPECT_NE(limits.value("max").toDouble(), 400);
+    EXPECT_EQ(server->Instrument().TimeScale(), 0);
+    EXPECT_EQ(c.Request(12, "Home").value("ok"), QJsonValue(true)) << "nothing left running";
+    // No bias, no move, and the noise sequence from its first draw again: the very same reading.
+    EXPECT_EQ(measure(13), firstReading);
+}
