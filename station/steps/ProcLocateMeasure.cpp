@@ -42,6 +42,7 @@ void ProcLocate::PointAt(int row) {
 void ProcLocate::MeasureHere(int row) {
     if (row < 0 || row >= points.GetSize())
         return;
+    StopNow = false; // a Cancel of an earlier wait must not drop this measurement
     UpdatePrompt(false);
     // The flip test turns the head; the ball is where the operator left the beam.
     Vector aim;

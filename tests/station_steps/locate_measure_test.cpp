@@ -5,6 +5,7 @@
 #include "revalue/ToolReValue.h"
 #include "settings/QueltSettings.h"
 #include "steps/MainList.h"
+#include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 
 #include <QFile>
@@ -272,6 +273,18 @@ TEST_F(LocateMeasure, MeasureAndPointAtNeedARow) {
     ASSERT_TRUE(robot->Press("Point At"));
     EXPECT_TRUE(AimsAt("TB4"));
     EXPECT_EQ(robot->StatusLine1(), "Drive to TB4, use F8 to autofocus, then hit MEASURE.");
+}
+
+// A Cancel pressed on an earlier waiting window (an automatic pass stopped) leaves the stop flag
+// set; the next ball measured by hand still counts and the prompt comes back.
+TEST_F(LocateMeasure, ABallMeasuredByHandAfterAnEarlierCancelIsKept) {
+    ProcLocate& locate = OpenAtLocate();
+    StopNow = true;
+    ASSERT_TRUE(robot->Press("Measure"));
+    EXPECT_EQ(robot->ListRow(0), QStringList({"TB1", "Measured", "  ***   "}));
+    EXPECT_EQ(locate.points.measuredCount(), 1);
+    EXPECT_EQ(robot->StatusLine1(), "Drive to TB2, use F8 to autofocus, then hit MEASURE.");
+    EXPECT_EQ(window->statusLine1->BkColor(), kPromptColour);
 }
 
 TEST_F(LocateMeasure, NominalsAndTheGuessComeFromTheToolDefinitionAndTheJob) {
