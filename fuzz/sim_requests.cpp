@@ -14,9 +14,12 @@
 namespace {
 
 struct Bench {
+    // No instrument delays, and few shots per ball fit: what is fuzzed here is the reading of
+    // requests and what each one does, which a thousand-shot fit would only slow down.
     SimServer server{[] {
         SimScene scene = SimDemo::BuildScene();
         scene.timeScale = 0;
+        scene.ballShots = 16;
         return scene;
     }()};
     QTcpSocket client;
