@@ -279,27 +279,34 @@ bool SimInstrument::MeasurePatch(const Vector& a, const Vector& u, const Vector&
     // and a golden-ratio step round the other, so that any count covers the square evenly. Each
     // spot's return lies off the surface along its normal by the spot's error and the mean error of
     // its stacked shots.
+    // A box of more spots than kMaxTracedSpots is traced through that many, spread the same way,
+    // each error scaled so that their mean errs as the mean of all numPts would: the point follows
+    // the stated model at any count, and no request holds the simulator for seconds.
     Vector e1, e2;
     SimWorld::Across(w, e1, e2);
     const double window = 3.0 * box + 1.0;
+    const int traced = std::min(numPts, kMaxTracedSpots);
+    const double errorScale = std::sqrt(static_cast<double>(traced) / numPts); // 1 when all are traced
     Vector sum;
     int hits = 0;
-    for (int i = 0; i < numPts; ++i) {
+    for (int i = 0; i < traced; ++i) {
         const double golden = 0.6180339887498949 * (i + 0.5);
-        const double sx = box * (golden - std::floor(golden) - 0.5), sy = box * ((i + 0.5) / numPts - 0.5);
+        const double sx = box * (golden - std::floor(golden) - 0.5), sy = box * ((i + 0.5) / traced - 0.5);
         Vector d = crossing + e1 * sx + e2 * sy - eye;
         d.Normalize();
         const SimHit h = world.CastRay(eye, d, dist - window, dist + window, false);
         if (!h.hit)
             continue;
-        sum += h.point + n * errors.SpotError(dist, patch.incidence, stacking);
+        sum += h.point + n * (errors.SpotError(dist, patch.incidence, stacking) * errorScale);
         ++hits;
     }
-    if (hits < std::max(1, numPts / 4)) {
-        reason = QString("too few returns in the box (%1 of %2)").arg(hits).arg(numPts);
+    if (hits < std::max(1, traced / 4)) {
+        reason = QString("too few returns in the box (%1 of %2)")
+                     .arg(static_cast<qint64>(std::llround(static_cast<double>(hits) * numPts / traced)))
+                     .arg(numPts);
         return false;
     }
-    patch.returned = static_cast<double>(hits) / numPts;
+    patch.returned = static_cast<double>(hits) / traced;
     // The point of the averaged surface patch that lies on the line from point 1 to point 2.
     const Vector centroid = sum / hits;
     patch.point = centroid;

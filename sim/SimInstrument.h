@@ -57,6 +57,8 @@ public:
     // What the camera beside the beam sees: balls, surface edges and the crosshair.
     QImage RenderFrame(int width, int height) const;
     static constexpr double kCameraFovDeg = 4.0;
+    // Spots of one surface measurement traced one by one; more stand for all of them.
+    static constexpr int kMaxTracedSpots = 64;
 
 private:
     using Handler = SimOutcome (SimInstrument::*)(const QJsonObject&);

@@ -55,7 +55,7 @@ TEST(SimErrorModel, SurfacePointRepeatabilityFollowsTheStatedModel) {
     } rows[] = {
         {100, 0, 8, 50, 0.000154}, {100, 0, 4, 25, 0.000233},  {100, 0, 1, 25, 0.000312},
         {100, 0, 8, 9, 0.000362},  {100, 30, 8, 50, 0.000177}, {100, 55, 8, 50, 0.000268},
-        {50, 0, 8, 50, 0.000077},  {150, 45, 4, 50, 0.000350},
+        {50, 0, 8, 50, 0.000077},  {150, 45, 4, 50, 0.000350}, {100, 0, 8, 20000, 0.0000077},
     };
     for (const auto& row : rows) {
         SimInstrument inst(PlaneScene(row.range, row.incidence));

@@ -275,3 +275,16 @@ TEST_F(SimProtocol, AResetInstrumentAnswersAsAFreshOneAndKeepsItsConnections) {
     // No bias, no move, and the noise sequence from its first draw again: the very same reading.
     EXPECT_EQ(measure(13), firstReading);
 }
+
+// Found by fuzzing: a box of 26011 spots held the simulator for seconds (it now traces a sample of
+// them; SimErrorModel.SurfacePointRepeatabilityFollowsTheStatedModel checks the point still errs
+// as the model states for every spot).
+TEST_F(SimProtocol, AMeasurementOfAHugeBoxIsAnsweredAndTheServerServesOn) {
+    RawClient c(server->Port());
+    c.SendLine(R"({"id":6,"op":"MeasureSVI","p1":[100,20,-40],"p2":[130,-2 ,-80],)"
+               R"("boxDim":118,"stacking":8,"numPts":26011})");
+    const QJsonObject reply = c.Reply(6);
+    ASSERT_FALSE(reply.isEmpty());
+    EXPECT_TRUE(reply.value("ok").toBool() || !reply.value("reason").toString().isEmpty());
+    EXPECT_EQ(c.Request(7, "GetPosition").value("ok"), QJsonValue(true));
+}
