@@ -39,9 +39,9 @@ template <class Done> void RunUntil(Done done) {
 void Connect() {
     bench->client.abort();
     bench->client.connectToHost(QHostAddress::LocalHost, bench->server.Port());
-    RunUntil([] { return bench->server.ConnectionCount() > 0 && bench->client.bytesAvailable() > 0; });
+    RunUntil([] { return bench->client.bytesAvailable() > 0; }); // the greeting came
     FuzzRequire(bench->client.state() == QAbstractSocket::ConnectedState, "the simulator accepts a connection");
-    bench->client.readAll(); // the greeting
+    bench->client.readAll();
 }
 
 } // namespace

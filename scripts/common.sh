@@ -3,15 +3,18 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${QUELT_BUILD_DIR:-$ROOT/build}"
 
-# Installs the Debian packages of a list (one a line, # comments; default scripts/packages.txt)
-# that are missing.
+# The entries of a list file: one a line, without # comments, blank lines and trailing blanks.
+list_entries() {
+    sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^[[:space:]]*$/d' "$1"
+}
+
+# Installs the Debian packages of a list (default scripts/packages.txt) that are missing.
 ensure_packages() {
     local list="${1:-$ROOT/scripts/packages.txt}"
     local missing=()
     while read -r pkg; do
-        [[ -z "$pkg" || "$pkg" == \#* ]] && continue
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-    done < "$list"
+    done < <(list_entries "$list")
     if ((${#missing[@]})); then
         echo "Installing missing packages: ${missing[*]}"
         local sudo=""

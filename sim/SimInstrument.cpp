@@ -278,10 +278,10 @@ bool SimInstrument::MeasurePatch(const Vector& a, const Vector& u, const Vector&
     // Spots spread evenly over a square of side boxDim across the beam: each a step further one way
     // and a golden-ratio step round the other, so that any count covers the square evenly. Each
     // spot's return lies off the surface along its normal by the spot's error and the mean error of
-    // its stacked shots.
-    // A box of more spots than kMaxTracedSpots is traced through that many, spread the same way,
-    // each error scaled so that their mean errs as the mean of all numPts would: the point follows
-    // the stated model at any count, and no request holds the simulator for seconds.
+    // its stacked shots. A box of more spots than kMaxTracedSpots is traced through that many,
+    // spread the same way, each error scaled so that their mean errs as the mean of all numPts
+    // would: the point follows the stated model at any count, and no request holds the simulator
+    // for seconds.
     Vector e1, e2;
     SimWorld::Across(w, e1, e2);
     const double window = 3.0 * box + 1.0;

@@ -60,7 +60,7 @@ bool SameNamesInOrder(const ScanPointList& iml, const ScanPointList& tool) {
     for (int i = 0; i < iml.GetSize(); ++i) {
         const QString& a = iml.GetAt(i)->name;
         const QString& b = tool.GetAt(i)->name;
-        if (a != b && !(PairingKey(a) == PairingKey(b)))
+        if (a != b && PairingKey(a) != PairingKey(b))
             return false;
     }
     return true;
