@@ -357,6 +357,18 @@ bool ProcessDriver::ExitAtToolPhase(QString& reason) {
     return true;
 }
 
+bool ProcessDriver::ExitAtFirstChecklist(QString& reason) {
+    if (ExpectStep<ProcCheckList>(QString(), reason) < 0)
+        return false;
+    const QString name = Context().CurrentStep()->name;
+    if (!robot.PressExit() || !WaitForStation([this] { return window.Finished(); }, 10)) {
+        reason = QStringLiteral("Exit did not close the process window");
+        return false;
+    }
+    say(QStringLiteral("Exit at \"%1\": the job was only opened").arg(name));
+    return true;
+}
+
 bool ProcessDriver::Results(QString& reason) {
     // The step after the last drift check starts once the drift check's files are written.
     WaitForStep<ProcResults>(10);

@@ -59,6 +59,8 @@ public:
     bool RemovePart(QString& reason);
     // At the pre-tool checklist: the operator leaves with Exit; the IML phase stays recorded.
     bool ExitAtToolPhase(QString& reason);
+    // Exit at the first checklist of the process (a job only opened, not measured).
+    bool ExitAtFirstChecklist(QString& reason);
     // "Analyze Measurements to Compute Thickness": the report is written, "Export PDF" writes its
     // PDF beside it, then "Done".
     bool Results(QString& reason);

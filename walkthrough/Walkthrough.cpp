@@ -137,6 +137,8 @@ bool Walkthrough::DriveJobEntry(CHarlundQueltDlg& window, ActionWrapper& context
         FindReValueFiles(context);
         return revalued;
     }
+    if (options.continueJob)
+        return ContinueJob(window, context, sim, runner);
     if (!TypeJob(window) || !SpoilOneReading(context, sim))
         return false;
     if (!options.resumeAtToolPhase) {
@@ -161,6 +163,37 @@ bool Walkthrough::DriveJobEntry(CHarlundQueltDlg& window, ActionWrapper& context
     for (Stage& stage : ToolPhase())
         second.push_back(std::move(stage));
     return Launch(*window.launchButton, sim, runner, second);
+}
+
+bool Walkthrough::ContinueJob(CHarlundQueltDlg& window, ActionWrapper& context, SimControl& sim,
+                              WalkthroughRunner& runner) {
+    if (!TypeJob(window))
+        return false;
+    const JobPaths paths = context.Paths();
+    jobFolder = paths.jobFolder();
+    backupJobFolder = paths.backupJobFolder();
+    if (window.resumeText->text() == QStringLiteral("IML Complete.  Tool Pending.")) {
+        say(QStringLiteral("The job waits at its tool phase: resuming it there"));
+        std::vector<Stage> stages{{QStringLiteral("operational checks"),
+                                   [](ProcessDriver& d, QString& r) { return d.OperationalChecks(r); }}};
+        for (Stage& stage : ToolPhase())
+            stages.push_back(std::move(stage));
+        return Launch(*window.launchButton, sim, runner, stages);
+    }
+    if (window.jobTypeText->text() == QStringLiteral("Post-Comp")) {
+        say(QStringLiteral("The pre-comp run is finished: the post-comp job is only opened"));
+        return Launch(*window.launchButton, sim, runner,
+                      {{QStringLiteral("operational checks"),
+                        [](ProcessDriver& d, QString& r) { return d.OperationalChecks(r); }},
+                       {QStringLiteral("exit"), [](ProcessDriver& d, QString& r) { return d.ExitAtFirstChecklist(r); }}});
+    }
+    say(QStringLiteral("The job starts from its IML phase"));
+    if (!SpoilOneReading(context, sim))
+        return false;
+    std::vector<Stage> stages = ImlPhase();
+    for (Stage& stage : ToolPhase())
+        stages.push_back(std::move(stage));
+    return Launch(*window.launchButton, sim, runner, stages);
 }
 
 bool Walkthrough::TypeJob(CHarlundQueltDlg& window) {

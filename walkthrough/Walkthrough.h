@@ -37,6 +37,10 @@ struct WalkthroughOptions {
     QString user = QStringLiteral("walkthrough");
     // Leave the job at its tool phase with Exit, then launch it again and resume it there.
     bool resumeAtToolPhase = false;
+    // Launch the typed job as the job entry shows it: at its tool phase when that is pending, a
+    // post-comp job only opened and left, anything else from its start (a run that was interrupted
+    // is started again, as the station offers). For jobs a crash left behind.
+    bool continueJob = false;
     // Revalue the tool instead ("Revalue Tool"), with the part taken off first; the analysis
     // program must be beside the walkthrough or on PATH.
     bool revalue = false;
@@ -68,6 +72,7 @@ public:
 private:
     bool DriveJobEntry(CHarlundQueltDlg& window, ActionWrapper& context, SimControl& sim,
                        WalkthroughRunner& runner);
+    bool ContinueJob(CHarlundQueltDlg& window, ActionWrapper& context, SimControl& sim, WalkthroughRunner& runner);
     bool TypeJob(CHarlundQueltDlg& window);
     // A transient bias at one drive point (its reading comes back long, once); the scan must flag it.
     bool SpoilOneReading(ActionWrapper& context, SimControl& sim);

@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
         QStringLiteral("resume"),
         QStringLiteral("Leave the job after its IML phase, then launch it again and "
                        "finish it from its tool phase."));
+    const QCommandLineOption continueJob(
+        QStringLiteral("continue"),
+        QStringLiteral("Launch the job (give --serial) as the job entry shows it: at its tool phase "
+                       "when that is pending, a post-comp job only opened, else from its start."));
     const QCommandLineOption revalue(
         QStringLiteral("revalue"),
         QStringLiteral("Revalue the tool instead (\"Revalue Tool\"): the part is taken off first; "
@@ -52,7 +56,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption screenshots(
         QStringLiteral("screenshots"),
         QStringLiteral("Save a picture of the windows at every step into DIR."), QStringLiteral("DIR"));
-    parser.addOptions({dataRoot, host, port, part, serial, tool, resume, revalue, screenshots});
+    parser.addOptions({dataRoot, host, port, part, serial, tool, resume, continueJob, revalue, screenshots});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -71,6 +75,11 @@ int main(int argc, char** argv) {
     options.tool = parser.value(tool);
     options.resumeAtToolPhase = parser.isSet(resume);
     options.revalue = parser.isSet(revalue);
+    options.continueJob = parser.isSet(continueJob);
+    if (options.continueJob && (options.revalue || options.resumeAtToolPhase || options.serial.isEmpty())) {
+        out << "quelt-walkthrough: --continue needs --serial and goes with neither --revalue nor --resume\n";
+        return 2;
+    }
     if (options.revalue && options.resumeAtToolPhase) {
         out << "quelt-walkthrough: --revalue and --resume do not go together\n";
         return 2;

@@ -1,6 +1,7 @@
 #include "app/EarlierImlData.h"
 
 #include "app/ActionWrapper.h"
+#include "app/PhaseRecord.h"
 #include "scan/ImlResumeFiles.h"
 #include "steps/ProcLocate.h"
 #include "steps/ProcScan.h"
@@ -57,7 +58,7 @@ bool LoadEarlierIMLData(ActionWrapper& context, QStringList& errors) {
         return false;
     }
     const JobPaths paths = context.Paths();
-    const ImlResumeFiles files = FindImlResumeFiles(paths);
+    const ImlResumeFiles files = InspectPhase(paths, JobPhase::Iml).files;
     if (!files.anyBallFile) {
         errors << QStringLiteral("Unable to load the IML tooling ball measurements.") << files.ballPattern;
         return false;

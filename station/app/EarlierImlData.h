@@ -8,7 +8,8 @@
 class ActionWrapper;
 
 // True at once when the job is not pending at its tool phase. Otherwise loads the earlier run's
-// IML tooling ball measurements and IML scan observations (one run's files, the newest), gives the
+// IML tooling ball measurements and IML scan observations (the files its completion record names;
+// for a job without records, one run's files, the newest), gives the
 // scan points their drive file's tolerances, takes the job's transform guess (without one the
 // tool locate starts by hand), restores a tolerance override the IML locate was accepted under,
 // and marks the IML phase done. False with the reasons appended to `errors`.

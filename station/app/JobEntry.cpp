@@ -29,7 +29,7 @@ void JobEntry::Update(ActionWrapper& context) {
     templateText = templateVisible ? QStringLiteral("  ") + planning : QString();
     context.partNumber = templateVisible ? planning : PurifyJobIdentifier(partNumber);
 
-    const JobState state = DetermineJobState(context.Fields());
+    state = DetermineJobState(context.Fields());
     context.postComp = state.postComp;
     context.imlCompleteToolPending = state.imlCompleteToolPending;
     canLaunch = state.canLaunch;

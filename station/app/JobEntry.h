@@ -2,6 +2,8 @@
 // What the job entry window shows and does, without the window: the typed job fields, their
 // cleaning, the part number lookup, the job state and the launch condition.
 
+#include "app/JobState.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +23,7 @@ public:
     QString templateText; // two blanks and the looked-up planning part number
     QString jobTypeText;  // "Pre-Comp", "Post-Comp" or "Unknown"
     QString resumeText;   // "IML Complete.  Tool Pending." or empty
+    JobState state;       // of the job the fields name, after Update
 
     // Drops illegal characters from the fields, copies the cleaned identifiers into the context,
     // looks the part number up, determines the job state and the display state.

@@ -213,6 +213,14 @@ bool JobPaths::FindPostMeasDriveFile(QString& path) const {
     return true;
 }
 
+QString JobPaths::ScanDriveFile(bool* postMeas) const {
+    QString path;
+    const bool found = FindPostMeasDriveFile(path);
+    if (postMeas)
+        *postMeas = found;
+    return found ? path : FindDriveFile();
+}
+
 QString JobPaths::PhaseText(JobPhase phase) {
     switch (phase) {
     case JobPhase::Iml:
@@ -254,6 +262,16 @@ QString JobPaths::driftSearchPattern(JobPhase phase) const {
 QString JobPaths::driftStem(JobPhase phase) const {
     return QStringLiteral("QUELT_") + fields.partNumber + QLatin1Char('_') + fields.serialNumber +
            QLatin1Char('_') + PhaseText(phase) + QStringLiteral("_DRIFT") + QString::number(typeDigit());
+}
+
+QString JobPaths::phaseRecordName(JobPhase phase, const QString& date) const {
+    return QStringLiteral("QUELT_") + fields.partNumber + QLatin1Char('_') + fields.serialNumber +
+           QLatin1Char('_') + PhaseText(phase) + QStringLiteral("_COMPLETE") + QString::number(typeDigit()) +
+           QLatin1Char('_') + date + QStringLiteral(".csv");
+}
+
+QString JobPaths::SetAsideName(const QString& fileName, const QString& stamp) {
+    return QStringLiteral("Set aside ") + stamp + QLatin1Char(' ') + fileName;
 }
 
 QString JobPaths::thicknessReportName(const QString& date) const {

@@ -98,6 +98,8 @@ public:
     QString FindDriveFile() const;
     // The first post-measurement drive file in J ("PART_SERIAL_POSTMEAS_*"); false when none.
     bool FindPostMeasDriveFile(QString& path) const;
+    // The drive file a scan reads: the post-measurement one when there is one, else FindDriveFile.
+    QString ScanDriveFile(bool* postMeas = nullptr) const;
 
     // File names (no folder) of the job's results; `date` is DateText of the day, or kAnyDate.
     QString toolingBallMeasurementName(JobPhase phase, const QString& date) const; // QUELT_P_S_PH_TBn_D.csv
@@ -107,6 +109,12 @@ public:
     // What the job state searches for: drift files of the phase and type whatever follows the
     // type digit ("QUELT_P_S_PH_DRIFTn*").
     QString driftSearchPattern(JobPhase phase) const;
+    // A phase's completion record, written after every other file of the phase
+    // ("QUELT_P_S_PH_COMPLETEn_D.csv"; no other search matches it).
+    QString phaseRecordName(JobPhase phase, const QString& date) const;
+    // What a file of an interrupted run is renamed to when its phase starts again: a name that
+    // no job-state, resume or report search matches ("Set aside <stamp> <name>").
+    static QString SetAsideName(const QString& fileName, const QString& stamp);
     QString thicknessReportName(const QString& date) const;                  // QUELT_P_S_THICKNESSn_D.csv
     QString thicknessPdfName(const QString& date) const;                     // QUELT_P_S_THICKNESSn_D.pdf
 

@@ -10,36 +10,41 @@ bool Readable(const QString& path) {
     return !path.isEmpty() && file.open(QIODevice::ReadOnly);
 }
 
-bool AnyFile(const QString& folder, const QString& pattern) {
-    return !folder.isEmpty() && !GetFilesInDirectory(folder + pattern).isEmpty();
+JobPaths PathsOfType(const JobFields& job, bool postComp) {
+    JobFields fields = job;
+    fields.postComp = postComp;
+    return JobPaths(fields);
 }
 } // namespace
 
 JobState DetermineJobState(const JobFields& job) {
     JobState state;
-    JobFields fields = job;
-    const auto scanExists = [&](bool postComp, bool imlPhase) {
-        fields.postComp = postComp;
-        const JobPaths paths(fields);
-        return AnyFile(paths.jobFolder(), paths.scanMeasurementName(imlPhase, JobPaths::kAnyDate));
-    };
-    const auto imlDriftExists = [&](bool postComp) {
-        fields.postComp = postComp;
-        const JobPaths paths(fields);
-        return AnyFile(paths.jobRecordFolder(), paths.driftSearchPattern(JobPhase::Iml));
-    };
-
-    const bool p0 = scanExists(false, true), t0 = scanExists(false, false);
-    state.postComp = p0 && t0;
-    if (state.postComp) {
-        if (scanExists(true, true) && !scanExists(true, false) && imlDriftExists(true))
-            state.imlCompleteToolPending = true;
-    } else if (p0 && !t0 && imlDriftExists(false)) {
-        state.imlCompleteToolPending = true;
+    const JobPaths preComp = PathsOfType(job, false);
+    const PhaseOnDisk preIml = InspectPhase(preComp, JobPhase::Iml);
+    const PhaseOnDisk preTool = InspectPhase(preComp, JobPhase::Tool);
+    state.postComp = preIml.complete && preTool.complete;
+    if (state.postComp && GetFilesInDirectory(preComp.jobRecordFolder() + preComp.thicknessReportName(JobPaths::kAnyDate))
+                              .isEmpty()) {
+        state.preCompReportMissing = true;
+        state.preCompImlObservations = preIml.files.observationFile;
+        state.preCompToolObservations = preTool.files.observationFile;
     }
 
-    fields.postComp = state.postComp;
-    const JobPaths paths(fields);
+    const JobPaths paths = PathsOfType(job, state.postComp);
+    const PhaseOnDisk iml = state.postComp ? InspectPhase(paths, JobPhase::Iml) : preIml;
+    const PhaseOnDisk tool = state.postComp ? InspectPhase(paths, JobPhase::Tool) : preTool;
+    // A run again of a finished job type: its newer IML phase waits for its own tool phase.
+    const bool toolOlder = iml.finished.isValid() && tool.finished.isValid() && tool.finished < iml.finished;
+    state.imlCompleteToolPending = iml.complete && (!tool.complete || toolOlder);
+    if (state.imlCompleteToolPending) {
+        if (!tool.complete)
+            state.interruptedFiles = PhaseFiles(paths, JobPhase::Tool);
+        state.interruptedPhase = JobPhase::Tool;
+    } else if (!iml.complete) {
+        state.interruptedFiles = PhaseFiles(paths, JobPhase::Iml) + PhaseFiles(paths, JobPhase::Tool);
+        state.interruptedPhase = JobPhase::Iml;
+    }
+
     QString postMeas;
     state.canLaunch = Readable(paths.toolingBallDefinitionFile()) &&
                       (Readable(paths.FindDriveFile()) || paths.FindPostMeasDriveFile(postMeas));

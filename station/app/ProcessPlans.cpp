@@ -4,8 +4,11 @@
 #include "app/EarlierImlData.h"
 #include "app/JobEntry.h"
 #include "app/OverrideCount.h"
+#include "app/PhaseRecord.h"
 #include "app/PlanTable.h"
+#include "results/ReportFromFiles.h"
 #include "revalue/ToolReValue.h"
+#include "settings/QueltSettings.h"
 #include "steps/DMain.h"
 #include "steps/ProcCheckList.h"
 #include "steps/ProcDrift.h"
@@ -65,6 +68,66 @@ void Report(ActionWrapper& context, const QStringList& lines) {
                         QMessageBox::Warning);
 }
 
+// Every problem goes to the log; the message lists the first ones, so that it fits a screen.
+void ReportDriveFileProblems(ActionWrapper& context) {
+    const ProcScan* scan = context.StepAs<ProcScan>(context.imlScanStep);
+    if (!scan || scan->driveFileProblems.isEmpty())
+        return;
+    const QStringList& lines = scan->driveFileProblems;
+    context.AddLogEntries(lines);
+    constexpr qsizetype kShown = 20;
+    QStringList shown = lines.mid(0, kShown + 1);
+    if (lines.size() > shown.size())
+        shown << QStringLiteral("... and %1 more (see the log).").arg(lines.size() - shown.size());
+    context.ShowMessage(StringHelper::ArrayToMultiLineString(shown, QStringLiteral("\n")), QMessageBox::Ok,
+                        QMessageBox::Warning);
+}
+
+// A finished pre-comp run without its report gets it now, before the post-comp run begins.
+void WriteMissingPreCompReport(ActionWrapper& context, const JobState& state) {
+    JobFields fields = context.Fields();
+    fields.postComp = false;
+    const ReportFromFiles report =
+        WriteReportFromFiles(JobPaths(fields), state.preCompImlObservations, state.preCompToolObservations,
+                             context.settings->filmThickness);
+    context.AddLogEntries(report.lines);
+    context.ShowMessage(StringHelper::ArrayToMultiLineString(report.lines, QStringLiteral("\n")), QMessageBox::Ok,
+                        report.written ? QMessageBox::Information : QMessageBox::Warning);
+}
+
+// The files an interrupted run of the phase left are set aside before the phase starts again, so
+// that nothing of that run is lost and no search takes it for a finished one. False when the
+// operator does not start the phase again, or a file could not be set aside.
+bool SetAsideInterruptedRun(ActionWrapper& context, const JobState& state) {
+    if (state.interruptedFiles.isEmpty())
+        return true;
+    const QString phase = JobPaths::PhaseText(state.interruptedPhase);
+    const QString stamp = StringHelper::GetFilenameCompatibleDateAndTime();
+    const auto answer = context.ShowMessage(
+        QStringLiteral("The %1 phase of this job was interrupted before all of its files were saved "
+                       "(%2 files).\nIt starts again from its beginning; the files of the interrupted run are "
+                       "kept under names beginning \"%3\".\nStart the %1 phase again?")
+            .arg(phase)
+            .arg(state.interruptedFiles.size())
+            .arg(JobPaths::SetAsideName(QString(), stamp).trimmed()),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
+    if (answer != QMessageBox::Yes) {
+        context.AddLogEntry(QStringLiteral("Interrupted %1 phase not started again: its files are left as they are.")
+                                .arg(phase));
+        return false;
+    }
+    int failed = 0;
+    QStringList lines{QStringLiteral("Starting the interrupted %1 phase again; its files are set aside:").arg(phase)};
+    lines << SetFilesAside(state.interruptedFiles, stamp, failed);
+    context.AddLogEntries(lines);
+    if (failed > 0) {
+        context.ShowMessage(StringHelper::ArrayToMultiLineString(lines, QStringLiteral("\n")), QMessageBox::Ok,
+                            QMessageBox::Warning);
+        return false;
+    }
+    return true;
+}
+
 void RunProcessWindow(ActionWrapper& context, QWidget* owner) {
     DMain window(context, owner);
     context.processWindow = &window;
@@ -118,6 +181,10 @@ bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
     if (!entry.Validate(context))
         return false;
     LogProcessHeader(context);
+    if (entry.state.preCompReportMissing)
+        WriteMissingPreCompReport(context, entry.state);
+    if (!SetAsideInterruptedRun(context, entry.state))
+        return false;
 
     QStringList errors;
     bool loaded = true;
@@ -135,6 +202,7 @@ bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
         Report(context, errors);
         return false;
     }
+    ReportDriveFileProblems(context);
 
     errors.clear();
     if (!LoadEarlierIMLData(context, errors)) {

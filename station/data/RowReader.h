@@ -16,6 +16,12 @@ struct RowCounts {
     int skipped = 0; // rows that gave no point (header, titles and blank lines included)
 };
 
+// A row that was skipped although it was meant to be a point: its line number (from 1) and why.
+struct RowProblem {
+    int line = 0;
+    QString reason;
+};
+
 // Opens `path` for reading its rows; false for an empty path or a file that cannot be read.
 inline bool OpenRows(const QString& path, TextFileLineReader& lines) {
     return !path.isEmpty() && lines.Open(path);

@@ -48,22 +48,86 @@ bool ReadVector(const CsvFieldSplitter& items, int start, Vector& v) {
     return true;
 }
 
-// The point of one drive-file row, or null when the row gives none.
-std::unique_ptr<ScanPoint> DrivePoint(const CsvFieldSplitter& items) {
-    if (items.Count() < kDriveCells || StringHelper::NameCompare(items[0], u"name"))
+bool IsBlankRow(const CsvFieldSplitter& items) {
+    for (QStringView cell : items.Fields())
+        if (!cell.trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+// A header or title row: named "name", or no number where the point's numbers belong.
+bool IsTitleRow(const CsvFieldSplitter& items) {
+    if (StringHelper::NameCompare(items[0], u"name"))
+        return true;
+    double unused = 0.0;
+    for (int i = 1; i < std::min(items.Count(), kDriveCells); ++i)
+        if (ReadLeadingDouble(items[i], unused))
+            return false;
+    return true;
+}
+
+bool HasControlCharacter(QStringView text) {
+    for (QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
+// A cell as a message may quote it: a huge cell is cut.
+QString Quoted(QStringView cell) {
+    constexpr qsizetype kShown = 24;
+    return QLatin1Char('\'') + (cell.size() > kShown ? cell.left(kShown).toString() + QStringLiteral("...") : cell.toString()) +
+           QLatin1Char('\'');
+}
+
+const char* const kDriveCellNames[kDriveCells] = {"name",  "tool X", "tool Y",          "tool Z",      "IML X",
+                                                  "IML Y", "IML Z",  "nominal thickness", "lower limit", "upper limit"};
+
+// The point of one drive-file row, or null with the reason when the row gives none.
+std::unique_ptr<ScanPoint> DrivePoint(const CsvFieldSplitter& items, QString& why) {
+    if (items.Count() < kDriveCells) {
+        why = QStringLiteral("%1 fields where 10 are needed").arg(items.Count());
         return nullptr;
+    }
+    const QStringView name = items[0];
+    if (StringHelper::NameCompare(name, u"name")) {
+        why = QStringLiteral("a header row");
+        return nullptr;
+    }
+    if (name.trimmed().isEmpty()) {
+        why = QStringLiteral("no name");
+        return nullptr;
+    }
+    if (HasControlCharacter(name)) {
+        why = QStringLiteral("the name holds a control character");
+        return nullptr;
+    }
     double v[kDriveCells - 1];
-    for (int i = 0; i < kDriveCells - 1; ++i)
-        if (!ReadLeadingDouble(items[i + 1], v[i]))
+    for (int i = 0; i < kDriveCells - 1; ++i) {
+        if (!ReadLeadingDouble(items[i + 1], v[i])) {
+            why = QStringLiteral("%1 is not a finite number: %2")
+                      .arg(QLatin1String(kDriveCellNames[i + 1]), Quoted(items[i + 1]));
             return nullptr;
+        }
+    }
     auto point = std::make_unique<ScanPoint>();
-    point->name = items[0].toString();
+    point->name = name.toString();
     point->nominal = Vector(v[0], v[1], v[2]);
     point->imlNominal = Vector(v[3], v[4], v[5]);
     point->direction = point->imlNominal - point->nominal;
-    if (!point->direction.Normalize())
-        return nullptr; // coinciding points have no normal to measure along
+    if (!point->direction.Normalize() || !point->direction.IsFinite()) {
+        why = QStringLiteral("no normal: the tool and IML points coincide or are out of range");
+        return nullptr;
+    }
     point->nominalThickness = v[6];
+    if (v[6] < 0.0) {
+        why = QStringLiteral("negative nominal thickness");
+        return nullptr;
+    }
+    if (v[7] > v[8]) {
+        why = QStringLiteral("lower limit above the upper limit");
+        return nullptr;
+    }
     point->tolerance = Tolerance(v[7], v[8]);
     return point;
 }
@@ -107,13 +171,46 @@ CsvWriter ObservationFile(const ZELObArray<ScanPoint>& points) {
 
 void ScanPointList::copyFrom(const ScanPointList& other) { CopyPoints(other.points, points); }
 
-bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts) {
+bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts, std::vector<RowProblem>* problems) {
     TextFileLineReader lines;
     if (!OpenRows(path, lines))
         return false;
     points.DeleteAll();
-    AddParsedRows(lines, points, DrivePoint, counts);
+    if (problems)
+        problems->clear();
+    RowCounts seen;
+    CsvFieldSplitter cells;
+    QStringView line;
+    QString why;
+    for (int number = 1; lines.Next(line); ++number) {
+        cells.Split(line);
+        if (std::unique_ptr<ScanPoint> point = DrivePoint(cells, why)) {
+            points.Add(point.release());
+            ++seen.kept;
+            continue;
+        }
+        ++seen.skipped;
+        if (problems && !IsBlankRow(cells) && !IsTitleRow(cells))
+            problems->push_back({number, why});
+    }
+    if (counts)
+        *counts = seen;
     return true;
+}
+
+QStringList ScanPointList::duplicatedNames() const {
+    QSet<QString> seen, reported;
+    QStringList duplicated;
+    for (const ScanPoint* p : points) {
+        const QString key = p->name.trimmed().toCaseFolded();
+        if (!seen.contains(key)) {
+            seen.insert(key);
+        } else if (!reported.contains(key)) {
+            reported.insert(key);
+            duplicated << p->name;
+        }
+    }
+    return duplicated;
 }
 
 bool ScanPointList::loadObservations(const QString& path, ReadCounts* counts) {

@@ -14,6 +14,7 @@
 #include "zel/ZelObArray.h"
 
 #include <QStringList>
+#include <vector>
 
 class LogSink;
 
@@ -37,11 +38,16 @@ public:
 
     // False only when the file cannot be read (the list is then unchanged). Otherwise the list
     // holds one point per valid row and the result is true even with none. A row is valid when
-    // it has at least 10 cells, is not the header (first cell "name"), its cells 2 to 10 start
-    // with finite numbers, and its tool and IML points differ (the normal needs a length). A row
-    // of 8 or 9 cells lacks its tolerance band, so such a point could never be out of tolerance:
-    // it is skipped.
-    bool loadDriveFile(const QString& path, ReadCounts* counts = nullptr);
+    // it has at least 10 cells, is not the header (first cell "name"), its name is not empty and
+    // holds no control character, its cells 2 to 10 start with finite numbers, its tool and IML
+    // points differ (the normal needs a length), its nominal thickness is not negative and its
+    // lower limit is not above its upper one. A row of 8 or 9 cells lacks its tolerance band, so
+    // such a point could never be out of tolerance: it is skipped. `problems` gets every skipped
+    // row but blank lines and title rows (a first cell "name", or no number in cells 2 to 10).
+    bool loadDriveFile(const QString& path, ReadCounts* counts = nullptr, std::vector<RowProblem>* problems = nullptr);
+    // Names that more than one point carries (compared as names are everywhere: without case and
+    // surrounding blanks), each once, in list order.
+    QStringList duplicatedNames() const;
     // Empties the list first, also when the file cannot be read (false). A line is read when it
     // has at least 9 cells, its nominal, direction and thickness read as finite numbers, and, when
     // its status cell reads 1, it has at least 20 cells and a readable measured point. Only name,

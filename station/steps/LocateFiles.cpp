@@ -14,8 +14,10 @@ void CollectFailures(const JobPaths::DualWriteResult& result, const QString& for
 } // namespace
 
 QStringList SaveAcceptedLocate(const LocateFit& fit, const JobPaths& paths, bool imlPhase, bool reValueStep,
-                               const QDate& date, LogSink* log) {
+                               const QDate& date, LogSink* log, QString* ballFileName) {
     QStringList failures;
+    if (ballFileName)
+        ballFileName->clear();
     const auto transform = paths.WriteBothCopies(
         paths.backupRecordFolder(), paths.jobRecordFolder(), JobPaths::transformGuessName(),
         [&](const QString& path) { return fit.locateTransform.SaveToCSVFile(path); });
@@ -29,6 +31,8 @@ QStringList SaveAcceptedLocate(const LocateFit& fit, const JobPaths& paths, bool
                                                  [&](const QString& path) { return fit.points.save(path); });
     if (balls.server.ok && log)
         log->AddLogEntry(QStringLiteral("Tooling Ball Measurements saved to: %1").arg(balls.server.path));
+    if (balls.server.ok && ballFileName)
+        *ballFileName = name;
     CollectFailures(balls, QStringLiteral("Tooling Ball Measurements could not be saved to %1"), failures);
 
     if (fit.overrideActive && imlPhase) {

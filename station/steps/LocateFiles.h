@@ -13,6 +13,8 @@ class LogSink;
 
 // Writes the files for `date` (the DATE of the measurement file's name) and logs where the
 // measurements went. Returns one line per file that could not be written, naming its path, for
-// the operator; empty when everything was written.
+// the operator; empty when everything was written. `ballFileName`, when given, gets the name of
+// the tooling ball measurement file once its job copy is written (the phase's completion record
+// names it), else an empty text.
 QStringList SaveAcceptedLocate(const LocateFit& fit, const JobPaths& paths, bool imlPhase, bool reValueStep,
-                               const QDate& date, LogSink* log);
+                               const QDate& date, LogSink* log, QString* ballFileName = nullptr);

@@ -1,6 +1,7 @@
 #include "steps/ProcDrift.h"
 
 #include "app/ActionWrapper.h"
+#include "app/PhaseRecord.h"
 #include "radlink/Radar.h"
 #include "scan/DriftEvaluation.h"
 #include "scan/DriftRelocation.h"
@@ -202,20 +203,40 @@ bool ProcDrift::relocate() {
 
 void ProcDrift::PassPath() {
     context.AddLogEntry(QStringLiteral("Drift test PASSED!"));
+    const JobPaths paths = context.Paths();
+    const QString date = JobPaths::Today(); // one date for every file of the phase
     // The job state reads the drift file to decide on a resume: a copy that is not written must not
     // pass unnoticed.
-    for (const QString& path :
-         SaveDriftMeasurements(points, context.Paths(), Phase(), JobPaths::Today(), &context))
+    const QStringList driftFailed = SaveDriftMeasurements(points, paths, Phase(), date, &context);
+    for (const QString& path : driftFailed)
         context.ShowMessage(QStringLiteral("Drift Measurements could not be saved to %1").arg(path),
                             QMessageBox::Ok, QMessageBox::Warning);
     ProcScan* scan = ScanStep();
-    if (!scan || !scan->saveScanData())
+    const bool scanSaved = scan && scan->saveScanData(date);
+    if (!scanSaved)
         context.ShowMessage(
             QStringLiteral("An error occurred during part of the scan data save process.\nCheck Log "
                            "File for details. (err:675)\nContinuing with process."),
             QMessageBox::Ok, QMessageBox::Warning);
+    else if (driftFailed.isEmpty())
+        RecordPhaseComplete(paths, date);
     if (DMain* window = Window())
         window->NextStep();
+}
+
+// Written last: only a phase whose every file reached both folders is one a resume can take up.
+void ProcDrift::RecordPhaseComplete(const JobPaths& paths, const QString& date) {
+    const ProcLocate* locate = LocateStep();
+    if (Phase() == JobPhase::ReVal || !locate || locate->savedBallFile.isEmpty())
+        return;
+    const bool iml = Phase() == JobPhase::Iml;
+    const PhaseFileNames names{locate->savedBallFile, paths.scanMeasurementName(iml, date),
+                               paths.scanObservationName(iml, date), paths.driftMeasurementName(Phase(), date)};
+    const QStringList failed = WritePhaseRecord(paths, Phase(), names, QDateTime::currentDateTime(), &context);
+    if (!failed.isEmpty())
+        context.ShowMessage(QStringLiteral("The %1 phase's completion record could not be saved to:\n%2")
+                                .arg(JobPaths::PhaseText(Phase()), failed.join(QLatin1Char('\n'))),
+                            QMessageBox::Ok, QMessageBox::Warning);
 }
 
 void ProcDrift::EndProcess(const QString& text) {

@@ -28,6 +28,7 @@ public:
     bool guessSeeded = false;   // the first measured ball of this run corrected the guess
     bool autoMode = false;      // waiting for "Auto Mode"; "Measure" and "Point At" hidden
     bool guessRejected = false; // a ball lay too far from where the guess put it: no more pointing
+    QString savedBallFile;      // the measurement file name the accepted locate wrote to the job, or empty
     Vector pointedAt;           // instrument-frame point the beam was last sent to by PointAt
 
     // Nominals from the tool definition; the guess from the job's record folder, else the tool

@@ -78,7 +78,7 @@ void ProcLocate::AcceptLocate(const LocateVerdict& verdict) {
         WriteOverrideCount(paths.overrideCountFile(), &context);
     }
     const QStringList failures =
-        SaveAcceptedLocate(*this, paths, imlPhase, reValueStep, QDate::currentDate(), &context);
+        SaveAcceptedLocate(*this, paths, imlPhase, reValueStep, QDate::currentDate(), &context, &savedBallFile);
     context.instrumentToPart = locateTransform;
     // The locate stands; what could not be recorded is named so that it can be recovered.
     if (!failures.isEmpty())

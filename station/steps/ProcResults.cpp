@@ -88,15 +88,25 @@ void ProcResults::WriteReport() {
     const JobPaths::DualWriteResult written = paths.WriteBothCopies(
         paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessReportName(reportDate),
         [this](const QString& path) { return writeThicknessFile(path); });
-    // A lost backup copy is as much worth knowing as a lost job copy.
-    if (!written.backup.ok)
+    // A lost backup copy is as much worth knowing as a lost job copy, and the operator must not
+    // leave believing the report is saved.
+    QStringList failed;
+    if (!written.backup.ok) {
         context.AddLogEntry(
             QStringLiteral("Error - could not save thickness to: %1").arg(written.backup.path));
-    if (written.server.ok)
+        failed << written.backup.path;
+    }
+    if (written.server.ok) {
         context.AddLogEntry(QStringLiteral("Thickness Data saved to: %1").arg(written.server.path));
-    else
+    } else {
         context.AddLogEntry(
             QStringLiteral("Error - could not save thickness to: %1").arg(written.server.path));
+        failed << written.server.path;
+    }
+    if (!failed.isEmpty())
+        context.ShowMessage(
+            QStringLiteral("The thickness report could not be saved to:\n%1").arg(failed.join('\n')),
+            QMessageBox::Ok, QMessageBox::Warning);
 }
 
 bool ProcResults::exportPdf() {

@@ -1,6 +1,7 @@
 #include "steps/ProcScan.h"
 
 #include "app/ActionWrapper.h"
+#include "data/DriveFileProblems.h"
 #include "radlink/Radar.h"
 #include "scan/ScanDataFiles.h"
 #include "scan/ScanPlanning.h"
@@ -28,12 +29,12 @@ ProcScan::ProcScan(ActionWrapper& context) : ProcStep(context) {
 
 bool ProcScan::LoadData(QStringList& errors) {
     const JobPaths paths = context.Paths();
-    QString path;
-    if (paths.FindPostMeasDriveFile(path))
+    bool postMeas = false;
+    const QString path = paths.ScanDriveFile(&postMeas);
+    if (postMeas)
         errors << QStringLiteral("Using VGLR_POST file for drive file.");
-    else
-        path = paths.FindDriveFile();
-    if (!points.loadDriveFile(path)) {
+    std::vector<RowProblem> skipped;
+    if (!points.loadDriveFile(path, nullptr, &skipped)) {
         errors << QStringLiteral("Unable to load drive file from: %1").arg(path);
         return false;
     }
@@ -41,6 +42,7 @@ bool ProcScan::LoadData(QStringList& errors) {
         errors << QStringLiteral("Unable to load at least 1 point from: %1").arg(path);
         return false;
     }
+    driveFileProblems = DriveFileProblemLines(path, skipped, points.duplicatedNames());
     measuredCount = CountMeasured();
     context.AddLogEntry(QStringLiteral("Loaded drive file from: %1").arg(path));
     return true;
@@ -366,8 +368,8 @@ bool ProcScan::checkOutliers() {
                              &context);
 }
 
-bool ProcScan::saveScanData() {
-    return SaveScanData(points, context.Paths(), imlPhase, JobPaths::Today(), &context);
+bool ProcScan::saveScanData(const QString& date) {
+    return SaveScanData(points, context.Paths(), imlPhase, date, &context);
 }
 
 void ProcScan::PrepareRepeatScan() {

@@ -9,6 +9,7 @@
 // Planning, checks and files live in the widget-free scan code; this step drives them with the
 // instrument and the process window.
 
+#include "app/JobPaths.h"
 #include "data/ScanPointList.h"
 #include "steps/ProcStep.h"
 
@@ -30,6 +31,8 @@ public:
     bool secondPassDone = false;
     double measureSeconds = 0.0; // instrument time of the automatically measured points
     quint64 timedPoints = 0;
+    // What LoadData found wrong in the drive file (DriveFileProblemLines); empty when nothing.
+    QStringList driveFileProblems;
 
     bool LoadData(QStringList& errors) override;
     bool Start() override;
@@ -49,8 +52,8 @@ public:
     // 0 progress, 1 missing critical data (or stopped), 2 outliers to re-measure.
     void showProgress(int mode);
     bool checkOutliers();
-    // The scan's four files; true only when all four were written.
-    bool saveScanData();
+    // The scan's four files named for `date` (JobPaths::DateText); true only when all four were written.
+    bool saveScanData(const QString& date = JobPaths::Today());
     // The drift check relocated the instrument: every point unmeasured and unflagged, the
     // re-measure mode left, the second attempt shown.
     void PrepareRepeatScan();

@@ -1,5 +1,6 @@
 #include "tools/QueltCtl.h"
 
+#include "data/DriveFileProblems.h"
 #include "data/LocPointList.h"
 #include "data/NumberText.h"
 #include "data/ScanPointList.h"
@@ -126,8 +127,11 @@ int Summary(QTextStream& err, int kept, int skipped) {
 int DriveCheck(const QString& path, QTextStream& out, QTextStream& err) {
     ScanPointList list;
     ScanPointList::ReadCounts counts;
-    if (!list.loadDriveFile(path, &counts))
+    std::vector<RowProblem> skipped;
+    if (!list.loadDriveFile(path, &counts, &skipped))
         return Fail(err, QStringLiteral("cannot read %1").arg(path));
+    for (const QString& line : DriveFileProblemLines(path, skipped, list.duplicatedNames()))
+        err << line << '\n';
     for (int i = 0; i < list.GetSize(); ++i) {
         const ScanPoint& p = *list.GetAt(i);
         QStringList items{p.name};

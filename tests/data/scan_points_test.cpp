@@ -1,5 +1,6 @@
 #include "TestFiles.h"
 #include "app/AppLog.h"
+#include "data/DriveFileProblems.h"
 #include "data/ScanPointList.h"
 #include "zel/ZelText.h"
 
@@ -12,24 +13,32 @@ struct DriveRow {
     const char* what;
     const char* row;
     bool kept;
+    const char* reason; // what the report of a skipped row says; null when the row is not reported
 };
 
 // One row after a valid first row: the first always loads, the row under test may or may not.
+// Header rows and blank lines are skipped without a word; every other skipped row is reported.
 const DriveRow kDriveRows[] = {
-    {"valid", "P2,1,2,3,1,2,3.25,0.25,-0.01,0.02", true},
-    {"extra cells ignored", "P2,1,2,3,1,2,3.25,0.25,-0.01,0.02,note,more", true},
-    {"leading number read", "P2,1in,2,3,1,2,3.25,0.25,-0.01,0.02x", true},
-    {"short row", "P2,1,2,3,1,2,3.25", false},
-    {"no tolerance band (8 cells)", "P2,1,2,3,1,2,3.25,0.25", false},
-    {"half a tolerance band (9 cells)", "P2,1,2,3,1,2,3.25,0.25,-0.01", false},
-    {"header row", "Name,X,Y,Z,IX,IY,IZ,T,L1,L2", false},
-    {"header row with numbers", " NAME ,1,2,3,1,2,3.25,0.25,-0.01,0.02", false},
-    {"non-numeric coordinate", "P2,1,abc,3,1,2,3.25,0.25,-0.01,0.02", false},
-    {"non-numeric limit", "P2,1,2,3,1,2,3.25,0.25,-0.01,", false},
-    {"nan cell", "P2,1,2,3,1,2,3.25,nan,-0.01,0.02", false},
-    {"inf cell", "P2,1,2,inf,1,2,3.25,0.25,-0.01,0.02", false},
-    {"coinciding tool and IML points", "P2,1,2,3,1,2,3,0.25,-0.01,0.02", false},
-    {"blank line", "", false},
+    {"valid", "P2,1,2,3,1,2,3.25,0.25,-0.01,0.02", true, nullptr},
+    {"extra cells ignored", "P2,1,2,3,1,2,3.25,0.25,-0.01,0.02,note,more", true, nullptr},
+    {"leading number read", "P2,1in,2,3,1,2,3.25,0.25,-0.01,0.02x", true, nullptr},
+    {"short row", "P2,1,2,3,1,2,3.25", false, "7 fields where 10 are needed"},
+    {"no tolerance band (8 cells)", "P2,1,2,3,1,2,3.25,0.25", false, "8 fields where 10 are needed"},
+    {"half a tolerance band (9 cells)", "P2,1,2,3,1,2,3.25,0.25,-0.01", false, "9 fields where 10 are needed"},
+    {"header row", "Name,X,Y,Z,IX,IY,IZ,T,L1,L2", false, nullptr},
+    {"header row with numbers", " NAME ,1,2,3,1,2,3.25,0.25,-0.01,0.02", false, nullptr},
+    {"non-numeric coordinate", "P2,1,abc,3,1,2,3.25,0.25,-0.01,0.02", false, "tool Y is not a finite number: 'abc'"},
+    {"non-numeric limit", "P2,1,2,3,1,2,3.25,0.25,-0.01,", false, "upper limit is not a finite number: ''"},
+    {"nan cell", "P2,1,2,3,1,2,3.25,nan,-0.01,0.02", false, "nominal thickness is not a finite number: 'nan'"},
+    {"inf cell", "P2,1,2,inf,1,2,3.25,0.25,-0.01,0.02", false, "tool Z is not a finite number: 'inf'"},
+    {"huge coordinates", "P2,1e308,2,3,-1e308,2,3.25,0.25,-0.01,0.02", false, "no normal"},
+    {"coinciding tool and IML points", "P2,1,2,3,1,2,3,0.25,-0.01,0.02", false, "no normal"},
+    {"empty name", " ,1,2,3,1,2,3.25,0.25,-0.01,0.02", false, "no name"},
+    {"control character in the name", "P\x01" "2,1,2,3,1,2,3.25,0.25,-0.01,0.02", false, "control character"},
+    {"negative nominal thickness", "P2,1,2,3,1,2,3.25,-5,-0.01,0.02", false, "negative nominal thickness"},
+    {"lower limit above the upper", "P2,1,2,3,1,2,3.25,0.25,0.02,-0.01", false, "lower limit above the upper limit"},
+    {"blank line", "", false, nullptr},
+    {"blank cells", " , ,,", false, nullptr},
 };
 
 class DriveFileRow : public ::testing::TestWithParam<DriveRow> {};
@@ -41,7 +50,15 @@ TEST_P(DriveFileRow, KeptOrSkipped) {
                            "\r\nP3,0,0,0,1,0,0,0.5,-0.1,0.1\r\n");
     ScanPointList list;
     ScanPointList::ReadCounts counts;
-    ASSERT_TRUE(list.loadDriveFile(path, &counts));
+    std::vector<RowProblem> problems;
+    ASSERT_TRUE(list.loadDriveFile(path, &counts, &problems));
+    if (GetParam().reason) {
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].line, 2);
+        EXPECT_TRUE(problems[0].reason.contains(GetParam().reason)) << qPrintable(problems[0].reason);
+    } else {
+        EXPECT_TRUE(problems.empty());
+    }
     const int expected = GetParam().kept ? 3 : 2;
     ASSERT_EQ(list.GetSize(), expected);
     EXPECT_EQ(counts.kept, expected);
@@ -80,6 +97,27 @@ TEST(DriveFile, HeaderOnlyLoadsEmptyAndUnreadableLeavesListAlone) {
     EXPECT_EQ(list.GetSize(), 1);
     EXPECT_TRUE(list.loadDriveFile(header));
     EXPECT_EQ(list.GetSize(), 0);
+}
+
+// What the operator and `queltctl drive check` are told: each skipped row by its line, a huge cell
+// cut short, and each name more than one point carries (without case or blanks), once.
+TEST(DriveFile, ProblemsNameTheLineTheReasonAndTheDuplicatedNames) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("drive.csv");
+    WriteFixture(path, "name,x,y,z,ix,iy,iz,t,lo,hi\r\nA1,0,0,0,0,0,1,0.25,-0.01,0.02\r\n\r\nB1,0,0,0,0,0,1," +
+                           QByteArray(200000, '7').prepend("x") + ",-0.01,0.02\r\n a1 ,1,0,0,1,0,1,0.25,-0.01,0.02\r\n"
+                           "A1,2,0,0,2,0,1,0.25,-0.01,0.02\r\nB2,3,0,0,3,0,1,0.25,-0.01,0.02\r\n");
+    ScanPointList list;
+    std::vector<RowProblem> problems;
+    ASSERT_TRUE(list.loadDriveFile(path, nullptr, &problems));
+    EXPECT_EQ(list.GetSize(), 4);
+    EXPECT_EQ(list.duplicatedNames(), QStringList{" a1 "});
+    const QStringList lines = DriveFileProblemLines(path, problems, list.duplicatedNames());
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "Drive file " + path + ":");
+    EXPECT_EQ(lines[1], "Line 4 skipped: nominal thickness is not a finite number: 'x" + QString(23, '7') + "...'");
+    EXPECT_EQ(lines[2], "Point name used more than once:  a1 ");
+    EXPECT_TRUE(DriveFileProblemLines(path, {}, {}).isEmpty());
 }
 
 ScanPoint* MeasuredPoint(const QString& name, const Vector& nominal) {

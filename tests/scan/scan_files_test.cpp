@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "ScanTestData.h"
 #include "data/LocPointList.h"
 #include "scan/ImlResumeFiles.h"
@@ -35,6 +36,10 @@ protected:
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+    static QByteArray ReadBytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     static void Touch(const QString& path, const QByteArray& bytes = "x\r\n") {
         QDir().mkpath(QFileInfo(path).path());
         QFile f(path);
@@ -47,6 +52,28 @@ protected:
     ScanPointList points;
     LogRecorder log;
 };
+
+// A disk that fills while the scan is saved (here a file size limit, which refuses the bytes the
+// same way): the save reports failure and every file of an earlier save stays whole, never an
+// empty or shortened one.
+TEST_F(JobFiles, AScanSavedOntoAFullDiskFailsAndKeepsTheEarlierFilesWhole) {
+    ASSERT_TRUE(SaveScanData(points, *paths, true, "03-15-24", &log));
+    const QStringList files = {paths->backupJobFolder() + "PN_S1_P0_03-15-24.csv", paths->jobFolder() + "PN_S1_P0_03-15-24.csv",
+                               paths->backupRecordFolder() + "QUELT_PN_S1_P0_03-15-24.csv",
+                               paths->jobRecordFolder() + "QUELT_PN_S1_P0_03-15-24.csv"};
+    QList<QByteArray> before;
+    for (const QString& file : files)
+        before << ReadBytes(file);
+    for (int i = 0; i < 50; ++i)
+        points.Add(Measured(FlatPoint(QString("B%1").arg(i), i, 1), 0.26));
+    EXPECT_EQ(RunUnderFileSizeLimit(64, [&] { return SaveScanData(points, *paths, true, "03-15-24", nullptr); }),
+              ChildOutcome::Failed);
+    for (int i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(ReadBytes(files[i]), before[i]) << qPrintable(files[i]);
+        EXPECT_EQ(QDir(QFileInfo(files[i]).path()).entryList(QDir::Files | QDir::Hidden).filter(".csv.").size(), 0)
+            << "no temporary file is left beside " << qPrintable(files[i]);
+    }
+}
 
 TEST_F(JobFiles, ScanDataGoesToFourFilesInFoldersMadeForThem) {
     EXPECT_TRUE(SaveScanData(points, *paths, true, "03-15-24", &log));

@@ -178,14 +178,16 @@ TEST_F(Launch, StopsBeforeTheWindowOnBlankFieldsOverrideAnswerAndPendingResume) 
     }
     QFile::remove(root + "Part_Templates/PN/Tool Definition/T7_OC.csv");
 
-    // A job whose IML phase is done cannot resume without the earlier IML data.
+    // IML files without the data a resume reads are an interrupted run: offered again, and left
+    // as they are when the operator declines.
     WriteLines(root + "Serial_Jobs/PN/S1/PN_S1_P0_01-02-26.csv", {"x"});
     WriteLines(root + "Serial_Jobs/PN/S1/QUELT/QUELT_PN_S1_IML_DRIFT0_01-02-26.csv", {"x"});
     runner.messages.clear();
     runner.dialogTitles.clear();
+    runner.QueueAnswer(QMessageBox::No);
     EXPECT_FALSE(LaunchProcess(*context, entry, nullptr));
     EXPECT_TRUE(runner.dialogTitles.isEmpty());
     ASSERT_EQ(runner.messages.size(), 1);
-    EXPECT_TRUE(runner.messages[0].startsWith(
-        "Error loading IML measurements - required to start process at Tool step:"));
+    EXPECT_TRUE(runner.messages[0].startsWith("The IML phase of this job was interrupted"));
+    EXPECT_TRUE(QFile::exists(root + "Serial_Jobs/PN/S1/PN_S1_P0_01-02-26.csv"));
 }

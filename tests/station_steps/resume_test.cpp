@@ -153,15 +153,38 @@ TEST_F(Resume, WithoutTheTransformGuessTheToolLocateStartsByHand) {
     EXPECT_FALSE(ToolLocate().haveFit);
 }
 
-TEST_F(Resume, WithoutTheObservationFileTheLaunchIsRefused) {
+// An IML run stopped before its observation file was written is no finished phase: the job is not
+// offered at its tool phase (which could never load), the IML phase is offered again, and its
+// files are kept under names no search takes for a finished run.
+TEST_F(Resume, AnImlRunWithoutItsObservationFileIsOfferedAgainWithItsFilesSetAside) {
     WriteImlRun("03-10-24");
     ASSERT_TRUE(QFile::remove(RecordFolder() + "QUELT_QD-100_S1_P0_03-10-24.csv"));
+    const QStringList files = {context->Paths().jobFolder() + "QD-100_S1_P0_03-10-24.csv",
+                               RecordFolder() + "QUELT_QD-100_S1_IML_TB0_03-10-24.csv",
+                               RecordFolder() + "QUELT_QD-100_S1_IML_DRIFT0_03-10-24.csv"};
+
+    runner.QueueAnswer(QMessageBox::No);
     EXPECT_FALSE(Launch([](OperatorRobot&) {}));
     EXPECT_TRUE(runner.dialogTitles.isEmpty());
-    ASSERT_EQ(runner.messages.size(), 1);
-    EXPECT_EQ(runner.messages[0], "Error loading IML measurements - required to start process at Tool step:\n"
-                                  "Unable to load the IML scan data.\n" +
-                                      RecordFolder() + "QUELT_QD-100_S1_P0_*.csv");
+    for (const QString& file : files)
+        EXPECT_TRUE(QFile::exists(file)) << "not started again: nothing moves " << qPrintable(file);
+
+    runner.messages.clear();
+    runner.QueueAnswer(QMessageBox::Yes);
+    int stepInWindow = -1;
+    EXPECT_TRUE(Launch([&](OperatorRobot&) { stepInWindow = context->currentStep; }));
+    EXPECT_FALSE(entry.state.imlCompleteToolPending);
+    EXPECT_LT(stepInWindow, context->toolPhaseStart);
+    ASSERT_FALSE(runner.messages.isEmpty());
+    EXPECT_TRUE(runner.messages[0].startsWith("The IML phase of this job was interrupted before all of its files were "
+                                              "saved (3 files)."))
+        << runner.messages[0].toStdString();
+    for (const QString& file : files) {
+        EXPECT_FALSE(QFile::exists(file)) << qPrintable(file);
+        const QFileInfo info(file);
+        EXPECT_EQ(QDir(info.path()).entryList({"Set aside * " + info.fileName()}).size(), 1) << qPrintable(file);
+    }
+    EXPECT_TRUE(LogEntries().join('\n').contains("Starting the interrupted IML phase again; its files are set aside:"));
 }
 
 TEST_F(Resume, TwoRunsFilesSideBySideGiveOneRunsData) {

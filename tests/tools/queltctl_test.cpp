@@ -112,10 +112,10 @@ TEST_F(QueltCtlTest, CheckCommandsPrintAcceptedPointsAndSummary) {
         const char* content;
         int code;
         int rows;
-        const char* summary;
+        const char* summary; // the last line of the error stream; skipped drive rows come before it
     } cases[] = {
         {"drive", "name,x,y,z,a,b,c,t,l,u\r\nP1,0,0,0,0,0,1,0.25,-0.01,0.02\r\nP2,0,0\r\n", 0, 1,
-         "kept 1, skipped 2"},
+         "Line 3 skipped: 3 fields where 10 are needed\nkept 1, skipped 2"},
         {"drive", "name,x\r\n", 1, 0, "kept 0, skipped 1"},
         {"tb", "Name,X,Y,Z\r\nTB1,1,2,3\r\nTB2,4,5,6,extra\r\n", 0, 2, "kept 2, skipped 1"},
         {"tb", "// Name,Nominal X\r\nTB1,1,2,3,2\r\nTB2,1,2,3,1\r\n", 0, 1, "kept 1, skipped 2"},
@@ -127,7 +127,7 @@ TEST_F(QueltCtlTest, CheckCommandsPrintAcceptedPointsAndSummary) {
         const Outcome o = Run({c.kind, "check", path});
         EXPECT_EQ(o.code, c.code) << c.kind << ": " << o.err.toStdString();
         EXPECT_EQ(o.out.count('\n'), c.rows) << c.kind << ": " << o.out.toStdString();
-        EXPECT_EQ(o.err.trimmed(), c.summary) << c.kind;
+        EXPECT_TRUE(o.err.trimmed().endsWith(c.summary)) << c.kind << ": " << o.err.toStdString();
     }
     const Outcome drive = Run({"drive", "check", Fixture("d.csv", "P1,1,2,3,1,2,4,0.25,-0.01,0.02\r\n")});
     EXPECT_EQ(drive.out,

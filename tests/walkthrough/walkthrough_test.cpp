@@ -135,6 +135,8 @@ protected:
                           "QUELT/QUELT_QD-100_SN-0001_TOOL_TB0_" + d + ".csv",
                           "QUELT/QUELT_QD-100_SN-0001_IML_DRIFT0_" + d + ".csv",
                           "QUELT/QUELT_QD-100_SN-0001_TOOL_DRIFT0_" + d + ".csv",
+                          "QUELT/QUELT_QD-100_SN-0001_IML_COMPLETE0_" + d + ".csv",
+                          "QUELT/QUELT_QD-100_SN-0001_TOOL_COMPLETE0_" + d + ".csv",
                           "QUELT/QUELT_QD-100_SN-0001_P0_" + d + ".csv",
                           "QUELT/QUELT_QD-100_SN-0001_T0_" + d + ".csv",
                           "QUELT/QUELT_QD-100_SN-0001_THICKNESS0_" + d + ".csv",

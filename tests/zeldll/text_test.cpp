@@ -1,4 +1,5 @@
 #include "ZelText.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -312,6 +313,28 @@ TEST(TextFile, AFolderThatRefusesTheTemporaryFileKeepsTheOldFileWhole) {
     TextFileContainer check;
     ASSERT_TRUE(check.LoadFromFile(path));
     EXPECT_EQ(check.Lines(), QStringList{"old"});
+}
+
+// A save that cannot write every byte (a full disk; here a file size limit, which fails the write the
+// same way) reports failure, leaves the old file whole and no temporary file beside it. A buffered
+// writer would accept the bytes and lose them at its final flush while reporting success.
+TEST(TextFile, ASaveThatCannotWriteEveryByteFailsAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = OldFile(dir);
+    ASSERT_FALSE(path.isEmpty());
+    const QByteArray big(4000, 'x');
+    for (const rlim_t limit : {rlim_t(0), rlim_t(1000)}) {
+        SCOPED_TRACE(limit);
+        EXPECT_EQ(RunUnderFileSizeLimit(limit, [&] { return SaveFileAtomically(path, big); }), ChildOutcome::Failed);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old\r\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.csv"});
+    }
+    EXPECT_EQ(RunUnderFileSizeLimit(8000, [&] { return SaveFileAtomically(path, big); }), ChildOutcome::Succeeded);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), big);
 }
 
 TEST(Wildcards, StarAndQuestionOnlyWithOptionalCase) {

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -128,20 +130,34 @@ bool AppendToFileEnd(const QString& path, const QByteArray& bytes) {
     const bool written = WriteAll(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
     return ::close(fd) == 0 && written;
 }
+// The crash test's failpoint: with QUELT_CRASH_AFTER_SAVES=N in its environment a process kills
+// itself right after its N-th whole-file save is on the disk, the instant at which a crash between
+// two files of a job strikes. Without it (every operator's case) nothing happens.
+void CrashAfterSaveWhenAsked() {
+    static const int limit = qEnvironmentVariableIntValue("QUELT_CRASH_AFTER_SAVES");
+    static std::atomic<int> saves{0};
+    if (limit > 0 && ++saves == limit)
+        ::raise(SIGKILL);
+}
 } // namespace
 
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a refused byte (a full disk) fails the write itself: a buffered file takes the
+    // bytes, loses them at its last flush, and its commit still renames the short file into place.
+    // The data must also be on the disk before the rename makes it the file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    if (!WriteAll(file.handle(), bytes.constData(), static_cast<size_t>(bytes.size())) ||
+        ::fsync(file.handle()) != 0) {
         file.cancelWriting();
         return false;
     }
     if (!file.commit())
         return false;
     SyncFolderOf(path);
+    CrashAfterSaveWhenAsked();
     return true;
 }
 
