@@ -2,6 +2,8 @@
 
 #include "app/JobEntry.h"
 #include "app/ProcessPlans.h"
+#include "data/LocPointList.h"
+#include "data/ScanPointList.h"
 #include "revalue/ToolReValue.h"
 #include "steps/DMain.h"
 #include "steps/ProcCheckList.h"
@@ -190,4 +192,61 @@ TEST_F(Launch, StopsBeforeTheWindowOnBlankFieldsOverrideAnswerAndPendingResume) 
     ASSERT_EQ(runner.messages.size(), 1);
     EXPECT_TRUE(runner.messages[0].startsWith("The IML phase of this job was interrupted"));
     EXPECT_TRUE(QFile::exists(root + "Serial_Jobs/PN/S1/PN_S1_P0_01-02-26.csv"));
+}
+
+// A drive file's skipped rows and duplicated names are told once, before the window opens, and
+// logged; the process still runs on the rows that were read.
+TEST_F(Launch, DriveFileProblemsAreShownOnceBeforeTheWindowAndLogged) {
+    WriteLines(root + "Part_Templates/PN/PN_VGLR_R01.csv",
+               {"Name,X,Y,Z,IX,IY,IZ,T,Lo,Hi", "P1,0,0,0,0,0,1,0.25,-0.01,0.01", "P2,1,0,0,1,0,1,-5,-0.01,0.01",
+                "", "p1 ,2,0,0,2,0,1,0.25,-0.01,0.01"});
+    runner.QueueDialog([](QDialog&) { return int(QDialog::Rejected); });
+    ASSERT_TRUE(LaunchProcess(*context, entry, nullptr));
+    ASSERT_EQ(runner.messages.size(), 1) << runner.messages.join('|').toStdString();
+    EXPECT_EQ(runner.messages[0], "Drive file " + root + "Part_Templates/PN/PN_VGLR_R01.csv:\n"
+                                  "Line 3 skipped: negative nominal thickness\n"
+                                  "Point name used more than once: p1 ");
+    EXPECT_TRUE(LogHasEntry(MainLog(), "Line 3 skipped: negative nominal thickness"));
+    EXPECT_EQ(runner.dialogTitles.size(), 1);
+}
+
+// The station stopped after the pre-comp run's last tool file and before its report: the job is
+// post-comp now, and its next launch computes the missing report from the run's files.
+TEST_F(Launch, AFinishedPreCompRunWithoutItsReportGetsItAtTheNextLaunch) {
+    const QString job = root + "Serial_Jobs/PN/S1/";
+    LocPointList balls;
+    ASSERT_TRUE(balls.loadNominals(root + "Part_Templates/PN/Tool Definition/T7_TB.csv"));
+    for (int i = 0; i < balls.GetSize(); ++i) {
+        balls.GetAt(i)->status = LocPoint::kMeasured;
+        balls.GetAt(i)->measured = balls.GetAt(i)->nominal;
+    }
+    ScanPointList iml, tool;
+    ASSERT_TRUE(iml.loadDriveFile(root + "Part_Templates/PN/PN_VGLR_R01.csv"));
+    ASSERT_TRUE(tool.loadDriveFile(root + "Part_Templates/PN/PN_VGLR_R01.csv"));
+    iml.GetAt(0)->status = tool.GetAt(0)->status = true;
+    iml.GetAt(0)->measured = Vector(0, 0, 0.26);
+    tool.GetAt(0)->measured = Vector(0, 0, 0);
+    ASSERT_TRUE(QDir().mkpath(job + "QUELT"));
+    for (const char* phase : {"IML", "TOOL"})
+        ASSERT_TRUE(balls.save(job + QString("QUELT/QUELT_PN_S1_%1_TB0_01-02-26.csv").arg(phase)));
+    ASSERT_TRUE(balls.save(job + "QUELT/QUELT_PN_S1_IML_DRIFT0_01-02-26.csv"));
+    ASSERT_TRUE(iml.saveMeasurements(job + "PN_S1_P0_01-02-26.csv"));
+    ASSERT_TRUE(iml.saveObservations(job + "QUELT/QUELT_PN_S1_P0_01-02-26.csv"));
+    ASSERT_TRUE(tool.saveMeasurements(job + "PN_S1_T0_01-02-26.csv"));
+    ASSERT_TRUE(tool.saveObservations(job + "QUELT/QUELT_PN_S1_T0_01-02-26.csv"));
+
+    runner.QueueDialog([](QDialog&) { return int(QDialog::Rejected); });
+    ASSERT_TRUE(LaunchProcess(*context, entry, nullptr));
+    EXPECT_TRUE(context->postComp);
+    ASSERT_FALSE(runner.messages.isEmpty());
+    EXPECT_TRUE(runner.messages[0].startsWith(
+        "The pre-comp run of this job has no thickness report.  Computing it from its files:"))
+        << runner.messages[0].toStdString();
+    const QString report = "QUELT/QUELT_PN_S1_THICKNESS0_" + JobPaths::Today() + ".csv";
+    ASSERT_TRUE(QFile::exists(job + report));
+    EXPECT_TRUE(QFile::exists(root + "QUELT_Backup/Serial_Jobs/PN/S1/" + report));
+    const QList<QStringList> rows = ReadRows(job + report);
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows.back().value(0), "P1");
+    EXPECT_TRUE(LogHasEntry(MainLog(), "The pre-comp run of this job has no thickness report.  Computing it from its files:"));
 }

@@ -146,7 +146,7 @@ TEST_F(ResultsStep, ScansOfDifferentLengthAndOrderPairByNameAndTheUnpairedAreLog
                        "Point A14 is in the tool scan but not in the IML scan.  Counted as missing."));
 }
 
-TEST_F(ResultsStep, ABackupCopyThatCannotBeWrittenIsLoggedAndTheJobCopyIsStillWritten) {
+TEST_F(ResultsStep, AReportCopyThatCannotBeWrittenIsShownAndLoggedAndTheOtherCopyIsStillWritten) {
     AddPairs(iml->points, tool->points, {{"A11", 0.0}});
     // A plain file where the backup record folder belongs.
     QString blocked = context->Paths().backupRecordFolder();
@@ -157,6 +157,9 @@ TEST_F(ResultsStep, ABackupCopyThatCannotBeWrittenIsLoggedAndTheJobCopyIsStillWr
 
     EXPECT_TRUE(Logged("Error - could not save thickness to: " + ReportPath(true)));
     EXPECT_TRUE(Logged("Thickness Data saved to: " + ReportPath()));
+    // The operator must not leave believing the report is saved.
+    EXPECT_TRUE(runner.messages.contains("The thickness report could not be saved to:\n" + ReportPath(true)))
+        << runner.messages.join('|').toStdString();
     EXPECT_FALSE(robot->Closed()) << "the results stay on screen";
     EXPECT_EQ(robot->StatusLine1(), "0 GROUPS out of tolerance.  Max error = 0.000.  0 missing");
 }
