@@ -70,6 +70,7 @@ SimOutcome SimInstrument::Execute(const QString& op, const QJsonObject& params) 
     const auto it = Handlers().find(op);
     if (it == Handlers().end())
         return SimOutcome::Fail(QString("unknown operation \"%1\"").arg(op));
+    ++operationCounts[op];
     const bool control = op.startsWith("sim.");
     if (!control && faults.DropNow()) {
         SimOutcome dropped;

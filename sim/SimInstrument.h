@@ -7,6 +7,7 @@
 #include "SimScene.h"
 #include "SimWorld.h"
 
+#include <QHash>
 #include <QImage>
 #include <QJsonObject>
 #include <QString>
@@ -44,6 +45,10 @@ public:
     // Called when an outcome's reply has been sent; a stopped operation's outcome never is.
     void Delivered(SimOutcome& outcome);
     static bool IsKnownOperation(const QString& op);
+
+    // How many requests of `op` this instrument has been given (for tests that check what a
+    // client asked for, a Stop that must end measuring among them).
+    int OperationCount(const QString& op) const { return operationCounts.value(op); }
 
     const SimScene& Scene() const { return scene; }
     const SimErrorModel& ErrorModel() const { return errors; }
@@ -128,4 +133,5 @@ private:
     bool cameraAutoFocus = true;
     double cameraFocusDistance = 0.0;
     int hardwareClass = 2;
+    QHash<QString, int> operationCounts;
 };

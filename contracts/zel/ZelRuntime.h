@@ -31,7 +31,8 @@ public:
     virtual void Show(const QString& title) = 0;
     virtual void SetMessage(const QString& message) = 0;
     virtual void SetProgress(int done, int total) = 0;
-    // True when the operator asked to cancel (a Cancel button); the caller then sets StopNow.
+    // True when the operator asked to cancel (a Cancel button). A presenter with a Cancel button
+    // sets StopNow itself the moment it is pressed; Update sets it too.
     virtual bool CancelRequested() const = 0;
     virtual void Close() = 0;
 };

@@ -362,8 +362,9 @@ bool DMain::OverrideActive() const {
 }
 
 void DMain::EnableActionButtons(bool enable) {
-    // While a step's Start runs nothing is enabled again except what the step keeps.
-    enable = enable && startRunning == 0;
+    // While a step's Start or an action runs (a pass waiting on the instrument) nothing is enabled
+    // again except what the step keeps: a Stop pressed inside a pass must not wake the rest.
+    enable = enable && startRunning == 0 && actionsRunning == 0;
     ProcStep* step = context.CurrentStep();
     for (int n = 1; n <= 3; ++n) {
         QPushButton* button = actionButtons[n - 1];
@@ -400,16 +401,22 @@ void DMain::OnAction(int action) {
     ProcStep* step = context.CurrentStep();
     if (!step)
         return;
+    // Inside a running pass only an action the step keeps usable (Stop) may run: a second pass
+    // must never start while one waits.
+    if ((startRunning > 0 || actionsRunning > 0) && !(action < 4 && step->KeepActionEnabled(action)))
+        return;
     EnableActionButtons(false);
     // Action 4 too: the actions let waiting messages through, and an override pressed meanwhile
     // would start a second evaluation inside the running one.
     actionButtons[3]->setEnabled(false);
+    ++actionsRunning;
     CallStep(step, StepCall::Action, [&] {
         BusyCursor busy; // gone before an error is shown
         step->OnAction(action);
     });
+    --actionsRunning;
     EnableActionButtons(true);
-    actionButtons[3]->setEnabled(startRunning == 0 && !stepFailed);
+    actionButtons[3]->setEnabled(startRunning == 0 && actionsRunning == 0 && !stepFailed);
 }
 
 void DMain::LogText(const QString& text) {

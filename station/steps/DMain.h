@@ -136,6 +136,7 @@ private:
     QTimer* startTimer = nullptr;
     QPointer<QWidget> stepPanel; // its step may delete it first
     int startRunning = 0;
+    int actionsRunning = 0; // actions running now (a Stop pressed inside a pass is the second)
     bool opened = false;
     bool startTimerFired = false;
     bool finished = false;

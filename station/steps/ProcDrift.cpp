@@ -97,6 +97,8 @@ bool ProcDrift::measureBalls() {
             continue;
         SelectRow(i);
         ProcessWaitingMessages();
+        if (StopNow)
+            return measured;
         const Vector expected = CRadar::XYZInchesToTYMeas(ball.previousMeasured);
         CRadarMeasurement measurement;
         bool called = false;
@@ -133,12 +135,12 @@ void ProcDrift::evaluateDrift() {
     StopNow = false;
     measureBalls();
     if (StopNow)
-        return;
+        return StoppedByOperator();
     if (!secondPassDone)
         measureBalls();
     secondPassDone = true;
     if (StopNow)
-        return;
+        return StoppedByOperator();
 
     const DriftEvaluation e = EvaluateDrift(points, *context.settings);
     context.AddLogEntry(e.SummaryLine());
@@ -166,6 +168,13 @@ void ProcDrift::evaluateDrift() {
         PassPath();
         return;
     }
+}
+
+// A Cancel ends the pass after the current ball and nothing is judged; "Measure" measures the
+// balls still missing and judges them all.
+void ProcDrift::StoppedByOperator() {
+    context.AddLogEntry(QStringLiteral("Drift check stopped by the operator."));
+    RefreshList();
 }
 
 void ProcDrift::FailurePath() {

@@ -42,6 +42,7 @@ public:
 
 private:
     void PassPath();
+    void StoppedByOperator();
     void RecordPhaseComplete(const JobPaths& paths, const QString& date);
     void FailurePath();
     // Logs and shows `text`, then ends the process as failed.

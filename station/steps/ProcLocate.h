@@ -75,5 +75,6 @@ private:
     QString FailureReason(bool called, const CRadarMeasurement& measurement) const;
     int SelectedRow() const;
     void AcceptLocate(const LocateVerdict& verdict);
+    void StoppedByOperator(); // logs the Cancel, shows the prompt again
     bool Authorized(const QString& badge);
 };

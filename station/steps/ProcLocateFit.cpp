@@ -17,13 +17,15 @@ void ProcLocate::EvaluateFit(bool afterOverrideOrFailure) {
     if (!afterOverrideOrFailure) {
         StopNow = false;
         const bool accepted = AutoMeasure();
-        if (context.flipTestPending || StopNow)
+        if (StopNow)
+            return StoppedByOperator();
+        if (context.flipTestPending)
             return;
         if (accepted)
             ComputeFit();
         AutoMeasure(); // aims with the refined transform; failed balls are tried again
         if (StopNow)
-            return;
+            return StoppedByOperator();
         if (points.measuredCount() < 3) {
             context.ShowMessage(QStringLiteral("Unable to measure the required 3 points."), QMessageBox::Ok,
                                 QMessageBox::Warning);
@@ -57,6 +59,16 @@ void ProcLocate::EvaluateFit(bool afterOverrideOrFailure) {
         AcceptLocate(verdict);
         return;
     }
+}
+
+// A Cancel ends automatic measuring after the current ball and nothing is judged; the operator
+// measures on by hand (or with "Auto Mode").
+void ProcLocate::StoppedByOperator() {
+    context.AddLogEntry(QStringLiteral("Tooling ball measuring stopped by the operator."));
+    RefreshList();
+    UpdatePrompt(true);
+    if (DMain* window = Window())
+        window->UpdateActionButtons();
 }
 
 void ProcLocate::AcceptLocate(const LocateVerdict& verdict) {

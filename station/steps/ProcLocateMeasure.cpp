@@ -60,7 +60,7 @@ void ProcLocate::MeasureHere(int row) {
         called = context.radar->MeasureToolingBallHere(BallRadius(), measurement);
     }
     if (StopNow)
-        return;
+        return StoppedByOperator();
     LocPoint* point = points.GetAt(row);
     if (!GoodMeasurement(called, measurement)) {
         point->status = LocPoint::kFailed;
@@ -130,6 +130,8 @@ bool ProcLocate::AutoMeasure() {
             continue; // failed balls are tried again
         SelectRow(i);
         ProcessWaitingMessages();
+        if (StopNow)
+            return accepted;
         const Vector aim = CRadar::XYZInchesToTYMeas((!locateTransform) * point->nominal);
         CRadarMeasurement measurement;
         bool called = false;
@@ -162,7 +164,13 @@ bool ProcLocate::FlipTestDone(const QString& failure, const Vector* aimBack) {
     bool passed = false;
     {
         BusyCursor busy;
+        ZELProgress progress(QStringLiteral("Running the Flip-Test..."));
+        StopNow = false;
         passed = RunFlipTest();
+    }
+    if (StopNow) {
+        context.AddLogEntry(QStringLiteral("Flip-Test stopped by the operator."));
+        return false; // still pending: the next measurement runs it
     }
     if (!passed) {
         context.ShowMessage(failure, QMessageBox::Ok, QMessageBox::Warning);
@@ -190,6 +198,9 @@ bool ProcLocate::RunFlipTest() {
         }
         context.AddLogEntry(attempt == 0 ? QStringLiteral("THRESHOLD EXCEEDED -- repeating flip test.")
                                          : QStringLiteral("Flip-Test Failed.  Values out of tolerance."));
+        ProcessWaitingMessages();
+        if (StopNow)
+            return false;
     }
     return false;
 }

@@ -34,17 +34,27 @@ bool ProcOpCheck::Start() {
     selfTestPassed = false;
     SelectRow(0);
     BusyCursor busy; // until the step returns
+    // The checks keep the instrument busy for a while: its Cancel is the operator's way out.
+    ZELProgress progress(QStringLiteral("Running the Laser Radar Operational Checks..."));
+    StopNow = false;
     Delay(3.0, 1);
     SelectRow(1);
+    if (StopNow)
+        return Stopped();
 
     if (!RunLinearization())
         return false;
     ProcessWaitingMessages();
+    if (StopNow)
+        return Stopped();
     Delay(2.0, 0);
     if (!RunSelfTest())
         return false;
 
     Delay(1.0, 1);
+    if (StopNow)
+        return Stopped();
+    progress.Close();
     // A job whose IML phase is finished goes on with its tool phase. Only the thickness plan has
     // one; a revaluation plan runs all its steps whatever the thickness job's state.
     if (context.imlCompleteToolPending && !context.toolReValueMode && context.toolPhaseStart > 0) {
@@ -84,6 +94,11 @@ bool ProcOpCheck::RunSelfTest() {
         return true;
     ReportFailure(QStringLiteral("Laser Radar Self-Test FAILED.  Exiting Process."), lines);
     context.AddLogEntry(QStringLiteral("EXITING - failed Self-Test."));
+    return false;
+}
+
+bool ProcOpCheck::Stopped() {
+    context.AddLogEntry(QStringLiteral("Operational checks stopped by the operator.  Exiting process."));
     return false;
 }
 

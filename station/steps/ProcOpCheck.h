@@ -20,6 +20,7 @@ public:
 private:
     bool RunLinearization();
     bool RunSelfTest();
+    bool Stopped(); // a Cancel on the checks' window: logged, and the process ends
     void Refresh();
     // Logs and shows the failure text: the headline lines, an empty line, the check's lines.
     void ReportFailure(const QString& headline, const QStringList& checkLines);

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPixmap>
+#include "ProgressCancel.h"
+
 #include <QProgressDialog>
 #include <QSettings>
 #include <QStandardPaths>
@@ -160,29 +162,27 @@ TEST(PersistentWnd, RemembersTheRectangleInTheTestProfile) {
     QSettings("Corvane", QCoreApplication::applicationName()).remove("windows/" + key);
 }
 
-TEST(Progress, WindowShowsWhileInScopeAndCancelSetsTheStopFlag) {
+// Cancel stops the work the moment it is clicked, whether or not the work reports progress;
+// a window that closes at the end of its work is no Cancel.
+TEST(Progress, WindowShowsWhileInScopeAndItsCancelButtonSetsTheStopFlagAtOnce) {
     InstallProgressWindows();
     StopNow = false;
     {
         ZELProgress progress;
         progress.Start("measuring SVI");
-        progress.Update(0, 5);
-        QProgressDialog* visible = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible())
-                visible = d;
+        QProgressDialog* visible = VisibleProgressWindow();
         ASSERT_NE(visible, nullptr);
         EXPECT_EQ(visible->windowTitle(), "measuring SVI");
-        visible->cancel();
-        progress.Update(1, 5);
+        ASSERT_TRUE(ClickProgressCancel("measuring SVI"));
         EXPECT_TRUE(StopNow);
     }
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* d = qobject_cast<QProgressDialog*>(w)) {
-            EXPECT_FALSE(d->isVisible());
-        }
-    }
+    EXPECT_EQ(VisibleProgressWindow(), nullptr);
     StopNow = false;
+    {
+        ZELProgress progress("waiting");
+        progress.Update(1, 5);
+    }
+    EXPECT_FALSE(StopNow) << "closing the window at the end of its work is no Cancel";
 }
 
 int main(int argc, char** argv) {

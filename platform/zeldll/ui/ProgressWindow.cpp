@@ -17,6 +17,9 @@ public:
         dialog.setAutoReset(false);
         dialog.setRange(0, 0); // busy until a total is known
         dialog.setMinimumWidth(380);
+        // Cancel stops the work at once, whether or not the work reports progress: every loop
+        // shown under this window tests the stop flag after its current item.
+        cancel = QObject::connect(&dialog, &QProgressDialog::canceled, [] { StopNow = true; });
     }
     void Show(const QString& title) override {
         dialog.setWindowTitle(title);
@@ -37,10 +40,15 @@ public:
         QApplication::processEvents();
     }
     bool CancelRequested() const override { return dialog.wasCanceled(); }
-    void Close() override { dialog.close(); }
+    void Close() override {
+        // Closing the window is no Cancel (QProgressDialog reports its close as one).
+        QObject::disconnect(cancel);
+        dialog.close();
+    }
 
 private:
     QProgressDialog dialog;
+    QMetaObject::Connection cancel;
 };
 
 std::unique_ptr<ProgressPresenter> MakePresenter() {
