@@ -137,9 +137,12 @@ bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
     }
 
     errors.clear();
-    if (!LoadEarlierIMLData(context, errors)) {
+    QStringList movedPoints;
+    if (!LoadEarlierIMLData(context, errors, &movedPoints)) {
         errors.prepend(QStringLiteral("Error loading IML measurements - required to start process at Tool step:"));
         Report(context, errors);
+        if (!movedPoints.isEmpty())
+            OfferImlPhaseAgain(context, movedPoints);
         return false;
     }
 
