@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -122,6 +123,7 @@ std::vector<NumberSpan> CoordinateSpans(QStringView line) {
 // it, with at least as many decimals as its fewest.
 struct NumberFormat {
     static constexpr int kFineEnough = 4;
+    static constexpr int kMostDecimals = 20; // WriteFixed's
     int fewest = -1, most = 0;
     bool exponent = false;
 
@@ -132,7 +134,7 @@ struct NumberFormat {
         exponent = exponent || number.contains(u'e') || number.contains(u'E');
     }
     QString Text(double value) const {
-        if (fewest == most && most >= kFineEnough && !exponent) {
+        if (fewest == most && most >= kFineEnough && most <= kMostDecimals && !exponent) {
             char text[kFixedTextCapacity];
             const int length = WriteFixed(text, AdjustDoubleForRounding(value, most), most);
             return QString::fromLatin1(text, length);
@@ -163,6 +165,27 @@ QString ReplaceCoordinates(const QString& text, const std::vector<BallRow>& rows
             result.replace(row.start + spans[c].start, spans[c].end - spans[c].start, format.Text(values[c]));
     }
     return result;
+}
+
+// The changed text holds the same balls in the same rows, each revalued one where it was meant
+// to go (to the rounding of four decimals at the coarsest), so that no number a hostile file holds
+// (a hundred digits, say) makes a ball of the tool unreadable or puts it elsewhere.
+bool ReadsBackAsMeant(const QString& changed, const std::vector<BallRow>& tool,
+                      const std::vector<const Vector*>& positions) {
+    constexpr double kCoarsest = 0.5e-4;
+    const std::vector<BallRow> reread = BallRows(changed);
+    if (reread.size() != tool.size())
+        return false;
+    for (size_t i = 0; i < tool.size(); ++i) {
+        if (reread[i].name != tool[i].name)
+            return false;
+        const Vector& meant = positions[i] ? *positions[i] : tool[i].nominal;
+        const Vector off = reread[i].nominal - meant;
+        if (!(std::fabs(off.x) <= kCoarsest && std::fabs(off.y) <= kCoarsest &&
+              std::fabs(off.z) <= kCoarsest))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -209,6 +232,12 @@ BallInstall PlanBallInstall(const QByteArray& definition, const QByteArray& reVa
                                        "it cannot be changed in place.");
         return install;
     }
-    install.bytes = EncodeText(ReplaceCoordinates(toolText, tool, positions), encoding);
+    const QString changed = ReplaceCoordinates(toolText, tool, positions);
+    if (!ReadsBackAsMeant(changed, tool, positions)) {
+        install.error = QStringLiteral("The revalued positions cannot be written in the tooling ball file's "
+                                       "number format.");
+        return install;
+    }
+    install.bytes = EncodeText(changed, encoding);
     return install;
 }

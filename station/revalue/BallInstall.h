@@ -32,6 +32,7 @@ struct BallInstall {
 };
 
 // `definition` is the tool's tooling ball file and `reValued` the analysis' answer, both as read
-// from disk. The tool's file is changed only when its text reads back to the same bytes;
-// otherwise `bytes` stays empty.
+// from disk. The tool's file is changed only when its text reads back to the same bytes and the
+// changed file reads back as the same balls at the revalued positions; otherwise `bytes` stays
+// empty.
 BallInstall PlanBallInstall(const QByteArray& definition, const QByteArray& reValued);

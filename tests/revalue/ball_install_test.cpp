@@ -87,13 +87,26 @@ TEST(BallInstall, OtherwiseTheToolsFileKeepsItsLayoutAndOnlyTheRevaluedNumbersCh
     }
 }
 
-TEST(BallInstall, AToolFileWhoseTextDoesNotGiveItsBytesBackIsNotRewritten) {
-    // A UTF-16 file cut off in the middle of a character: decoding cannot keep its last byte.
-    const QByteArray tool = Utf16LeWithMark("TB1,1.0,1.0,1.0\nTB2,2.0,2.0,2.0\n") + QByteArray(1, 'x');
-    const BallInstall install = PlanBallInstall(tool, "TB1,1.5,1,1\n");
-    EXPECT_EQ(install.revalued, 1);
-    EXPECT_TRUE(install.bytes.isEmpty());
-    EXPECT_FALSE(install.error.isEmpty());
+TEST(BallInstall, AToolFileThatCannotBeChangedInPlaceIsNotRewritten) {
+    const struct {
+        const char* what;
+        QByteArray tool, analysis;
+    } cases[] = {
+        // Decoding cannot keep the last byte of a character cut in half.
+        {"a UTF-16 file cut off in the middle of a character",
+         Utf16LeWithMark("TB1,1.0,1.0,1.0\nTB2,2.0,2.0,2.0\n") + QByteArray(1, 'x'), "TB1,1.5,1,1\n"},
+        // Four decimals of 1e300 are a number too long for any reader of the file.
+        {"a position the file's numbers cannot hold", "TB1,1.0000,1.0000,1.0000\nTB2,2.0000,2.0000,2.0000\n",
+         "TB1,1e300,1,1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BallInstall install = PlanBallInstall(c.tool, c.analysis);
+        EXPECT_FALSE(install.wholeFile);
+        EXPECT_EQ(install.revalued, 1);
+        EXPECT_TRUE(install.bytes.isEmpty());
+        EXPECT_FALSE(install.error.isEmpty());
+    }
 }
 
 } // namespace
