@@ -16,8 +16,17 @@ QStringList PointRow(const QString& name, const Vector& position) {
     return {name, NumberText(position.x), NumberText(position.y), NumberText(position.z)};
 }
 
+QString SixDecimals(double value) {
+    return QString::number(AdjustDoubleForRounding(value, 6), 'f', 6);
+}
+
 QStringList FigureRow(double value, const QString& name) {
-    return {QString::number(AdjustDoubleForRounding(value, 6), 'f', 6), name};
+    return {SixDecimals(value), name};
+}
+
+// A row of a tool definition file, as the station's tool files have them.
+QStringList BallRow(const QString& name, const Vector& position) {
+    return {name, SixDecimals(position.x), SixDecimals(position.y), SixDecimals(position.z)};
 }
 
 QString InWorkFolder(const QString& workFolder, const QString& path) {
@@ -87,9 +96,12 @@ Outcome Register(const QString& workFolder, const QString& jobPath) {
     std::vector<NamedPoint> revalued;
     for (const NamedPoint& ball : balls)
         revalued.push_back({ball.name, fit.correction * ball.position});
-    QList<QStringList> ballRows;
+    // The answer is a tool definition file in the tool files' own layout, so that the station can
+    // install it as it is.
+    QList<QStringList> ballRows{
+        {QStringLiteral("Name"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")}};
     for (const NamedPoint& ball : revalued)
-        ballRows.append(PointRow(ball.name, ball.position));
+        ballRows.append(BallRow(ball.name, ball.position));
     const QString reValuedPath = InWorkFolder(workFolder, kReValuedFile);
     if (!WriteCsvRowsAtomically(reValuedPath, ballRows))
         return {WriteFailed, QStringLiteral("Cannot write '%1'.").arg(reValuedPath)};

@@ -43,7 +43,8 @@ struct Outcome {
 Outcome RunExtraction(const QString& workFolder, const QString& jobPath);
 
 // Registration: reads the three measurement files from the work folder, fits, writes
-// TB_ReValued.csv (each measured ball carried by the correction: name, x, y, z) and then
+// TB_ReValued.csv (a tool definition file: the header row "Name,X,Y,Z", then each measured ball
+// carried by the correction as name, x, y, z with six decimals) and then
 // "registration results.csv" (line 1: status, "Status"; then value, name rows). A failure
 // writes only the results file, status and message on line 1, and removes no earlier file.
 Outcome RunRegistration(const QString& workFolder, const QString& jobPath);

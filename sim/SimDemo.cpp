@@ -45,6 +45,14 @@ QString Num(double v) {
     return QString::asprintf("%.6f", AdjustDoubleForRounding(v, 6));
 }
 
+QStringList ToolDefinitionLines(const std::vector<SimBall>& balls) {
+    QStringList lines{StringHelper::SetCSVItemsIntoRow({"Name", "X", "Y", "Z"})};
+    for (const SimBall& b : balls)
+        lines << StringHelper::SetCSVItemsIntoRow(
+            {b.name, Num(b.centre.x), Num(b.centre.y), Num(b.centre.z)});
+    return lines;
+}
+
 bool WriteLines(const QString& path, const QStringList& lines, QString& error) {
     if (!TextFileContainer(lines).SaveToFile(path)) {
         error = QString("cannot write %1").arg(path);
@@ -191,21 +199,28 @@ bool Write(const QString& folder, QString& error, const QString& dataRootIn, qui
     // Tool definition: nominals as a survey would give them, a few thousandths off the truth.
     std::mt19937_64 rng(scene.seed + 1);
     std::uniform_real_distribution<double> off(-0.003, 0.003);
-    QStringList tb{StringHelper::SetCSVItemsIntoRow({"Name", "X", "Y", "Z"})};
     std::vector<SimBall> toolDefinition;
     for (const SimBall& b : scene.balls) {
         SimBall nominal = b;
         nominal.centre += Vector{off(rng), off(rng), off(rng)}; // braces: drawn in x, y, z order
         toolDefinition.push_back(nominal);
-        tb << StringHelper::SetCSVItemsIntoRow(
-            {b.name, Num(nominal.centre.x), Num(nominal.centre.y), Num(nominal.centre.z)});
     }
-    if (!WriteLines(toolFolder + "/" + kTool + "_TB.csv", tb, error))
+    if (!WriteLines(toolFolder + "/" + kTool + "_TB.csv", ToolDefinitionLines(toolDefinition), error))
+        return false;
+    // The same survey in a frame off the part's: a hundredth of an inch along each axis and a few
+    // thousandths of a degree, which moves every ball 0.016 to 0.024 in.
+    const Transform offFrame = Transform::FromEulerXYZ(0.004, -0.006, 0.01, Vector(0.012, -0.010, 0.008));
+    std::vector<SimBall> reValueDefinition = toolDefinition;
+    for (SimBall& b : reValueDefinition)
+        b.centre = offFrame * b.centre;
+    if (!WriteLines(toolFolder + "/" + kReValueTool + "_TB.csv", ToolDefinitionLines(reValueDefinition),
+                    error))
         return false;
 
     // What a revaluation hands the analysis: the part's job file and the measurement plans, whose
     // content the stand-in does not read (it tells the runs apart by the plans' names).
-    if (!WriteLines(partFolder + "/" + kPart + "_Template.tyjob", JobFileLines(scene, toolDefinition), error))
+    if (!WriteLines(partFolder + "/" + kPart + "_Template.tyjob", JobFileLines(scene, reValueDefinition),
+                    error))
         return false;
     const QString plans = root + "/TY Measurement Plans/";
     const struct {

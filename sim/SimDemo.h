@@ -1,7 +1,9 @@
 #pragma once
 // The demo: one scene and the matching part template of a data root, written together so that they
 // never disagree. The data root gets the tool definition (nominals a few thousandths off the true
-// ball centres), the instrument transform guess, the drive file, the part number lookup, the
+// ball centres), a second definition of the same tool for a revaluation to put right (those
+// nominals carried about 0.02 in by one rigid motion, as a survey in a frame off the part's would
+// give them), the instrument transform guess, the drive file, the part number lookup, the
 // instrument connection file, and for a revaluation the part's job file and the measurement plans; the scene
 // plants out-of-tolerance thickness spots, a sub-group seen at high incidence and one ball that measures
 // worse than the rest. sim/PROTOCOL.md ("The demo") says what is planted where and which faults a trainer can
@@ -17,6 +19,10 @@ namespace SimDemo {
 inline const QString kPart = "QD-100";             // planning part number (measurement template)
 inline const QString kTypedPattern = "DEMO-1001*"; // typed part numbers that map to it
 inline const QString kTool = "T100";
+// The tool as a revaluation finds it: the same balls, every nominal of kTool moved 0.016 to 0.024 in
+// by one rigid motion, so a revaluation visibly moves each ball back to its true centre. A locate
+// on it fits as well as on kTool (the motion is rigid).
+inline const QString kReValueTool = "T101";
 inline const QString kSceneFileName = "demo-scene.json";
 inline const QString kDataRootName = "QUELT Data";
 
@@ -29,7 +35,7 @@ std::vector<SimBall> Brackets(const SimScene& scene);
 SimScene BuildSceneWithBrackets();
 // The part's job file for the analysis stand-in ("QD-100_Template.tyjob"): the brackets' true
 // centres, tool-surface sample points with their normals, and the tooling balls' nominals as
-// `toolDefinition` gives them.
+// `toolDefinition` gives them (the demo writes kReValueTool's).
 QStringList JobFileLines(const SimScene& scene, const std::vector<SimBall>& toolDefinition);
 // Writes `folder`/demo-scene.json and the data root `folder`/QUELT Data/ (or `dataRoot` when given).
 // Existing files of the same names are replaced; false with a message on the first failure.

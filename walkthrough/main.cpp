@@ -38,8 +38,11 @@ int main(int argc, char** argv) {
         QStringLiteral("serial"),
         QStringLiteral("Serial number typed (default: a new job, WT-<date>-<time>)."),
         QStringLiteral("SERIAL"));
-    const QCommandLineOption tool(QStringLiteral("tool"), QStringLiteral("Tool number typed."),
-                                  QStringLiteral("TOOL"), QStringLiteral("T100"));
+    const QCommandLineOption tool(
+        QStringLiteral("tool"),
+        QStringLiteral("Tool number typed (default: T100, or with --revalue T101, the demo's tool whose "
+                       "definition is 0.02 in off)."),
+        QStringLiteral("TOOL"));
     const QCommandLineOption resume(
         QStringLiteral("resume"),
         QStringLiteral("Leave the job after its IML phase, then launch it again and "
@@ -72,7 +75,6 @@ int main(int argc, char** argv) {
     options.port = static_cast<quint16>(portNumber);
     options.part = parser.value(part);
     options.serial = parser.value(serial);
-    options.tool = parser.value(tool);
     options.resumeAtToolPhase = parser.isSet(resume);
     options.revalue = parser.isSet(revalue);
     options.continueJob = parser.isSet(continueJob);
@@ -80,6 +82,10 @@ int main(int argc, char** argv) {
         out << "quelt-walkthrough: --continue needs --serial and goes with neither --revalue nor --resume\n";
         return 2;
     }
+    if (parser.isSet(tool))
+        options.tool = parser.value(tool);
+    else if (options.revalue)
+        options.tool = QStringLiteral("T101");
     if (options.revalue && options.resumeAtToolPhase) {
         out << "quelt-walkthrough: --revalue and --resume do not go together\n";
         return 2;

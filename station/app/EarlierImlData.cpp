@@ -3,6 +3,7 @@
 #include "app/ActionWrapper.h"
 #include "app/PhaseRecord.h"
 #include "scan/ImlResumeFiles.h"
+#include "scan/MovedDrivePoints.h"
 #include "steps/ProcLocate.h"
 #include "steps/ProcScan.h"
 
@@ -27,15 +28,39 @@ bool LoadBalls(ProcLocate& locate, const ImlResumeFiles& files, QStringList& err
     return true;
 }
 
+// Names the IML points a revised drive file placed elsewhere; false when there are any.
+bool SameDrivePlaces(ActionWrapper& context, const ScanPointList& observed, const ScanPointList& drive,
+                     QStringList& errors, QStringList* movedPoints) {
+    const std::vector<MovedDrivePoint> moved = PointsMovedInDriveFile(observed, drive);
+    if (moved.empty())
+        return true;
+    constexpr int kShown = 10;
+    const QString heading =
+        QStringLiteral("The drive file was changed after the IML phase was measured; these IML points lie "
+                       "elsewhere in it now:");
+    const QString driveFile = context.Paths().FindDriveFile();
+    if (int(moved.size()) > kShown)
+        context.AddLogEntries({heading, MovedDrivePointsText(moved, int(moved.size())), driveFile});
+    errors << heading << MovedDrivePointsText(moved, kShown) << driveFile
+           << QStringLiteral("The IML phase must be measured again with this drive file.");
+    if (movedPoints)
+        for (const MovedDrivePoint& point : moved)
+            *movedPoints << point.name;
+    return false;
+}
+
 // The observation file keeps no tolerance: the resumed points take their drive file's, so that
 // the thickness judges them as the uninterrupted process would.
-bool LoadScan(ProcScan& scan, const ImlResumeFiles& files, QStringList& errors, QStringList& notes) {
+bool LoadScan(ActionWrapper& context, ProcScan& scan, const ImlResumeFiles& files, QStringList& errors,
+              QStringList& notes, QStringList* movedPoints) {
     ScanPointList drive;
     drive.copyFrom(scan.points);
     if (!scan.points.loadObservations(files.observationFile)) {
         errors << QStringLiteral("Unable to import the IML scan data.") << files.observationFile;
         return false;
     }
+    if (!SameDrivePlaces(context, scan.points, drive, errors, movedPoints))
+        return false;
     if (scan.points.GetSize() > 0)
         notes << TakeDriveFileValues(scan.points, drive);
     if (scan.points.GetSize() == 0) {
@@ -47,7 +72,7 @@ bool LoadScan(ProcScan& scan, const ImlResumeFiles& files, QStringList& errors, 
 
 } // namespace
 
-bool LoadEarlierIMLData(ActionWrapper& context, QStringList& errors) {
+bool LoadEarlierIMLData(ActionWrapper& context, QStringList& errors, QStringList* movedPoints) {
     context.currentStep = 0;
     if (!context.imlCompleteToolPending)
         return true;
@@ -70,7 +95,7 @@ bool LoadEarlierIMLData(ActionWrapper& context, QStringList& errors) {
     QStringList notes{QStringLiteral("Resuming at the tool phase with the IML data of an earlier run:"),
                       QStringLiteral("IML tooling ball measurements: %1").arg(files.ballFile),
                       QStringLiteral("IML scan observations: %1").arg(files.observationFile)};
-    if (!LoadBalls(*locate, files, errors) || !LoadScan(*scan, files, errors, notes))
+    if (!LoadBalls(*locate, files, errors) || !LoadScan(context, *scan, files, errors, notes, movedPoints))
         return false;
 
     Transform guess;
@@ -90,5 +115,30 @@ bool LoadEarlierIMLData(ActionWrapper& context, QStringList& errors) {
 
     for (int i = 1; i < context.toolPhaseStart && i < context.steps.GetSize(); ++i)
         context.steps.GetAt(i)->status = 1;
+    return true;
+}
+
+bool OfferImlPhaseAgain(ActionWrapper& context, const QStringList& movedPoints) {
+    const QString stamp = StringHelper::GetFilenameCompatibleDateAndTime();
+    const auto answer = context.ShowMessage(
+        QStringLiteral("Measure the IML phase of this job again with the current drive file?\nThe files of the "
+                       "earlier run are kept under names beginning \"%1\".")
+            .arg(JobPaths::SetAsideName(QString(), stamp).trimmed()),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
+    if (answer != QMessageBox::Yes) {
+        context.AddLogEntry(QStringLiteral("IML phase not measured again: the job stays as it is (%1 IML points moved).")
+                                .arg(movedPoints.size()));
+        return false;
+    }
+    const JobPaths paths = context.Paths();
+    int failed = 0;
+    QStringList lines{QStringLiteral("Measuring the IML phase again with the current drive file; its files are set aside:")};
+    lines << SetFilesAside(PhaseFiles(paths, JobPhase::Iml) + PhaseFiles(paths, JobPhase::Tool), stamp, failed);
+    context.AddLogEntries(lines);
+    if (failed > 0) {
+        context.ShowMessage(StringHelper::ArrayToMultiLineString(lines, QStringLiteral("\n")), QMessageBox::Ok,
+                            QMessageBox::Warning);
+        return false;
+    }
     return true;
 }

@@ -205,9 +205,13 @@ bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
     ReportDriveFileProblems(context);
 
     errors.clear();
-    if (!LoadEarlierIMLData(context, errors)) {
+    QStringList movedPoints;
+    if (!LoadEarlierIMLData(context, errors, &movedPoints)) {
         errors.prepend(QStringLiteral("Error loading IML measurements - required to start process at Tool step:"));
         Report(context, errors);
+        // With the earlier IML run set aside the job starts afresh: launch it as it now is.
+        if (!movedPoints.isEmpty() && OfferImlPhaseAgain(context, movedPoints))
+            return LaunchProcess(context, entry, owner);
         return false;
     }
 

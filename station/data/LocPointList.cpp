@@ -37,18 +37,10 @@ const QStringList& Header() {
     return header;
 }
 
-// Format A: name and a leading number in each of fields 2 to 4; titles, comments and blank
-// lines give none.
 std::unique_ptr<LocPoint> NominalPoint(const CsvFieldSplitter& items) {
-    if (items.Count() < 4)
-        return nullptr;
-    Vector nominal;
-    if (!ReadLeadingDouble(items[1], nominal.x) || !ReadLeadingDouble(items[2], nominal.y) ||
-        !ReadLeadingDouble(items[3], nominal.z))
-        return nullptr;
     auto point = std::make_unique<LocPoint>();
-    point->name = items[0].toString();
-    point->nominal = nominal;
+    if (!ReadToolDefinitionRow(items, point->name, point->nominal))
+        return nullptr;
     return point;
 }
 
@@ -95,6 +87,18 @@ void WriteMeasurementRow(CsvWriter& row, const LocPoint& p) {
 }
 
 } // namespace
+
+bool ReadToolDefinitionRow(const CsvFieldSplitter& items, QString& name, Vector& nominal) {
+    if (items.Count() < 4)
+        return false;
+    Vector read;
+    if (!ReadLeadingDouble(items[1], read.x) || !ReadLeadingDouble(items[2], read.y) ||
+        !ReadLeadingDouble(items[3], read.z))
+        return false;
+    name = items[0].toString();
+    nominal = read;
+    return true;
+}
 
 void LocPointList::copyFrom(const LocPointList& other) { CopyPoints(other.points, points); }
 

@@ -12,8 +12,13 @@
 
 #include <QStringList>
 
+class CsvFieldSplitter;
 class LogSink;
 class Transform;
+
+// A row of format A: at least four fields whose fields 2 to 4 start with a number. False for any
+// other row (titles, comments, blank lines); `name` and `nominal` are then unchanged.
+bool ReadToolDefinitionRow(const CsvFieldSplitter& items, QString& name, Vector& nominal);
 
 class LocPointList {
 public:

@@ -23,6 +23,16 @@ struct Row {
     bool out = false; // painted as out of tolerance
 };
 
+// The report's font. Without shaping: a ligature ("fl" in "floor") is one glyph that a reader
+// extracts or searches as a character of its own, so the PDF's text would not say what it shows.
+QFont ReportFont(double pointSize, bool bold) {
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 QString Three(double value) {
     return QString::asprintf("%.3f", AdjustDoubleForRounding(value, 3));
 }
@@ -93,10 +103,7 @@ public:
 
 private:
     void Text(double y, double height, const QString& text, int pointSize, bool bold = false) {
-        QFont font(QStringLiteral("Helvetica"));
-        font.setPointSizeF(pointSize);
-        font.setBold(bold);
-        painter.setFont(font);
+        painter.setFont(ReportFont(pointSize, bold));
         painter.drawText(QRectF(page.left(), y, page.width(), height), Qt::AlignLeft | Qt::AlignVCenter,
                          text);
     }
@@ -131,10 +138,7 @@ private:
 
     void DrawRow(const Row& row, double y) {
         static constexpr double kColumns[] = {0.0, 0.22, 0.38, 0.50, 0.64, 0.78};
-        QFont font(QStringLiteral("Helvetica"));
-        font.setPointSizeF(row.kind == Row::Title ? 12 : 9);
-        font.setBold(row.kind != Row::Data);
-        painter.setFont(font);
+        painter.setFont(ReportFont(row.kind == Row::Title ? 12 : 9, row.kind != Row::Data));
         if (row.out)
             painter.fillRect(QRectF(page.left(), y, page.width(), kRowHeight), QColor(255, 236, 200));
         painter.setPen(Qt::black);
@@ -152,9 +156,7 @@ private:
     }
 
     void Footer() {
-        QFont font(QStringLiteral("Helvetica"));
-        font.setPointSizeF(8);
-        painter.setFont(font);
+        painter.setFont(ReportFont(8, false));
         painter.setPen(Qt::black);
         const QRectF footer(page.left(), page.bottom() - kFooterHeight + 6, page.width(), kFooterHeight - 6);
         painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter,

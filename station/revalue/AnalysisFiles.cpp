@@ -7,8 +7,6 @@
 #include "zel/ZelText.h"
 
 #include <QFile>
-#include <QHash>
-#include <QSet>
 
 namespace AnalysisFiles {
 namespace {
@@ -103,39 +101,17 @@ bool ReadResultsStatus(const TextFileContainer& results, int& status) {
     return ReadWholeNumber(Items(results.Lines().first())[0], status);
 }
 
-InstalledBalls MergeReValuedBalls(const LocPointList& current, const LocPointList& revalued) {
-    // The first revalued ball of a name counts, as the first ball of a name does everywhere else.
-    QHash<QString, const LocPoint*> revaluedByName;
-    for (int j = 0; j < revalued.GetSize(); ++j)
-        if (!revaluedByName.contains(revalued.GetAt(j)->name))
-            revaluedByName.insert(revalued.GetAt(j)->name, revalued.GetAt(j));
-    QSet<QString> currentNames;
-    InstalledBalls merged;
-    for (int i = 0; i < current.GetSize(); ++i) {
-        const LocPoint& ball = *current.GetAt(i);
-        currentNames.insert(ball.name);
-        if (const LocPoint* found = revaluedByName.value(ball.name)) {
-            merged.balls.Add(ball.name, found->nominal);
-            ++merged.revalued;
-        } else {
-            merged.balls.Add(ball.name, ball.nominal);
-            merged.kept << ball.name;
-        }
-    }
-    for (int j = 0; j < revalued.GetSize(); ++j)
-        if (!currentNames.contains(revalued.GetAt(j)->name))
-            merged.unknown << revalued.GetAt(j)->name;
-    return merged;
+bool ReadFileWhole(const QString& path, QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
 }
 
 bool CopyFileWhole(const QString& from, const QString& to) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return false;
-    return SaveFileAtomically(to, bytes);
+    QByteArray bytes;
+    return ReadFileWhole(from, bytes) && SaveFileAtomically(to, bytes);
 }
 
 } // namespace AnalysisFiles

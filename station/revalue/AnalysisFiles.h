@@ -1,8 +1,8 @@
 #pragma once
 // The files the station exchanges with the analysis application during a tool revaluation, without
 // windows: the nominals it extracts ("nominals.dat"), the measurement files the station hands it,
-// the status of its registration results, the tool definition that the revalued balls make, and
-// whole-file copies.
+// the status of its registration results, and whole-file copies. What is installed from the
+// revalued balls is BallInstall's.
 
 #include "zel/ZelGeometry.h"
 
@@ -44,16 +44,8 @@ bool WriteMeasurements(const QString& workFolder, const Transform& instrumentToP
 // it allowed). False when there is no first line or the item is not a whole number.
 bool ReadResultsStatus(const TextFileContainer& results, int& status);
 
-// The tool definition to install after a revaluation: every ball of the current definition in its
-// order, at its revalued position where the analysis gave one and at its current nominal where it
-// did not. A revalued ball the current definition does not hold is left out.
-struct InstalledBalls {
-    VectorNamedArray balls;
-    QStringList kept;    // names of the balls kept at their current nominal
-    QStringList unknown; // names of revalued balls the current definition does not hold
-    int revalued = 0;    // balls that took a revalued position
-};
-InstalledBalls MergeReValuedBalls(const LocPointList& current, const LocPointList& revalued);
+// Every byte of the file at `path`; false when it cannot be read whole.
+bool ReadFileWhole(const QString& path, QByteArray& bytes);
 
 // Copies `from` over `to` whole or not at all (the old `to` stays until the new one is complete).
 bool CopyFileWhole(const QString& from, const QString& to);

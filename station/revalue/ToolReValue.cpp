@@ -107,6 +107,8 @@ bool ToolReValue::ExtractNominals() {
 
 bool ToolReValue::RegisterToPart() {
     results.RemoveAll();
+    notRevalued.clear();
+    notDefined.clear();
     const ProcLocate* balls = context->StepAs<ProcLocate>(ballStep);
     const ProcLocate* brackets = context->StepAs<ProcLocate>(bracketStep);
     const ProcScan* surface = context->StepAs<ProcScan>(surfaceStep);
@@ -138,7 +140,29 @@ bool ToolReValue::RegisterToPart() {
     if (status != 0)
         return Fail(ZELLang(
             QStringLiteral("Results file indicates a problem with the part registration.  Exiting.")));
+
+    // The operator sees before applying which balls an install would leave as they are.
+    QByteArray reValued;
+    if (AnalysisFiles::ReadFileWhole(localReValuedPath, reValued)) {
+        const BallInstall install = PlanInstall(reValued);
+        notRevalued = install.notRevalued;
+        notDefined = install.notDefined;
+    }
     return true;
+}
+
+BallInstall ToolReValue::PlanInstall(const QByteArray& reValued) {
+    QByteArray definition;
+    AnalysisFiles::ReadFileWhole(serverBallFile, definition); // none: no ball of it is revalued
+    const BallInstall install = PlanBallInstall(definition, reValued);
+    for (const QString& name : install.notRevalued)
+        context->AddLogEntry(
+            QStringLiteral("Tooling ball %1 was not revalued; it keeps its current nominal.").arg(name));
+    for (const QString& name : install.notDefined)
+        context->AddLogEntry(
+            QStringLiteral("Revalued tooling ball %1 is not in the tool definition; it is not added.")
+                .arg(name));
+    return install;
 }
 
 bool ToolReValue::ApplyReValuedBalls(const QDateTime& now) {
@@ -147,7 +171,9 @@ bool ToolReValue::ApplyReValuedBalls(const QDateTime& now) {
     if (reValuedText.LoadFromFile(localReValuedPath))
         context->AddLogEntries(reValuedText.Lines());
     LocPointList reValued;
-    if (!reValued.loadNominals(localReValuedPath))
+    QByteArray reValuedBytes;
+    if (!reValued.loadNominals(localReValuedPath) ||
+        !AnalysisFiles::ReadFileWhole(localReValuedPath, reValuedBytes))
         return Fail(ZELLang(QStringLiteral("Unable to load the ReValued tooling balls.  Exiting.")));
 
     const QString stamp = StringHelper::GetFilenameCompatibleDateAndTime(now);
@@ -158,30 +184,25 @@ bool ToolReValue::ApplyReValuedBalls(const QDateTime& now) {
     if (!backedUp)
         Fail(ZELLang(QStringLiteral("Unable to make a backup copy of the original tooling ball file.")));
 
-    LocPointList current;
-    current.loadNominals(serverBallFile);
-    const AnalysisFiles::InstalledBalls merged = AnalysisFiles::MergeReValuedBalls(current, reValued);
-    for (const QString& name : merged.kept)
-        context->AddLogEntry(
-            QStringLiteral("Tooling ball %1 was not revalued; it keeps its current nominal.").arg(name));
-    for (const QString& name : merged.unknown)
-        context->AddLogEntry(
-            QStringLiteral("Revalued tooling ball %1 is not in the tool definition; it is left out.")
-                .arg(name));
-
+    const BallInstall install = PlanInstall(reValuedBytes);
     bool installed = false;
     if (!backedUp) {
         Fail(ZELLang(
             QStringLiteral("The tooling ball file was not replaced because no backup copy of it could be "
                            "made.  Revaluation Incomplete!!")));
-    } else if (merged.revalued < AnalysisFiles::kMinToolingBalls) {
+    } else if (install.revalued < AnalysisFiles::kMinToolingBalls) {
         Fail(QStringLiteral("Only %1 tooling balls of the tool were revalued; at least %2 are needed.  "
                             "Revaluation Incomplete!!")
-                 .arg(merged.revalued)
+                 .arg(install.revalued)
                  .arg(AnalysisFiles::kMinToolingBalls));
     } else {
-        context->AddLogEntry(QStringLiteral("Writing revalued tooling balls to: %1").arg(serverBallFile));
-        installed = merged.balls.WriteToFile(serverBallFile, true);
+        if (install.wholeFile)
+            context->AddLogEntry(QStringLiteral("Copying %1 to %2").arg(localReValuedPath, serverBallFile));
+        else
+            context->AddLogEntry(QStringLiteral("Writing revalued tooling balls to: %1").arg(serverBallFile));
+        if (!install.error.isEmpty())
+            context->AddLogEntry(install.error);
+        installed = !install.bytes.isEmpty() && SaveFileAtomically(serverBallFile, install.bytes);
         if (!installed)
             Fail(ZELLang(QStringLiteral("Could not copy Re-Valued Tooling ball file to the Templates "
                                         "directory!  Revaluation Incomplete!!")));
@@ -196,12 +217,14 @@ bool ToolReValue::ApplyReValuedBalls(const QDateTime& now) {
         Fail(
             ZELLang(QStringLiteral("Unable to copy the TY registration file back to the server directory.")));
 
+    // The backup tree keeps the file as it was (or would have been) installed.
     paths.MakeBackupPartFolder();
     const QString backupFolder = paths.reValueBackupFolder(stamp);
     EnsureDirectoryExists(backupFolder);
     const QString backupBalls = backupFolder + StringHelper::ExtractBasenameFromPath(serverBallFile) + ".csv";
     context->AddLogEntry(QStringLiteral("Writing revalued tooling balls to: %1").arg(backupBalls));
-    if (backupFolder.isEmpty() || !merged.balls.WriteToFile(backupBalls, true))
+    if (backupFolder.isEmpty() ||
+        !SaveFileAtomically(backupBalls, install.bytes.isEmpty() ? reValuedBytes : install.bytes))
         Fail(
             ZELLang(QStringLiteral("Unable to make a local backup copy of the modified tooling ball file.")));
     if (backupFolder.isEmpty() || !CopyLogged(localTemplate, backupFolder + registrationName))

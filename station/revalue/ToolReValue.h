@@ -6,12 +6,14 @@
 //  RegisterToPart, when the results step starts: writes the measurements and runs the analysis
 //    again to register them to the part; keeps the results for display;
 //  ApplyReValuedBalls, on "Apply new TB": installs the revalued tooling balls as the tool's
-//    definition, removes the override tracking file and keeps backups of everything it changes.
+//    definition (BallInstall says in which form), removes the override tracking file and keeps
+//    backups of everything it changes.
 // The analysis application runs as a process of its own; the two meet only through files in the
 // work folder (the context's `localPlansFolder`). Every failure is logged and shown as a message.
 
 #include "data/LocPointList.h"
 #include "data/ScanPointList.h"
+#include "revalue/BallInstall.h"
 #include "zel/ZelText.h"
 
 #include <QDateTime>
@@ -51,6 +53,10 @@ public:
     LocPointList ballPoints;     // copy of the measured tooling balls
     LocPointList bracketPoints;  // the four T1/T2 points
     ScanPointList surfacePoints; // the tool-surface points
+    // After a successful registration: the balls of the tool's definition the analysis did not
+    // revalue, and the balls it revalued that the definition lacks; "Apply new TB" changes neither.
+    QStringList notRevalued;
+    QStringList notDefined;
 
     // True when the nominal T1/T2 and surface points were read and handed to the plan's steps.
     bool ExtractNominals();
@@ -79,4 +85,7 @@ private:
     bool RemoveOldAnswer(const QString& path);
     // Launches the analysis with `plan` (a work-folder path) and the job file.
     bool LaunchAnalysis(const QString& plan);
+    // Compares the analysis' revalued balls (`reValued`, the file's bytes) with the tool's current
+    // definition and logs each ball that an install would leave as it is.
+    BallInstall PlanInstall(const QByteArray& reValued);
 };

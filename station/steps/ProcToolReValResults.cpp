@@ -6,6 +6,8 @@
 #include "steps/MainList.h"
 #include "zel/ZelRuntime.h"
 
+#include <utility>
+
 bool ProcToolReValResults::Start() {
     if (context.toolReValue->RegisterToPart()) {
         if (DMain* window = Window())
@@ -29,6 +31,16 @@ void ProcToolReValResults::FillList(MainList& list) {
         const int row = list.AddRow({items[1], items[0]});
         list.topLevelItem(row)->setData(0, Qt::UserRole, row);
     }
+    // Balls "Apply new TB" would leave as they are, so that a partial revaluation is seen before it
+    // is applied.
+    const QString notRevalued = QStringLiteral("not revalued: keeps its nominal");
+    const QString notDefined = QStringLiteral("not in the tool definition: not added");
+    for (const auto& [names, value] : {std::pair{&context.toolReValue->notRevalued, &notRevalued},
+                                       std::pair{&context.toolReValue->notDefined, &notDefined}})
+        for (const QString& name : *names) {
+            const int row = list.AddRow({name, *value});
+            list.topLevelItem(row)->setData(0, Qt::UserRole, row);
+        }
     list.SelectRow(selected);
     list.SetRedraw(true);
 }

@@ -12,7 +12,10 @@ public:
 
     // Runs the registration; a failure (already shown) ends the plan.
     bool Start() override;
-    // One row per results line of two or more items: item 2 as "Name", item 1 as "Value".
+    // One row per results line of two or more items: item 2 as "Name", item 1 as "Value"; then one
+    // row per ball an install would leave as it is: "not revalued: keeps its nominal" for a ball of
+    // the tool's definition the analysis did not revalue, "not in the tool definition: not added"
+    // for a revalued ball the definition lacks.
     void FillList(MainList& list) override;
     // 1 applies the revalued balls and completes the process; 3 completes it without applying.
     void OnAction(int action) override;

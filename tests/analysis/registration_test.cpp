@@ -3,6 +3,7 @@
 // surface as a scan's points do (only their distance along the normal may count).
 #include "RigidRegistration.h"
 #include "StandinFixture.h"
+#include "ZelNumbers.h"
 
 #include <cmath>
 #include <random>
@@ -32,17 +33,19 @@ struct Scene {
     std::vector<NamedPoint> trueBalls; // model frame
 };
 
+const std::vector<NamedPoint> kBracketsApart{
+    {"T1-A", {0, 0, 0}}, {"T1-B", {40, 0, 1}}, {"T2-A", {0, 20, 0.5}}, {"T2-B", {40, 20, 1.5}}};
+
 // Measurements in a frame that the correction maps onto the model, each with Gaussian noise of
 // `sigma` inches per axis.
-Scene MakeScene(const Transform& correction, double sigma, unsigned seed) {
+Scene MakeScene(const Transform& correction, double sigma, unsigned seed,
+                const std::vector<NamedPoint>& brackets = kBracketsApart) {
     std::mt19937 random(seed);
     std::normal_distribution<double> noise(0.0, sigma);
     std::uniform_real_distribution<double> slide(-0.1, 0.1);
     auto noisy = [&](const Vector& v) { return v + Vector(noise(random), noise(random), noise(random)); };
     const Transform toMeasured = !correction;
     Scene scene;
-    const std::vector<NamedPoint> brackets{
-        {"T1-A", {0, 0, 0}}, {"T1-B", {40, 0, 1}}, {"T2-A", {0, 20, 0.5}}, {"T2-B", {40, 20, 1.5}}};
     for (const NamedPoint& p : brackets) {
         scene.job += Row(QStringList{"T"} + PointItems(p.name, p.position));
         scene.brackets += Row(PointItems(p.name, toMeasured * noisy(p.position)));
@@ -70,6 +73,10 @@ Scene MakeScene(const Transform& correction, double sigma, unsigned seed) {
     return scene;
 }
 
+QString SixDecimals(double value) {
+    return QString::number(AdjustDoubleForRounding(value, 6), 'f', 6);
+}
+
 double Figure(const QList<QStringList>& rows, const QString& name) {
     for (const QStringList& row : rows)
         if (row.size() >= 2 && row[1] == name)
@@ -80,32 +87,50 @@ double Figure(const QList<QStringList>& rows, const QString& name) {
 
 } // namespace
 
-class Registration : public StandinWorkFolder, public ::testing::WithParamInterface<double> {};
+class Registration : public StandinWorkFolder, public ::testing::WithParamInterface<double> {
+protected:
+    void RunRegistration(const Scene& scene) {
+        Write("QP-7_Template.tyjob", scene.job);
+        Write(Standin::kBallMeasurements, scene.balls);
+        Write(Standin::kBracketMeasurements, scene.brackets);
+        Write(Standin::kSurfaceMeasurements, scene.surface);
+        const Standin::Outcome outcome = RunPlan(Standin::kRegistrationPlan);
+        ASSERT_EQ(outcome.status, Standin::Success) << outcome.message.toStdString();
+    }
+    // The revalued balls against the true ones: in a tool definition file (its header row first),
+    // each within `tolerance`; with no noise at all, each exactly the true centre's six-decimal text.
+    void ExpectBallsAtTheTruth(const Scene& scene, double sigma, double tolerance) {
+        const QList<QStringList> rows = ReadRows(Standin::kReValuedFile);
+        ASSERT_EQ(rows.size(), static_cast<int>(scene.trueBalls.size()) + 1);
+        EXPECT_EQ(rows[0], QStringList({"Name", "X", "Y", "Z"}));
+        for (size_t i = 0; i < scene.trueBalls.size(); ++i) {
+            const QStringList& row = rows[int(i) + 1];
+            const NamedPoint& truth = scene.trueBalls[i];
+            EXPECT_EQ(row.value(0), truth.name);
+            if (sigma == 0) {
+                EXPECT_EQ(row.mid(1),
+                          QStringList({SixDecimals(truth.position.x), SixDecimals(truth.position.y),
+                                       SixDecimals(truth.position.z)}))
+                    << truth.name.toStdString();
+                continue;
+            }
+            Vector revalued;
+            ASSERT_TRUE(revalued.SetFromStrings(row, 1));
+            EXPECT_LT(revalued.Distance(truth.position), tolerance)
+                << truth.name.toStdString() << " at " << revalued.x << ", " << revalued.y << ", "
+                << revalued.z;
+        }
+    }
+};
 
 TEST_P(Registration, RecoversAKnownCorrectionWithinTheNoise) {
     const double sigma = GetParam();
     const Transform correction = Transform::FromEulerXYZ(0.05, -0.08, 0.12, Vector(0.03, -0.05, 0.02));
     const Scene scene = MakeScene(correction, sigma, 7);
-    Write("QP-7_Template.tyjob", scene.job);
-    Write(Standin::kBallMeasurements, scene.balls);
-    Write(Standin::kBracketMeasurements, scene.brackets);
-    Write(Standin::kSurfaceMeasurements, scene.surface);
-
-    const Standin::Outcome outcome = RunPlan(Standin::kRegistrationPlan);
-    ASSERT_EQ(outcome.status, Standin::Success) << outcome.message.toStdString();
-
+    RunRegistration(scene);
     // A ball's own noise (up to about 4 sigma in length) plus the fit's far smaller error.
-    const double tolerance = 5 * sigma + 1e-9;
-    const QList<QStringList> balls = ReadRows(Standin::kReValuedFile);
-    ASSERT_EQ(balls.size(), static_cast<int>(scene.trueBalls.size()));
-    for (size_t i = 0; i < scene.trueBalls.size(); ++i) {
-        Vector revalued;
-        ASSERT_TRUE(revalued.SetFromStrings(balls[i], 1));
-        EXPECT_EQ(balls[i][0], scene.trueBalls[i].name);
-        EXPECT_LT(revalued.Distance(scene.trueBalls[i].position), tolerance)
-            << scene.trueBalls[i].name.toStdString() << " at " << revalued.x << ", " << revalued.y << ", "
-            << revalued.z;
-    }
+    const double tolerance = 5 * sigma;
+    ExpectBallsAtTheTruth(scene, sigma, tolerance);
 
     const QList<QStringList> results = ReadRows(Standin::kResultsFile);
     ASSERT_FALSE(results.isEmpty());
@@ -122,6 +147,33 @@ TEST_P(Registration, RecoversAKnownCorrectionWithinTheNoise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NoiseLevels, Registration, ::testing::Values(0.0, 0.0005, 0.002));
+
+using SurfaceRegistration = Registration;
+
+// Brackets along one line (a few hundredths of an inch off it, so that their own fit still
+// starts) hold a rotation about that line only by those hundredths: the noise of a bracket
+// measurement turns it by most of a degree. The correction turns about that very line, which
+// only the surface rows, nine inches to either side of it, can tell.
+TEST_F(SurfaceRegistration, RecoversARotationAboutTheBracketLineFromTheSurfaceAlone) {
+    const double sigma = 0.0005;
+    const double turn = 0.3; // degrees about the line y = 10, z = 3
+    const std::vector<NamedPoint> onALine{
+        {"T1-A", {0, 10, 3}}, {"T1-B", {14, 10.03, 3}}, {"T2-A", {28, 9.97, 3.02}}, {"T2-B", {42, 10, 3}}};
+    const Vector onTheLine(0, 10, 3);
+    const Transform correction = Transform::FromEulerXYZ(0, 0, 0, onTheLine) *
+                                 Transform::FromEulerXYZ(turn, 0, 0, Vector(0.01, 0, 0)) *
+                                 Transform::FromEulerXYZ(0, 0, 0, Vector() - onTheLine);
+    const Scene scene = MakeScene(correction, sigma, 11, onALine);
+    RunRegistration(scene);
+    // The balls lie 13 inches from the line: a rotation of the brackets' noise (about 0.7 degrees)
+    // would move them some 0.15 in, the surface's about 0.0002 in.
+    ExpectBallsAtTheTruth(scene, sigma, 5 * sigma);
+    const QList<QStringList> results = ReadRows(Standin::kResultsFile);
+    // The surface points' noise over their nine-inch lever, in degrees.
+    EXPECT_NEAR(Figure(results, "Rotation X (deg)"), turn, 5 * sigma / 9 * 180 / M_PI);
+    EXPECT_NEAR(Figure(results, "Rotation Y (deg)"), 0, 5 * sigma / 20 * 180 / M_PI);
+    EXPECT_NEAR(Figure(results, "Rotation Z (deg)"), 0, 5 * sigma / 20 * 180 / M_PI);
+}
 
 TEST(RotationAngles, InvertTheFixedAxisRotation) {
     const Transform t = Transform::FromEulerXYZ(12.5, -40, 170, Vector(1, 2, 3));

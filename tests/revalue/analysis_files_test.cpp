@@ -169,23 +169,3 @@ TEST(RegistrationResults, StatusIsAWholeNumberOrTheFileIsRefused) {
         }
     }
 }
-
-TEST(InstalledBalls, KeepEveryBallOfTheToolAndTakeTheRevaluedPositions) {
-    LocPointList current, revalued;
-    current.Add(Ball("TB1", Vector(1, 1, 1)));
-    current.Add(Ball("TB2", Vector(2, 2, 2)));
-    current.Add(Ball("TB3", Vector(3, 3, 3)));
-    revalued.Add(Ball("TB3", Vector(3.01, 3, 3)));
-    revalued.Add(Ball("TB1", Vector(1.01, 1, 1)));
-    revalued.Add(Ball("TB9", Vector(9, 9, 9)));
-    const AnalysisFiles::InstalledBalls merged = AnalysisFiles::MergeReValuedBalls(current, revalued);
-    ASSERT_EQ(merged.balls.size(), 3u);
-    EXPECT_EQ(merged.balls[0].name, "TB1");
-    EXPECT_EQ(merged.balls[0].v, Vector(1.01, 1, 1));
-    EXPECT_EQ(merged.balls[1].name, "TB2");
-    EXPECT_EQ(merged.balls[1].v, Vector(2, 2, 2)); // missed: its current nominal
-    EXPECT_EQ(merged.balls[2].v, Vector(3.01, 3, 3));
-    EXPECT_EQ(merged.revalued, 2);
-    EXPECT_EQ(merged.kept, QStringList{"TB2"});
-    EXPECT_EQ(merged.unknown, QStringList{"TB9"});
-}

@@ -1,6 +1,7 @@
 // The demo scene and its data root agree: what the files say is what the simulator measures.
 #include "SimDemo.h"
 #include "SimWorld.h"
+#include "zel/ZelNumbers.h"
 #include "zel/ZelText.h"
 
 #include <QDir>
@@ -48,6 +49,31 @@ TEST(SimDemo, WritesASceneAndADataRootThatAgree) {
         EXPECT_GT(off, 0.0);
         EXPECT_LE(off, 0.0053);
     }
+
+    // The tool to revalue: the same nominals carried by one rigid motion that moves each ball about
+    // 0.02 in, so a locate fits it as well as the first, and a revaluation moves every ball visibly.
+    const QList<QStringList> moved = CsvRows(part + "/Tool Definition/T101_TB.csv");
+    ASSERT_EQ(moved.size(), tb.size());
+    EXPECT_EQ(moved[0], tb[0]);
+    PointBestFitMatrix rigid;
+    for (int i = 1; i < tb.size(); ++i) {
+        Vector before, after;
+        ASSERT_TRUE(before.SetFromStrings(tb[i], 1));
+        ASSERT_TRUE(after.SetFromStrings(moved[i], 1));
+        EXPECT_EQ(moved[i][0], tb[i][0]);
+        EXPECT_GE(after.Distance(before), 0.016) << tb[i][0].toStdString();
+        EXPECT_LE(after.Distance(before), 0.024) << tb[i][0].toStdString();
+        EXPECT_GE(after.Distance(scene.balls[i - 1].centre), 0.01) << tb[i][0].toStdString();
+        rigid.AddPoint(tb[i][0], after, before);
+    }
+    ASSERT_TRUE(rigid.Solve());
+    double rms = 0, largest = 0;
+    rigid.GetStatistics(rms, largest);
+    EXPECT_LT(largest, 2e-6); // the six decimals' rounding alone
+    // The analysis stand-in's job file holds the nominals of the tool to revalue.
+    TextFileContainer job;
+    ASSERT_TRUE(job.LoadFromFile(part + "/QD-100_Template.tyjob"));
+    EXPECT_TRUE(job.Lines().contains("B," + moved[1].join(','))) << job.Lines().join('\n').toStdString();
 
     // The transform guess is near the true pose and reads back.
     Transform guess;

@@ -2,10 +2,13 @@
 // extraction run of the analysis stand-in gives the T1/T2 and surface targets, the operator signs
 // the checklist, steers onto three tooling balls, has the T1/T2 targets measured from the located
 // transform, the surface is scanned, the registration run revalues the balls and "Apply new TB"
-// installs them with their backups; the next thickness job locates on the new nominals.
+// installs them with their backups; the next thickness job locates on the new nominals. The tool
+// is the demo's T101, whose definition is a rigid 0.02 in off the truth: the revaluation must put
+// every ball back where the simulator has it.
 #include "StationFixture.h"
 
 #include "OperatorRobot.h"
+#include "ReValuedBalls.h"
 #include "SimDemo.h"
 #include "SimServer.h"
 #include "StandinOnPath.h"
@@ -16,13 +19,14 @@
 #include "steps/ProcLocate.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace {
 JobEntry DemoJob() {
     JobEntry entry;
     entry.partNumber = "DEMO-1001";
     entry.serialNumber = "SN-0001";
-    entry.toolNumber = SimDemo::kTool;
+    entry.toolNumber = SimDemo::kReValueTool;
     entry.userName = "Ann";
     return entry;
 }
@@ -33,12 +37,14 @@ TEST_F(StationFixture, ARevaluationOfTheDemoToolInstallsTheRevaluedBalls) {
     QString error;
     const std::unique_ptr<SimServer> sim = StartDemoInstrument(dir.filePath("demo"), root, error);
     ASSERT_TRUE(sim) << error.toStdString();
-    const SimScene scene = SimDemo::BuildScene();
+    const SimScene scene = SimDemo::BuildSceneWithBrackets();
     const QString partFolder = root + "Part_Templates/QD-100/";
     const QString toolFolder = partFolder + "Tool Definition/";
     ASSERT_TRUE(QFile::remove(toolFolder + "instrument to part transform guess.csv"));
-    WriteLines(toolFolder + "T100_OC.csv", {"1"}); // overridden once: the revaluation clears it
-    const QStringList original = ReadLines(toolFolder + "T100_TB.csv");
+    WriteLines(toolFolder + "T101_OC.csv", {"1"}); // overridden once: the revaluation clears it
+    const QStringList original = ReadLines(toolFolder + "T101_TB.csv");
+    LocPointList defined;
+    ASSERT_TRUE(defined.loadNominals(toolFolder + "T101_TB.csv"));
     ASSERT_TRUE(context->Initialize());
     runner.messages.clear();
     ASSERT_TRUE(sim->Instrument().Execute("sim.SetPartPresent", {{"present", false}}).ok);
@@ -79,23 +85,29 @@ TEST_F(StationFixture, ARevaluationOfTheDemoToolInstallsTheRevaluedBalls) {
     EXPECT_EQ(values.value(0), "0");
     EXPECT_TRUE(names.contains("Surface points")) << names.join('|').toStdString();
 
-    // Installed: every ball near its true centre, the old file kept beside it, the tracking file gone.
+    // Installed: every ball at its true centre within the measuring noise, far closer than its old
+    // nominal, in the tool file's layout (header, order, six decimals); the old file kept beside it,
+    // the tracking file gone.
     LocPointList installed;
-    ASSERT_TRUE(installed.loadNominals(toolFolder + "T100_TB.csv"));
-    ASSERT_EQ(installed.GetSize(), static_cast<int>(scene.balls.size()));
-    for (int i = 0; i < installed.GetSize(); ++i) {
-        EXPECT_EQ(installed.GetAt(i)->name, scene.balls[i].name);
-        EXPECT_LT(installed.GetAt(i)->nominal.Distance(scene.balls[i].centre), 0.005) << i;
-    }
-    const QStringList backups = GetFilesInDirectory(toolFolder + "T100_TB_pre *.csv");
+    ASSERT_TRUE(installed.loadNominals(toolFolder + "T101_TB.csv"));
+    ExpectRevaluedToTheTruth(scene, defined, installed);
+    const QStringList lines = ReadLines(toolFolder + "T101_TB.csv");
+    ASSERT_EQ(lines.size(), original.size());
+    EXPECT_EQ(lines[0], original[0]);
+    for (const QString& line : lines.mid(1))
+        EXPECT_TRUE(QRegularExpression("^TB\\d,-?\\d+\\.\\d{6},-?\\d+\\.\\d{6},-?\\d+\\.\\d{6}$")
+                        .match(line)
+                        .hasMatch())
+            << line.toStdString();
+    const QStringList backups = GetFilesInDirectory(toolFolder + "T101_TB_pre *.csv");
     ASSERT_EQ(backups.size(), 1);
     EXPECT_EQ(ReadLines(toolFolder + backups[0]), original);
-    EXPECT_FALSE(QFile::exists(toolFolder + "T100_OC.csv"));
-    EXPECT_EQ(GetFilesInDirectory(partFolder + "QD-100_T100_Registration_*.tyjob").size(), 1);
+    EXPECT_FALSE(QFile::exists(toolFolder + "T101_OC.csv"));
+    EXPECT_EQ(GetFilesInDirectory(partFolder + "QD-100_T101_Registration_*.tyjob").size(), 1);
     const QString backupRoot = root + "QUELT_Backup/Part_Templates/QD-100/";
-    const QStringList revals = QDir(backupRoot).entryList({"T100 - Reval *"}, QDir::Dirs);
+    const QStringList revals = QDir(backupRoot).entryList({"T101 - Reval *"}, QDir::Dirs);
     ASSERT_EQ(revals.size(), 1);
-    EXPECT_EQ(ReadLines(backupRoot + revals[0] + "/T100_TB.csv"), ReadLines(toolFolder + "T100_TB.csv"));
+    EXPECT_EQ(ReadLines(backupRoot + revals[0] + "/T101_TB.csv"), lines);
 
     // The next thickness job takes the new nominals.
     context->ResetProcess(false);
@@ -115,7 +127,7 @@ TEST_F(StationFixture, ARevaluationWithoutTheToolDefinitionStopsBeforeTheWindow)
     ASSERT_TRUE(sim) << error.toStdString();
     ASSERT_TRUE(context->Initialize());
     runner.messages.clear();
-    ASSERT_TRUE(QFile::remove(root + "Part_Templates/QD-100/Tool Definition/T100_TB.csv"));
+    ASSERT_TRUE(QFile::remove(root + "Part_Templates/QD-100/Tool Definition/T101_TB.csv"));
     JobEntry entry = DemoJob();
     EXPECT_FALSE(LaunchReValue(*context, entry, nullptr));
     EXPECT_EQ(runner.messages, QStringList{"Error loading Tooling Ball nominals for initial tie-in."});

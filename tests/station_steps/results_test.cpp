@@ -1,3 +1,4 @@
+#include "PdfText.h"
 #include "ResultsTestData.h"
 #include "ScanFixture.h"
 
@@ -200,6 +201,41 @@ TEST_F(ResultsStep, ExportPdfWritesTheReportBesideTheCsvInBothRecordFolders) {
         EXPECT_TRUE(QFile::exists(folder + paths.thicknessReportName(JobPaths::Today())));
     }
     EXPECT_TRUE(runner.messages.isEmpty()) << runner.messages.join('|').toStdString();
+}
+
+TEST_F(ResultsStep, TheExportedPdfSaysWhoseJobItIsBothStatusLinesAndEveryPointOutWithItsVerdict) {
+    // Sixty sub-groups of one point: a thick and a thin one in every three, enough rows for the
+    // out-of-tolerance table to run over three pages.
+    for (int g = 0; g < 60; ++g) {
+        const double excess = g % 3 == 0 ? 0.025 : g % 3 == 1 ? -0.015 : 0.004;
+        AddPairs(iml->points, tool->points,
+                 {{QString::asprintf("Q%02d1", g).toLatin1().constData(), excess}});
+    }
+    context->settings->settingsName = "Shop floor rev C";
+    OpenWindow();
+    const QString status1 = robot->StatusLine1(), status2 = robot->StatusLine2();
+    ASSERT_TRUE(robot->Press("Export PDF"));
+    const JobPaths paths = context->Paths();
+    const QString text =
+        SimplifiedLines(PdfText(paths.jobRecordFolder() + paths.thicknessPdfName(JobPaths::Today())));
+    const QStringList lines = text.split('\n');
+
+    EXPECT_TRUE(lines.contains("Part: QD-100 Serial: S1 Tool: T100 Type: Pre-Comp")) << text.toStdString();
+    EXPECT_TRUE(lines.contains("Date: " + JobPaths::Today() + " Operator: Ann")) << text.toStdString();
+    EXPECT_TRUE(lines.contains("Settings: Shop floor rev C")) << text.toStdString();
+    EXPECT_EQ(status1, "40 GROUPS out of tolerance.  Max error = 0.025.  0 missing");
+    EXPECT_TRUE(lines.contains(status1.simplified())) << text.toStdString();
+    EXPECT_TRUE(lines.contains(status2.simplified())) << text.toStdString();
+    for (int g = 0; g < 60; ++g) {
+        const QString name = QString::asprintf("Q%02d1", g);
+        const QString row = g % 3 == 0   ? name + " 0.275 0.250 0.025 OUT> Thick"
+                            : g % 3 == 1 ? name + " 0.235 0.250 -0.015 OUT> Thin"
+                                         : QString();
+        if (!row.isEmpty())
+            EXPECT_EQ(lines.count(row), 1) << row.toStdString();
+        else
+            EXPECT_FALSE(text.contains(name)) << name.toStdString() << " is in tolerance";
+    }
 }
 
 // The demo job on the simulator with its noise on: the IML scan, the part taken off, the tool scan,

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <map>
 
 namespace {
 
@@ -185,6 +186,54 @@ TEST_F(Resume, AnImlRunWithoutItsObservationFileIsOfferedAgainWithItsFilesSetAsi
         EXPECT_EQ(QDir(info.path()).entryList({"Set aside * " + info.fileName()}).size(), 1) << qPrintable(file);
     }
     EXPECT_TRUE(LogEntries().join('\n').contains("Starting the interrupted IML phase again; its files are set aside:"));
+}
+
+TEST_F(Resume, ADriveFileRevisedSinceTheImlPhaseThatMovedImlPointsIsRefusedNamingThemAndTheImlPhaseOffered) {
+    WriteImlRun("03-10-24");
+    // Revision 02 moves B21 and C12 half a tenth, and A11 by less than its six decimals can tell
+    // from a copy.
+    const std::map<QString, Vector> moves{
+        {"B21", Vector(0.05, 0, 0)}, {"C12", Vector(0, -0.05, 0)}, {"A11", Vector(0.0004, 0, 0)}};
+    QStringList revised{"Name,Tool X,Tool Y,Tool Z,IML X,IML Y,IML Z,Nominal Thickness,Tolerance Lower,"
+                        "Tolerance Upper"};
+    for (const SimDemo::DrivePoint& p : drive) {
+        const auto move = moves.find(p.name);
+        const Vector by = move == moves.end() ? Vector() : move->second;
+        QStringList row{p.name};
+        for (const double v : {p.tool.x + by.x, p.tool.y + by.y, p.tool.z + by.z, p.iml.x + by.x,
+                               p.iml.y + by.y, p.iml.z + by.z, p.thickness, p.lower, p.upper})
+            row << QString::asprintf("%.6f", v);
+        revised << row.join(',');
+    }
+    const QString revision = root + "Part_Templates/QD-100/QD-100_VGLR_R02.csv";
+    ASSERT_TRUE(TextFileContainer(revised).SaveToFile(revision));
+
+    // Declined: nothing is launched and nothing moves.
+    runner.QueueAnswer(QMessageBox::Ok);
+    runner.QueueAnswer(QMessageBox::No);
+    EXPECT_FALSE(LaunchProcess(*context, entry, nullptr));
+    EXPECT_TRUE(runner.dialogTitles.isEmpty());
+    const QStringList expected{"Error loading IML measurements - required to start process at Tool step:",
+                               "The drive file was changed after the IML phase was measured; these IML "
+                               "points lie elsewhere in it now:",
+                               "B21 (0.0500 in), C12 (0.0500 in)", revision,
+                               "The IML phase must be measured again with this drive file."};
+    ASSERT_EQ(runner.messages.size(), 2);
+    EXPECT_EQ(runner.messages[0], expected.join('\n'));
+    EXPECT_TRUE(runner.messages[1].startsWith("Measure the IML phase of this job again with the current drive file?"));
+    EXPECT_TRUE(Logged(expected.join('\n')));
+    const QString observations = RecordFolder() + "QUELT_QD-100_S1_P0_03-10-24.csv";
+    EXPECT_TRUE(QFile::exists(observations));
+
+    // Taken: the earlier IML run is set aside and the job starts from its beginning, never stranded.
+    runner.messages.clear();
+    int stepInWindow = -1;
+    EXPECT_TRUE(Launch([&](OperatorRobot&) { stepInWindow = context->currentStep; }));
+    EXPECT_LT(stepInWindow, context->toolPhaseStart);
+    EXPECT_FALSE(QFile::exists(observations));
+    EXPECT_EQ(QDir(RecordFolder()).entryList({"Set aside * QUELT_QD-100_S1_P0_03-10-24.csv"}).size(), 1);
+    EXPECT_TRUE(LogEntries().join('\n').contains(
+        "Measuring the IML phase again with the current drive file; its files are set aside:"));
 }
 
 TEST_F(Resume, TwoRunsFilesSideBySideGiveOneRunsData) {

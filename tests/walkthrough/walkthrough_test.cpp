@@ -5,6 +5,7 @@
 // backup is checked: the expected names and nothing else, the backup the same bytes, and the
 // measurements and the thickness report against the simulator's truth within its stated
 // repeatability. A revaluation of the demo tool runs the same way with the analysis stand-in.
+#include "ReValuedBalls.h"
 #include "SimDemo.h"
 #include "SimErrorModel.h"
 #include "SimFault.h"
@@ -95,6 +96,8 @@ protected:
         options.serial = "SN-0001";
         options.resumeAtToolPhase = resume;
         options.revalue = revalue;
+        if (revalue)
+            options.tool = SimDemo::kReValueTool;
         options.lockName = "quelt-walkthrough-test-" + QString::number(QCoreApplication::applicationPid());
         Walkthrough walkthrough(options, [&](const QString& line) {
             lines << line;
@@ -465,9 +468,9 @@ protected:
 TEST_F(WalkthroughReValuation, TheDemoToolIsRevaluedWithEveryBallInstalledAndTheOldFileKept) {
     const StandinOnPath analysis(TESSALY_STANDIN_EXE);
     const QString toolFolder = root + "Part_Templates/QD-100/Tool Definition/";
-    const QString ballFile = toolFolder + "T100_TB.csv";
+    const QString ballFile = toolFolder + "T101_TB.csv";
     // Overridden once: a revalued tool starts its count again.
-    ASSERT_TRUE(TextFileContainer(QStringList{"1"}).SaveToFile(toolFolder + "T100_OC.csv"));
+    ASSERT_TRUE(TextFileContainer(QStringList{"1"}).SaveToFile(toolFolder + "T101_OC.csv"));
     const QByteArray original = Bytes(ballFile);
     LocPointList defined;
     ASSERT_TRUE(defined.loadNominals(ballFile));
@@ -475,7 +478,7 @@ TEST_F(WalkthroughReValuation, TheDemoToolIsRevaluedWithEveryBallInstalledAndThe
     ASSERT_EQ(RunWalkthrough(false, {}, true), Walkthrough::Done) << lines.join('\n').toStdString();
     ExpectLinesInOrder(
         lines, {"Instrument: the simulator at", "simulator: the part is taken off the tool",
-                "Job entry: part DEMO-1001 (template QD-100), serial SN-0001, tool T100",
+                "Job entry: part DEMO-1001 (template QD-100), serial SN-0001, tool T101",
                 "Revalue Tool: the process window opens",
                 "Laser Radar Operational Checks: Linearization DONE, Self Test DONE",
                 "Pre-Tool ReValue Measurement Checklist: ", "Measure Tooling Balls (revaluation): ",
@@ -484,35 +487,29 @@ TEST_F(WalkthroughReValuation, TheDemoToolIsRevaluedWithEveryBallInstalledAndThe
                 "Tooling ball file: " + QDir::cleanPath(ballFile), "Backups (3):", "Walkthrough finished."});
     EXPECT_FALSE(sim->Instrument().Execute("sim.Truth", {}).fields.value("partPresent").toBool(true));
 
-    // Installed: every ball of the tool's definition near its true centre (as close as the
-    // revaluation test of the station asks).
+    // Installed: the analysis' file as it is, since it names the tool's balls: every ball at its
+    // true centre within the measuring noise and far closer than its old nominal, in the tool
+    // file's layout.
     EXPECT_EQ(toolBallFile, ballFile);
     LocPointList installed;
     ASSERT_TRUE(installed.loadNominals(ballFile));
-    ASSERT_EQ(installed.GetSize(), defined.GetSize());
-    for (int i = 0; i < installed.GetSize(); ++i) {
-        const LocPoint& ball = *installed.GetAt(i);
-        EXPECT_EQ(ball.name, defined.GetAt(i)->name);
-        const auto truth = std::find_if(scene.balls.begin(), scene.balls.end(),
-                                        [&](const SimBall& b) { return b.name == ball.name; });
-        ASSERT_NE(truth, scene.balls.end()) << ball.name.toStdString();
-        EXPECT_LT(ball.nominal.Distance(truth->centre), 0.005) << ball.name.toStdString();
-    }
-    EXPECT_NE(Bytes(ballFile), original);
+    ExpectRevaluedToTheTruth(scene, defined, installed);
+    EXPECT_EQ(Bytes(ballFile), Bytes(root + "QUELT_TY_MP/TB_ReValued.csv"));
+    EXPECT_EQ(Bytes(ballFile).left(original.indexOf('\n') + 1), original.left(original.indexOf('\n') + 1));
     // The backups: the replaced file beside it, the installed one and the analysis job in the
     // backup tree; the override tracking file is gone.
     ASSERT_EQ(reValueBackups.size(), 3) << reValueBackups.join('\n').toStdString();
     EXPECT_EQ(QFileInfo(reValueBackups[0]).path() + "/", toolFolder);
-    EXPECT_TRUE(QFileInfo(reValueBackups[0]).fileName().startsWith("T100_TB_pre "));
+    EXPECT_TRUE(QFileInfo(reValueBackups[0]).fileName().startsWith("T101_TB_pre "));
     EXPECT_EQ(Bytes(reValueBackups[0]), original);
     const QRegularExpression inBackupTree("^" + QRegularExpression::escape(root) +
-                                          "QUELT_Backup/Part_Templates/QD-100/T100 - Reval [^/]+/");
+                                          "QUELT_Backup/Part_Templates/QD-100/T101 - Reval [^/]+/");
     for (const QString& backup : reValueBackups.mid(1))
         EXPECT_TRUE(inBackupTree.match(backup).hasMatch()) << backup.toStdString();
     EXPECT_TRUE(reValueBackups[1].endsWith(".tyjob")) << reValueBackups[1].toStdString();
-    EXPECT_TRUE(reValueBackups[2].endsWith("/T100_TB.csv")) << reValueBackups[2].toStdString();
+    EXPECT_TRUE(reValueBackups[2].endsWith("/T101_TB.csv")) << reValueBackups[2].toStdString();
     EXPECT_EQ(Bytes(reValueBackups[2]), Bytes(ballFile));
-    EXPECT_FALSE(QFile::exists(toolFolder + "T100_OC.csv"));
+    EXPECT_FALSE(QFile::exists(toolFolder + "T101_OC.csv"));
 }
 #endif
 
