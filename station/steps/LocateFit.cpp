@@ -74,10 +74,15 @@ int LocateFit::RejectOutliers(const LocateTolerances& tolerances, double allowan
         if (!worst || candidates <= kMinimumBalls)
             break;
         worst->ignoreInFit = true;
+        if (!ComputeFit()) {
+            // The balls left lie in one line: the set before this discard had a valid fit, and
+            // that fit and its verdict stand.
+            worst->ignoreInFit = false;
+            ComputeFit();
+            break;
+        }
         discardCount += 1;
         ++rounds;
-        if (!ComputeFit())
-            break; // nothing more to judge by; Evaluate refuses the unsolved set
     } while (rounds < allowance);
     return rounds;
 }

@@ -104,6 +104,8 @@ bool ProcDrift::measureBalls() {
         bool called = false;
         {
             ZELProgress busy(QStringLiteral("Measuring Tooling Ball..."));
+            if (StopNow) // cancelled as the window came up: no request goes out
+                return measured;
             called = context.radar && context.radar->MeasureToolingBallThere(
                                           expected, settings.locateToolingBallDiameter * 0.5, measurement);
         }
@@ -121,9 +123,11 @@ bool ProcDrift::measureBalls() {
         } else {
             ball.status = LocPoint::kFailed;
             RefreshList();
+            const QString why = called || !context.radar ? QString() : context.radar->LastError();
             const QString reason =
-                called ? QString::asprintf("Quality of %.1f is below threshold", measurement.quality)
-                       : QStringLiteral("Command Failed.");
+                called          ? QString::asprintf("Quality of %.1f is below threshold", measurement.quality)
+                : why.isEmpty() ? QStringLiteral("Command Failed.")
+                                : QStringLiteral("Command Failed.\n") + why;
             context.AddLogEntry(QStringLiteral("Auto Measuring point %1 failed - %2").arg(ball.name, reason));
         }
         ProcessWaitingMessages();

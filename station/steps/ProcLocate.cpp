@@ -2,6 +2,7 @@
 
 #include "app/ActionWrapper.h"
 #include "revalue/ToolReValue.h"
+#include "scan/ImlResumeFiles.h"
 #include "settings/QueltSettings.h"
 #include "steps/DMain.h"
 #include "steps/MainList.h"
@@ -48,9 +49,14 @@ bool ProcLocate::Activate() {
         if (iml && iml != this) {
             TakeUsedBalls(iml->points);
             if (iml->overrideActive) {
-                // The tool surface is located on the balls as the overridden IML locate measured them.
+                // The tool surface is located on the balls as the overridden IML locate measured them,
+                // and only on those: a file an earlier job of the tool left (this job's write
+                // failed) would place the tool phase on another locate.
                 const QString path = context.Paths().overrideNominalsFile();
-                if (points.loadNominals(path))
+                overrideNominalsRefused.clear();
+                if (!OverrideNominalsFromLocate(iml->points, path))
+                    overrideNominalsRefused = path;
+                else if (points.loadNominals(path))
                     context.AddLogEntry(QStringLiteral(
                         "TOOL Locate step - using measured points from IML step for the nominals."));
                 else
@@ -70,6 +76,16 @@ bool ProcLocate::Activate() {
 }
 
 bool ProcLocate::Start() {
+    if (!overrideNominalsRefused.isEmpty()) {
+        const QString text =
+            QStringLiteral("The override nominals %1 do not hold the tooling balls this job's IML locate was "
+                           "accepted on, so the tool phase cannot be located on them.\nThe process ends.  "
+                           "Revalue the tool, then measure this job again from its IML phase.")
+                .arg(overrideNominalsRefused);
+        context.AddLogEntry(text);
+        context.ShowMessage(text, QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
     guessSeeded = false;
     SelectRow(0);
     context.AddLogEntries(LocateStartLines(Tolerances(*context.settings)));
@@ -167,7 +183,7 @@ void ProcLocate::UpdatePrompt(bool show) {
         fitOutOfTolerance
             ? QString::asprintf("Fit is out of tolerance. (RMS %.4f, Max %.4f) Prompting for re-measure.",
                                 fitRms, fitMax)
-            : QString());
+            : lastFailure);
     if (!show) {
         window->statusLine1->clear();
         window->statusLine1->SetDefaultBkColor();

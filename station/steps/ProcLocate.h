@@ -29,6 +29,8 @@ public:
     bool autoMode = false;      // waiting for "Auto Mode"; "Measure" and "Point At" hidden
     bool guessRejected = false; // a ball lay too far from where the guess put it: no more pointing
     QString savedBallFile;      // the measurement file name the accepted locate wrote to the job, or empty
+    QString overrideNominalsRefused; // override nominals that are not this job's IML locate's: Start ends
+    QString lastFailure;        // why the last ball measurement failed, shown under the prompt
     Vector pointedAt;           // instrument-frame point the beam was last sent to by PointAt
 
     // Nominals from the tool definition; the guess from the job's record folder, else the tool
@@ -73,6 +75,7 @@ private:
     double BallRadius() const;
     bool GoodMeasurement(bool called, const CRadarMeasurement& measurement) const;
     QString FailureReason(bool called, const CRadarMeasurement& measurement) const;
+    void NoteFailure(const LocPoint& ball, const QString& reason); // for the line under the prompt
     int SelectedRow() const;
     void AcceptLocate(const LocateVerdict& verdict);
     void StoppedByOperator(); // logs the Cancel, shows the prompt again

@@ -85,12 +85,15 @@ void ProcLocate::AcceptLocate(const LocateVerdict& verdict) {
         }
     }
     const JobPaths paths = context.Paths();
+    QStringList failures;
     if (overrideActive) {
         context.AddLogEntry(QStringLiteral("User OVERRODE the tolerance restrictions"));
-        WriteOverrideCount(paths.overrideCountFile(), &context);
+        // The count is the safety counter that limits overrides per tool: a lost write must be seen.
+        if (!WriteOverrideCount(paths.overrideCountFile(), &context))
+            failures << QStringLiteral("Override count could not be saved to %1").arg(paths.overrideCountFile());
     }
-    const QStringList failures =
-        SaveAcceptedLocate(*this, paths, imlPhase, reValueStep, QDate::currentDate(), &context, &savedBallFile);
+    failures << SaveAcceptedLocate(*this, paths, imlPhase, reValueStep, QDate::currentDate(), &context,
+                                   &savedBallFile);
     context.instrumentToPart = locateTransform;
     // The locate stands; what could not be recorded is named so that it can be recovered.
     if (!failures.isEmpty())

@@ -19,8 +19,15 @@ bool ProcLocate::GoodMeasurement(bool called, const CRadarMeasurement& measureme
 }
 
 QString ProcLocate::FailureReason(bool called, const CRadarMeasurement& measurement) const {
-    return called ? QString::asprintf("Quality of %.1f is below threshold", measurement.quality)
-                  : QStringLiteral("Command Failed.");
+    if (called)
+        return QString::asprintf("Quality of %.1f is below threshold", measurement.quality);
+    // The instrument's own reason (busy, no return, out of range, stopped) goes on a line of its own.
+    const QString why = context.radar ? context.radar->LastError() : QString();
+    return why.isEmpty() ? QStringLiteral("Command Failed.") : QStringLiteral("Command Failed.\n") + why;
+}
+
+void ProcLocate::NoteFailure(const LocPoint& ball, const QString& reason) {
+    lastFailure = QStringLiteral("%1 failed: %2").arg(ball.name, QString(reason).replace('\n', ' '));
 }
 
 void ProcLocate::PointAt(int row) {
@@ -65,11 +72,13 @@ void ProcLocate::MeasureHere(int row) {
     if (!GoodMeasurement(called, measurement)) {
         point->status = LocPoint::kFailed;
         RefreshList();
-        context.AddLogEntry(QStringLiteral("Measuring point %1 failed - %2")
-                                .arg(point->name, FailureReason(called, measurement)));
+        const QString reason = FailureReason(called, measurement);
+        context.AddLogEntry(QStringLiteral("Measuring point %1 failed - %2").arg(point->name, reason));
+        NoteFailure(*point, reason);
         EvaluateFit(true);
         return;
     }
+    lastFailure.clear();
 
     if (haveGuess && !guessRejected &&
         CRadar::TYMeasToXYZInches(measurement.reading).Distance(pointedAt) > kGuessReachInches)
@@ -137,6 +146,8 @@ bool ProcLocate::AutoMeasure() {
         bool called = false;
         {
             ZELProgress progress(QStringLiteral("Measuring Tooling Ball..."));
+            if (StopNow) // cancelled as the window came up: no request goes out
+                return accepted;
             called = context.radar->MeasureToolingBallThere(aim, BallRadius(), measurement);
         }
         if (StopNow)
@@ -148,8 +159,9 @@ bool ProcLocate::AutoMeasure() {
         } else {
             point->status = LocPoint::kFailed;
             RefreshList();
-            context.AddLogEntry(QStringLiteral("Auto Measuring point %1 failed - %2")
-                                    .arg(point->name, FailureReason(called, measurement)));
+            const QString reason = FailureReason(called, measurement);
+            context.AddLogEntry(QStringLiteral("Auto Measuring point %1 failed - %2").arg(point->name, reason));
+            NoteFailure(*point, reason);
         }
         ProcessWaitingMessages();
         if (StopNow)

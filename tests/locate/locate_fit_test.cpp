@@ -244,6 +244,22 @@ TEST(LocateFit, BallsInOneLineAreRefusedWhateverAnEarlierFitSaid) {
     EXPECT_FALSE(line.haveFit);
 }
 
+// A discard that would leave the balls in one line undoes itself: the fit of the set before it
+// was valid, and its verdict stands instead of an unsolvable one.
+TEST(LocateFit, ARejectionRoundWhoseRefitFailsKeepsTheLastValidFit) {
+    QueltSettings settings;
+    settings.locateMissOrDiscardLimit = 100.0;
+    LocateFit fit;
+    AddBalls(fit, {{"L1", {-40, 0, 0}, {}}, {"L2", {0, 0, 0}, {}}, {"L3", {40, 0, 0}, {}},
+                   {"Off", {0, 30, 0}, {0, 0.05, 0}}});
+    const LocateVerdict verdict = fit.Evaluate(settings, false, nullptr);
+    EXPECT_EQ(verdict.outcome, LocateVerdict::Outcome::Rejected);
+    EXPECT_TRUE(fit.FitSolved());
+    EXPECT_TRUE(Ignored(fit).isEmpty());
+    EXPECT_EQ(fit.discardCount, 0);
+    EXPECT_GT(fit.fitMax, 0.01);
+}
+
 TEST(LocateFit, MeasureOnlyPointsAreNeverFittedAndNeedThreeMeasured) {
     const struct {
         int measured; // of 4

@@ -1,6 +1,8 @@
 #include "ScanFixture.h"
 
 #include "radlink/Radar.h"
+#include "scan/ScanPlanning.h"
+#include "settings/QueltSettings.h"
 #include "steps/ProcDrift.h"
 #include "steps/ProcLocate.h"
 #include "steps/ProcResults.h"
@@ -121,15 +123,17 @@ int ScanFixture::CountEntries(const QString& prefix) const {
     return count;
 }
 
-When::When(std::function<bool()> condition, std::function<void()> action)
-    : condition(std::move(condition)), action(std::move(action)) {
-    startTimer(0);
+double ScanFixture::PointSigma(const ProcScan& scan, int i) const {
+    const ScanPoint& p = *scan.points.GetAt(i);
+    const ScanPointPlan plan = PlanScanPoint(p, scan.imlPhase, !context->instrumentToPart, *context->settings);
+    return sim->Instrument().ErrorModel().SurfacePointSigma(p.reading.x, plan.incidenceDeg, plan.region.stacking,
+                                                            plan.region.numPoints);
 }
 
-void When::timerEvent(QTimerEvent* event) {
-    if (done || !condition())
-        return;
-    killTimer(event->timerId());
-    done = true;
-    action();
+Vector ScanFixture::TrueSeen(const Vector& point, const Vector& normal) const {
+    const QJsonArray at{point.x, point.y, point.z}, along{normal.x, normal.y, normal.z};
+    const SimOutcome truth =
+        sim->Instrument().Execute("sim.Truth", {{"points", QJsonArray{QJsonObject{{"point", at}, {"normal", along}}}}});
+    const QJsonArray seen = truth.fields.value("points").toArray().at(0).toObject().value("seen").toArray();
+    return Vector(seen.at(0).toDouble(), seen.at(1).toDouble(), seen.at(2).toDouble());
 }

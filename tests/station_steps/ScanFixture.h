@@ -41,6 +41,12 @@ protected:
     int Row(const QString& name) const;
     // A fault at the named drive points (IML or tool-surface positions).
     QJsonObject PointFault(const QString& kind, const QStringList& names, bool iml, int times = -1) const;
+    // The stated repeatability of point `i` of `scan` along its normal (the simulator's error model
+    // at the point's range, incidence and region).
+    double PointSigma(const ProcScan& scan, int i) const;
+    // What the instrument truly sees along the line through `point` along `normal` (tool frame): the
+    // film's outer face while the part is on, else the tool.
+    Vector TrueSeen(const Vector& point, const Vector& normal) const;
     // Log entries that start with `prefix`.
     int CountEntries(const QString& prefix) const;
     // The planning entries of one point (each measuring attempt logs one).
@@ -49,16 +55,3 @@ protected:
     std::vector<SimDemo::DrivePoint> drive;
 };
 
-// Runs `action` once, as soon as `condition` holds while the process works (the steps let waiting
-// events run between points and balls): an operator's press at the right moment, or a fault.
-class When : public QObject {
-public:
-    When(std::function<bool()> condition, std::function<void()> action);
-    bool Done() const { return done; }
-
-private:
-    void timerEvent(QTimerEvent*) override;
-    std::function<bool()> condition;
-    std::function<void()> action;
-    bool done = false;
-};

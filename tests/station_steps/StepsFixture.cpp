@@ -81,6 +81,7 @@ QStringList SteerAndMeasure(OperatorRobot& robot, SimServer& sim, int balls) {
 
 void StepsFixture::SetUp() {
     TimeScale::Set(0);
+    InstallProgressWindows(); // as the station does: every wait shows its window, with its Cancel
     ASSERT_TRUE(dir.isValid());
     root = dir.path() + "/";
     scene = SimDemo::BuildScene();
@@ -231,4 +232,17 @@ QStringList StepsFixture::LogEntries() const {
             entries << items.value(2);
     }
     return entries;
+}
+
+When::When(std::function<bool()> condition, std::function<void()> action)
+    : condition(std::move(condition)), action(std::move(action)) {
+    startTimer(0);
+}
+
+void When::timerEvent(QTimerEvent* event) {
+    if (done || !condition())
+        return;
+    killTimer(event->timerId());
+    done = true;
+    action();
 }

@@ -50,6 +50,20 @@ Vector TrueBallReading(SimServer& sim, const QString& ball);
 // has it, then presses "Measure". Returns the prompt shown before each ball.
 QStringList SteerAndMeasure(OperatorRobot& robot, SimServer& sim, int balls);
 
+// Runs `action` once, as soon as `condition` holds while the process works (the steps let waiting
+// events run between points and balls): an operator's press at the right moment, or a fault.
+class When : public QObject {
+public:
+    When(std::function<bool()> condition, std::function<void()> action);
+    bool Done() const { return done; }
+
+private:
+    void timerEvent(QTimerEvent*) override;
+    std::function<bool()> condition;
+    std::function<void()> action;
+    bool done = false;
+};
+
 class StepsFixture : public ::testing::Test {
 protected:
     void SetUp() override;

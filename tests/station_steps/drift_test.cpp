@@ -1,3 +1,4 @@
+#include "ProgressCancel.h"
 #include "ScanFixture.h"
 
 #include "settings/QueltSettings.h"
@@ -207,6 +208,54 @@ TEST_F(DriftCheck, ADriftFileThatCannotBeWrittenIsNamedAndTheProcessGoesOn) {
               "details. (err:675)\nContinuing with process.");
     EXPECT_TRUE(Logged("MSG BOX: Drift Measurements could not be saved to " + RecordFile(DriftFile(), true)));
     EXPECT_TRUE(QFile::exists(RecordFile(DriftFile())));
+}
+
+} // namespace
+
+namespace {
+
+// Cancel on the ball-measuring window ends the pass after the current ball: the instrument gets no
+// further measuring request, nothing is judged, the log says so, and "Measure" goes on.
+TEST_F(DriftCheck, CancelOnTheMeasuringWindowEndsThePassAfterTheCurrentBall) {
+    const QString title = "Measuring Tooling Ball...";
+    bool cancelled = false;
+    int requestsAtCancel = -1;
+    When cancel([&] { return DriftCurrent() && drift->points.measuredCount() == 2 && VisibleProgressWindow(title); },
+                [&] {
+                    requestsAtCancel = sim->Instrument().OperationCount("MeasureToolingBallThere");
+                    cancelled = ClickProgressCancel(title);
+                });
+    OpenWindow();
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(sim->Instrument().OperationCount("MeasureToolingBallThere"), requestsAtCancel)
+        << "no measuring request after the one under way";
+    EXPECT_GE(requestsAtCancel, 2);
+    EXPECT_TRUE(DriftCurrent());
+    EXPECT_FALSE(robot->Closed());
+    EXPECT_TRUE(Logged("Drift check stopped by the operator."));
+    EXPECT_EQ(CountEntries("Drift Completed."), 0) << "nothing judged";
+    EXPECT_EQ(drift->points.measuredCount(), 2);
+
+    ASSERT_TRUE(robot->Press("Measure"));
+    EXPECT_TRUE(Logged("Drift test PASSED!"));
+    EXPECT_TRUE(robot->Closed());
+}
+
+// Only the balls the locate fitted are checked: one it left out (failed or ignored) is no reference.
+TEST_F(DriftCheck, ABallLeftOutOfTheLocateFitIsNotChecked) {
+    locate->points.GetAt(2)->status = LocPoint::kFailed;
+    locate->points.GetAt(5)->ignoreInFit = true;
+    const QString failed = locate->points.GetAt(2)->name, ignored = locate->points.GetAt(5)->name;
+    OpenWindow();
+    ASSERT_TRUE(robot->Closed());
+    EXPECT_TRUE(Logged("Drift test PASSED!"));
+    EXPECT_EQ(drift->points.GetSize(), locate->points.GetSize() - 2);
+    for (int i = 0; i < drift->points.GetSize(); ++i) {
+        EXPECT_NE(drift->points.GetAt(i)->name, failed);
+        EXPECT_NE(drift->points.GetAt(i)->name, ignored);
+    }
+    EXPECT_EQ(Measurings(failed), 0);
+    EXPECT_EQ(Measurings(ignored), 0);
 }
 
 } // namespace

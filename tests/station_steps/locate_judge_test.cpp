@@ -154,7 +154,8 @@ TEST_F(LocateJudge, ThreeBallsInOneLineAreRefused) {
     EXPECT_EQ(context->currentStep, context->imlLocateStep);
     EXPECT_TRUE(Files("*.csv").filter("QUELT_").isEmpty());
     EXPECT_EQ(robot->VisibleActions(), QStringList({"Measure", "Point At", "Auto Mode"}));
-    EXPECT_EQ(robot->StatusLine2(), "");
+    // No statistics of no fit; the line under the prompt tells why TB4 is missing.
+    EXPECT_TRUE(robot->StatusLine2().startsWith("TB4 failed: Command Failed. ")) << robot->StatusLine2().toStdString();
 }
 
 // While an action measures and judges, the window lets messages through: "Override Tolerances"

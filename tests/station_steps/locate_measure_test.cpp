@@ -1,6 +1,7 @@
 // Measuring tooling balls by hand and automatically in "Measure Tooling Balls", against the
 // simulator (noise on, no instrument delays).
 #include "LocateFixture.h"
+#include "ProgressCancel.h"
 
 #include "revalue/ToolReValue.h"
 #include "settings/QueltSettings.h"
@@ -275,16 +276,52 @@ TEST_F(LocateMeasure, MeasureAndPointAtNeedARow) {
     EXPECT_EQ(robot->StatusLine1(), "Drive to TB4, use F8 to autofocus, then hit MEASURE.");
 }
 
-// A Cancel pressed on an earlier waiting window (an automatic pass stopped) leaves the stop flag
-// set; the next ball measured by hand still counts and the prompt comes back.
-TEST_F(LocateMeasure, ABallMeasuredByHandAfterAnEarlierCancelIsKept) {
+// Cancel on the ball-measuring window during the automatic balls ends the pass after the current
+// ball: the instrument gets no further measuring request, nothing is fitted or judged, the log
+// says so, and measuring goes on when the operator asks.
+TEST_F(LocateMeasure, CancelDuringTheAutomaticBallsStopsAfterTheCurrentBallAndMeasuringGoesOnByHand) {
     ProcLocate& locate = OpenAtLocate();
-    StopNow = true;
     ASSERT_TRUE(robot->Press("Measure"));
-    EXPECT_EQ(robot->ListRow(0), QStringList({"TB1", "Measured", "  ***   "}));
-    EXPECT_EQ(locate.points.measuredCount(), 1);
-    EXPECT_EQ(robot->StatusLine1(), "Drive to TB2, use F8 to autofocus, then hit MEASURE.");
+    ASSERT_TRUE(robot->Press("Measure"));
+    const QString title = "Measuring Tooling Ball...";
+    bool cancelled = false;
+    int requestsAtCancel = -1;
+    When cancel([&] { return locate.points.measuredCount() == 4 && VisibleProgressWindow(title); }, [&] {
+        requestsAtCancel = sim->Instrument().OperationCount("MeasureToolingBallThere");
+        cancelled = ClickProgressCancel(title);
+    });
+    ASSERT_TRUE(robot->Press("Measure")); // the third: the rest would be measured automatically
+
+    ASSERT_TRUE(cancelled);
+    EXPECT_GE(requestsAtCancel, 1) << "TB4 measured automatically";
+    EXPECT_EQ(sim->Instrument().OperationCount("MeasureToolingBallThere"), requestsAtCancel)
+        << "no measuring request after the one under way";
+    EXPECT_EQ(context->currentStep, context->imlLocateStep);
+    EXPECT_EQ(locate.points.measuredCount(), 4);
+    EXPECT_TRUE(Logged("Tooling ball measuring stopped by the operator."));
+    EXPECT_TRUE(EntriesStartingWith("Fit Successful.").isEmpty()) << "nothing judged";
     EXPECT_EQ(window->statusLine1->BkColor(), kPromptColour);
+    EXPECT_TRUE(robot->ActionEnabled(1));
+
+    // Measuring goes on where it stopped.
+    ASSERT_TRUE(robot->Press("Auto Mode"));
+    EXPECT_EQ(locate.points.measuredCount(), 8);
+    EXPECT_EQ(context->currentStep, context->toolPhaseStart);
+}
+
+// A measurement the instrument refuses says why: the driver's reason on the log entry's second
+// line and under the prompt, beside the list's "- FAILED -".
+TEST_F(LocateMeasure, AFailedBallMeasurementGivesTheInstrumentsReason) {
+    ProcLocate& locate = OpenAtLocate();
+    InjectFault({{"kind", "measureFail"}, {"balls", QJsonArray{"TB1"}}});
+    ASSERT_TRUE(robot->Press("Measure"));
+    EXPECT_EQ(robot->ListRow(0)[1], "- FAILED -");
+    EXPECT_EQ(locate.points.GetAt(0)->status, LocPoint::kFailed);
+    const QStringList entries = EntriesStartingWith("Measuring point TB1 failed - Command Failed.\n");
+    ASSERT_EQ(entries.size(), 1) << LogEntries().join('|').toStdString();
+    const QString reason = entries[0].section('\n', 1);
+    EXPECT_FALSE(reason.trimmed().isEmpty());
+    EXPECT_EQ(robot->StatusLine2(), "TB1 failed: Command Failed. " + reason);
 }
 
 TEST_F(LocateMeasure, NominalsAndTheGuessComeFromTheToolDefinitionAndTheJob) {

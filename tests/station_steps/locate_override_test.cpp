@@ -8,6 +8,7 @@
 #include "steps/DOverride.h"
 #include "zel/ZelText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -248,4 +249,57 @@ TEST_F(LocateOverride, TheToolPhaseLocatesOnTheImlBallsOrTheOverrideNominals) {
         EXPECT_EQ(Files("QUELT_PN_S1_TOOL_TB0_*").size(), 2);
         EXPECT_EQ(ReadOverrideCount(ToolDefinitionFolder() + "T7_OC.csv"), overridden ? 1 : 0);
     }
+}
+
+// The override count is the safety counter that limits overrides per tool: a count that cannot be
+// written is shown with the other files of the locate, not only logged.
+TEST_F(LocateOverride, AnOverrideCountThatCannotBeWrittenIsShown) {
+    ProcLocate& locate = OpenRejected();
+    ASSERT_TRUE(QDir().mkpath(CountFile())); // a folder where the count file belongs
+    runner.QueueDialog(FillOverride("ann", "B-100"));
+    ASSERT_TRUE(robot->Press("Override Tolerances"));
+    EXPECT_TRUE(locate.overrideActive);
+    EXPECT_TRUE(Logged("Could not write Override file " + CountFile() + " !!!"));
+    const QString shown = "Override count could not be saved to " + CountFile();
+    EXPECT_TRUE(runner.messages.join('\n').contains(shown)) << runner.messages.join('|').toStdString();
+}
+
+// The tool phase is located on the override nominals only when they are this job's IML locate's: a
+// file left by an earlier job of the tool (this job's write failed, or another station wrote one
+// since) ends the process with what to do, instead of a locate on other balls.
+TEST_F(LocateOverride, OverrideNominalsThatAreNotThisJobsEndTheToolPhaseWithWhatToDo) {
+    UseBalls(8);
+    StartInstrument();
+    WriteConnectionFile({"127.0.0.1," + QString::number(InstrumentPort())});
+    WriteToolDefinition(kThreeDisplaced);
+    WriteTransformGuess(GuessOffBy(0.01, Vector(0.03, -0.02, 0.02)));
+    WriteDriveFile();
+    context->settings->checklistPreTool = {"Remove the part."};
+    JobEntry entry = TypedJob();
+    runner.messages.clear();
+    const QString nominals = ToolDefinitionFolder() + "T7_OB.csv";
+    bool closed = false;
+    runner.QueueDialog([&](QDialog& dialog) {
+        auto& w = dynamic_cast<DMain&>(dialog);
+        OperatorRobot robot(w);
+        robot.Open();
+        robot.Press("Check Off");
+        EXPECT_TRUE(robot.Press("Auto Mode"));
+        runner.QueueDialog(FillOverride("ann", "B-100"));
+        EXPECT_TRUE(robot.Press("Override Tolerances"));
+        // An earlier job's file in its place.
+        EXPECT_TRUE(TextFileContainer(QStringList{"TB1,1,2,3", "TB2,4,5,6", "TB3,7,8,10"}).SaveToFile(nominals));
+        robot.SignChecklist(runner);
+        closed = robot.Closed();
+        return robot.Result();
+    });
+    ASSERT_TRUE(LaunchProcess(*context, entry, nullptr));
+    EXPECT_TRUE(closed) << "the process ends at the tool locate";
+    const QString text = "The override nominals " + nominals +
+                         " do not hold the tooling balls this job's IML locate was accepted on, so the tool phase "
+                         "cannot be located on them.\nThe process ends.  Revalue the tool, then measure this job "
+                         "again from its IML phase.";
+    EXPECT_TRUE(runner.messages.contains(text)) << runner.messages.join('|').toStdString();
+    EXPECT_TRUE(Logged(text));
+    EXPECT_FALSE(Logged("TOOL Locate step - using measured points from IML step for the nominals."));
 }

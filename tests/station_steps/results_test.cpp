@@ -269,14 +269,6 @@ protected:
         const QJsonObject t = truth.fields.value("points").toArray().at(0).toObject();
         return t["thickness"].toDouble() + t["film"].toDouble() - context->settings->filmThickness;
     }
-    // The stated repeatability of one scan point of either surface, along its normal.
-    double PointSigma(const ProcScan& scan, int i) {
-        const ScanPoint& p = *scan.points.GetAt(i);
-        const ScanPointPlan plan =
-            PlanScanPoint(p, scan.imlPhase, !context->instrumentToPart, *context->settings);
-        return sim->Instrument().ErrorModel().SurfacePointSigma(p.reading.x, plan.incidenceDeg,
-                                                                plan.region.stacking, plan.region.numPoints);
-    }
     ProcScan* imlScan = nullptr;
     ProcScan* toolScan = nullptr;
     ProcResults* results = nullptr;

@@ -52,7 +52,14 @@ TEST_F(ScanStep, ACleanSurfaceIsMeasuredWholeAndTheStepFinishesWithoutWritingFil
     for (int i = 0; i < total; ++i) {
         const ScanPoint& p = *scan->points.GetAt(i);
         EXPECT_TRUE(p.status && !p.outlier);
-        EXPECT_LT(std::fabs(p.error), 0.01) << p.name.toStdString() << " measured on the part where it lies";
+        // The error is the inner surface's distance from its nominal: what the instrument sees (the
+        // film's face) less the Film Thickness setting. The bound is the stated repeatability, far
+        // below the film, so a missing or doubled film correction fails.
+        const double truth =
+            (TrueSeen(p.imlNominal, p.direction) - p.imlNominal).Dot(p.direction) - context->settings->filmThickness;
+        const double bound = 5 * PointSigma(*scan, i) + 0.00025;
+        ASSERT_LT(bound, context->settings->filmThickness);
+        EXPECT_NEAR(p.error, truth, bound) << p.name.toStdString();
         EXPECT_EQ(robot->ListRow(i)[2], QString::asprintf("%.4f", p.error));
     }
     EXPECT_TRUE(Logged(QString("Scan finished.  Measured %1 of %1 points.  0 missing.\n").arg(total) +
@@ -233,6 +240,40 @@ TEST_F(ScanStep, StopInTheFirstPassEvaluatesNothingAndAutoMeasureGoesOn) {
     EXPECT_TRUE(robot->Closed());
     EXPECT_EQ(Attempts("A11"), 1) << "measured points stay measured";
     EXPECT_EQ(Attempts("F33"), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A pass started by "Auto Measure" and stopped: while it still waits on the instrument only Stop is
+// usable, so a second "Auto Measure" cannot undo the Stop or start a pass inside the first.
+TEST_F(ScanStep, StopDuringAPassStartedByAutoMeasureCannotBeUndoneWhileThePassWaits) {
+    ProcScan* scan = ImlScanOf(CleanScene());
+    bool firstStopped = false;
+    When first([&] { return robot && scan->points.GetAt(3)->status; }, [&] { firstStopped = robot->Press("Stop"); });
+    OpenWindow();
+    ASSERT_TRUE(firstStopped);
+    ASSERT_EQ(robot->ActionCaption(1), "Auto Measure");
+
+    bool stopped = false, secondPassRefused = false, exitRefused = false;
+    When again([&] { return scan->points.GetAt(10)->status; }, [&] {
+        stopped = robot->Press("Stop");
+        secondPassRefused = !robot->Press("Auto Measure");
+        exitRefused = !robot->PressExit();
+    });
+    ASSERT_TRUE(robot->Press("Auto Measure"));
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(secondPassRefused);
+    EXPECT_TRUE(exitRefused);
+    EXPECT_FALSE(robot->Closed());
+    EXPECT_EQ(CountEntries("Scan finished."), 0) << "the stopped pass evaluates nothing";
+    EXPECT_EQ(robot->StatusLine2(), "Missing critical scan data.  Check surface and press Auto Measure.");
+    for (const QString& entry : LogEntries())
+        EXPECT_FALSE(entry.contains("command failed")) << entry.toStdString();
+    EXPECT_TRUE(robot->ActionEnabled(1)) << "after the pass, Auto Measure is offered again";
+    ASSERT_TRUE(robot->Press("Auto Measure"));
+    EXPECT_TRUE(robot->Closed());
 }
 
 } // namespace
