@@ -185,7 +185,8 @@ bool Walkthrough::ContinueJob(CHarlundQueltDlg& window, ActionWrapper& context, 
         return Launch(*window.launchButton, sim, runner,
                       {{QStringLiteral("operational checks"),
                         [](ProcessDriver& d, QString& r) { return d.OperationalChecks(r); }},
-                       {QStringLiteral("exit"), [](ProcessDriver& d, QString& r) { return d.ExitAtFirstChecklist(r); }}});
+                       {QStringLiteral("exit"),
+                        [](ProcessDriver& d, QString& r) { return d.ExitAtFirstChecklist(r); }}});
     }
     say(QStringLiteral("The job starts from its IML phase"));
     if (!SpoilOneReading(context, sim))

@@ -72,7 +72,8 @@ public:
 private:
     bool DriveJobEntry(CHarlundQueltDlg& window, ActionWrapper& context, SimControl& sim,
                        WalkthroughRunner& runner);
-    bool ContinueJob(CHarlundQueltDlg& window, ActionWrapper& context, SimControl& sim, WalkthroughRunner& runner);
+    bool ContinueJob(CHarlundQueltDlg& window, ActionWrapper& context, SimControl& sim,
+                     WalkthroughRunner& runner);
     bool TypeJob(CHarlundQueltDlg& window);
     // A transient bias at one drive point (its reading comes back long, once); the scan must flag it.
     bool SpoilOneReading(ActionWrapper& context, SimControl& sim);

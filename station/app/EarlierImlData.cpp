@@ -121,24 +121,34 @@ bool LoadEarlierIMLData(ActionWrapper& context, QStringList& errors, QStringList
 bool OfferImlPhaseAgain(ActionWrapper& context, const QStringList& movedPoints) {
     const QString stamp = StringHelper::GetFilenameCompatibleDateAndTime();
     const auto answer = context.ShowMessage(
-        QStringLiteral("Measure the IML phase of this job again with the current drive file?\nThe files of the "
-                       "earlier run are kept under names beginning \"%1\".")
+        QStringLiteral(
+            "Measure the IML phase of this job again with the current drive file?\nThe files of the "
+            "earlier run are kept under names beginning \"%1\".")
             .arg(JobPaths::SetAsideName(QString(), stamp).trimmed()),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
     if (answer != QMessageBox::Yes) {
-        context.AddLogEntry(QStringLiteral("IML phase not measured again: the job stays as it is (%1 IML points moved).")
-                                .arg(movedPoints.size()));
+        context.AddLogEntry(
+            QStringLiteral("IML phase not measured again: the job stays as it is (%1 IML points moved).")
+                .arg(movedPoints.size()));
         return false;
     }
     const JobPaths paths = context.Paths();
+    return SetAsideAndLog(
+        context,
+        QStringLiteral("Measuring the IML phase again with the current drive file; its files are "
+                       "set aside:"),
+        PhaseFiles(paths, JobPhase::Iml) + PhaseFiles(paths, JobPhase::Tool), stamp);
+}
+
+bool SetAsideAndLog(ActionWrapper& context, const QString& heading, const QStringList& files,
+                    const QString& stamp) {
     int failed = 0;
-    QStringList lines{QStringLiteral("Measuring the IML phase again with the current drive file; its files are set aside:")};
-    lines << SetFilesAside(PhaseFiles(paths, JobPhase::Iml) + PhaseFiles(paths, JobPhase::Tool), stamp, failed);
+    QStringList lines{heading};
+    lines << SetFilesAside(files, stamp, failed);
     context.AddLogEntries(lines);
-    if (failed > 0) {
-        context.ShowMessage(StringHelper::ArrayToMultiLineString(lines, QStringLiteral("\n")), QMessageBox::Ok,
-                            QMessageBox::Warning);
-        return false;
-    }
-    return true;
+    if (failed == 0)
+        return true;
+    context.ShowMessage(StringHelper::ArrayToMultiLineString(lines, QStringLiteral("\n")), QMessageBox::Ok,
+                        QMessageBox::Warning);
+    return false;
 }

@@ -23,3 +23,8 @@ bool LoadEarlierIMLData(ActionWrapper& context, QStringList& errors, QStringList
 // and logs the choice; true when the operator took it and the files were set aside (the tool
 // phase's files of the job type too: they belong to the IML run that is set aside).
 bool OfferImlPhaseAgain(ActionWrapper& context, const QStringList& movedPoints);
+
+// Sets `files` aside under `stamp` (SetFilesAside) and logs `heading` with a line per file; a file
+// that could not be set aside is also shown, and the result is then false.
+bool SetAsideAndLog(ActionWrapper& context, const QString& heading, const QStringList& files,
+                    const QString& stamp);

@@ -23,8 +23,9 @@ JobState DetermineJobState(const JobFields& job) {
     const PhaseOnDisk preIml = InspectPhase(preComp, JobPhase::Iml);
     const PhaseOnDisk preTool = InspectPhase(preComp, JobPhase::Tool);
     state.postComp = preIml.complete && preTool.complete;
-    if (state.postComp && GetFilesInDirectory(preComp.jobRecordFolder() + preComp.thicknessReportName(JobPaths::kAnyDate))
-                              .isEmpty()) {
+    if (state.postComp &&
+        GetFilesInDirectory(preComp.jobRecordFolder() + preComp.thicknessReportName(JobPaths::kAnyDate))
+            .isEmpty()) {
         state.preCompReportMissing = true;
         state.preCompImlObservations = preIml.files.observationFile;
         state.preCompToolObservations = preTool.files.observationFile;

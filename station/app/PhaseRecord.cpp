@@ -84,13 +84,15 @@ std::optional<Record> ReadRecord(const QString& path, JobPhase phase, bool postC
 std::optional<Record> NewestWholeRecord(const JobPaths& paths, JobPhase phase, bool& anyRecord) {
     const QString folder = paths.jobRecordFolder();
     std::optional<Record> newest;
-    for (const QString& name : GetFilesInDirectory(folder + paths.phaseRecordName(phase, JobPaths::kAnyDate))) {
+    for (const QString& name :
+         GetFilesInDirectory(folder + paths.phaseRecordName(phase, JobPaths::kAnyDate))) {
         anyRecord = true;
         std::optional<Record> record = ReadRecord(folder + name, phase, paths.Fields().postComp);
         if (!record || (newest && newest->finished >= record->finished))
             continue;
         const bool whole = std::all_of(record->rows.begin(), record->rows.end(), [&](const RecordRow& row) {
-            const std::optional<FileStamp> stamp = StampOf(JobPaths::FileIn(FolderOf(paths, row.role), row.name));
+            const std::optional<FileStamp> stamp =
+                StampOf(JobPaths::FileIn(FolderOf(paths, row.role), row.name));
             return stamp && stamp->size == row.stamp.size && stamp->sha256 == row.stamp.sha256;
         });
         if (whole)
@@ -125,7 +127,8 @@ QString NewestToolObservations(const JobPaths& paths) {
     const QString folder = paths.jobRecordFolder();
     QString newest;
     QDateTime newestTime;
-    for (const QString& name : GetFilesInDirectory(folder + paths.scanObservationName(false, JobPaths::kAnyDate))) {
+    for (const QString& name :
+         GetFilesInDirectory(folder + paths.scanObservationName(false, JobPaths::kAnyDate))) {
         const QDateTime time = QFileInfo(folder + name).lastModified();
         if (newest.isEmpty() || time > newestTime) {
             newest = folder + name;
@@ -143,10 +146,12 @@ void JudgeByFiles(const JobPaths& paths, JobPhase phase, PhaseOnDisk& disk) {
         disk.files = FindImlResumeFiles(paths);
         disk.complete = AnyFile(paths.jobFolder(), paths.scanMeasurementName(true, JobPaths::kAnyDate)) &&
                         AnyFile(paths.jobRecordFolder(), paths.driftSearchPattern(JobPhase::Iml)) &&
-                        BallsReadable(disk.files.ballFile) && ObservationsReadable(disk.files.observationFile);
+                        BallsReadable(disk.files.ballFile) &&
+                        ObservationsReadable(disk.files.observationFile);
         return;
     }
-    disk.files.observationPattern = paths.jobRecordFolder() + paths.scanObservationName(false, JobPaths::kAnyDate);
+    disk.files.observationPattern =
+        paths.jobRecordFolder() + paths.scanObservationName(false, JobPaths::kAnyDate);
     disk.files.observationFile = NewestToolObservations(paths);
     disk.files.anyObservationFile = !disk.files.observationFile.isEmpty();
     disk.complete = AnyFile(paths.jobFolder(), paths.scanMeasurementName(false, JobPaths::kAnyDate)) &&
@@ -162,29 +167,33 @@ bool AnyRecord(const JobPaths& paths) {
 
 QStringList WritePhaseRecord(const JobPaths& paths, JobPhase phase, const PhaseFileNames& names,
                              const QDateTime& finished, LogSink* log) {
-    QStringList lines{StringHelper::SetCSVItemsIntoRow(
-                          {kHeading, JobPaths::PhaseText(phase), QString::number(paths.Fields().postComp ? 1 : 0)}),
+    QStringList lines{StringHelper::SetCSVItemsIntoRow({kHeading, JobPaths::PhaseText(phase),
+                                                        QString::number(paths.Fields().postComp ? 1 : 0)}),
                       StringHelper::SetCSVItemsIntoRow({kFinished, finished.toString(Qt::ISODateWithMs)})};
-    const std::pair<QString, QString> files[] = {
-        {kBalls, names.balls}, {kMeasurements, names.measurements}, {kObservations, names.observations}, {kDrift, names.drift}};
+    const std::pair<QString, QString> files[] = {{kBalls, names.balls},
+                                                 {kMeasurements, names.measurements},
+                                                 {kObservations, names.observations},
+                                                 {kDrift, names.drift}};
     for (const auto& [role, name] : files) {
         const QString path = JobPaths::FileIn(FolderOf(paths, role), name);
         const std::optional<FileStamp> stamp = name.isEmpty() ? std::nullopt : StampOf(path);
         if (!stamp)
             return {path.isEmpty() ? role : path};
-        lines << StringHelper::SetCSVItemsIntoRow(
-            {role, QFileInfo(path).fileName(), QString::number(stamp->size), QString::fromLatin1(stamp->sha256)});
+        lines << StringHelper::SetCSVItemsIntoRow({role, QFileInfo(path).fileName(),
+                                                   QString::number(stamp->size),
+                                                   QString::fromLatin1(stamp->sha256)});
     }
     const QString date = JobPaths::DateText(finished.date());
-    const JobPaths::DualWriteResult written =
-        paths.WriteBothCopies(paths.backupRecordFolder(), paths.jobRecordFolder(), paths.phaseRecordName(phase, date),
-                              [&](const QString& path) { return TextFileContainer(lines).SaveToFile(path); });
+    const JobPaths::DualWriteResult written = paths.WriteBothCopies(
+        paths.backupRecordFolder(), paths.jobRecordFolder(), paths.phaseRecordName(phase, date),
+        [&](const QString& path) { return TextFileContainer(lines).SaveToFile(path); });
     QStringList failed;
     for (const JobPaths::CopyResult& copy : {written.backup, written.server})
         if (!copy.ok)
             failed << copy.path;
     if (written.server.ok && log)
-        log->AddLogEntry(QStringLiteral("%1 phase complete: %2").arg(JobPaths::PhaseText(phase), written.server.path));
+        log->AddLogEntry(
+            QStringLiteral("%1 phase complete: %2").arg(JobPaths::PhaseText(phase), written.server.path));
     return failed;
 }
 

@@ -4,7 +4,6 @@
 #include "app/EarlierImlData.h"
 #include "app/JobEntry.h"
 #include "app/OverrideCount.h"
-#include "app/PhaseRecord.h"
 #include "app/PlanTable.h"
 #include "results/ReportFromFiles.h"
 #include "revalue/ToolReValue.h"
@@ -91,8 +90,8 @@ void WriteMissingPreCompReport(ActionWrapper& context, const JobState& state) {
         WriteReportFromFiles(JobPaths(fields), state.preCompImlObservations, state.preCompToolObservations,
                              context.settings->filmThickness);
     context.AddLogEntries(report.lines);
-    context.ShowMessage(StringHelper::ArrayToMultiLineString(report.lines, QStringLiteral("\n")), QMessageBox::Ok,
-                        report.written ? QMessageBox::Information : QMessageBox::Warning);
+    context.ShowMessage(StringHelper::ArrayToMultiLineString(report.lines, QStringLiteral("\n")),
+                        QMessageBox::Ok, report.written ? QMessageBox::Information : QMessageBox::Warning);
 }
 
 // The files an interrupted run of the phase left are set aside before the phase starts again, so
@@ -104,28 +103,24 @@ bool SetAsideInterruptedRun(ActionWrapper& context, const JobState& state) {
     const QString phase = JobPaths::PhaseText(state.interruptedPhase);
     const QString stamp = StringHelper::GetFilenameCompatibleDateAndTime();
     const auto answer = context.ShowMessage(
-        QStringLiteral("The %1 phase of this job was interrupted before all of its files were saved "
-                       "(%2 files).\nIt starts again from its beginning; the files of the interrupted run are "
-                       "kept under names beginning \"%3\".\nStart the %1 phase again?")
+        QStringLiteral(
+            "The %1 phase of this job was interrupted before all of its files were saved "
+            "(%2 files).\nIt starts again from its beginning; the files of the interrupted run are "
+            "kept under names beginning \"%3\".\nStart the %1 phase again?")
             .arg(phase)
             .arg(state.interruptedFiles.size())
             .arg(JobPaths::SetAsideName(QString(), stamp).trimmed()),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
     if (answer != QMessageBox::Yes) {
-        context.AddLogEntry(QStringLiteral("Interrupted %1 phase not started again: its files are left as they are.")
-                                .arg(phase));
+        context.AddLogEntry(
+            QStringLiteral("Interrupted %1 phase not started again: its files are left as they are.")
+                .arg(phase));
         return false;
     }
-    int failed = 0;
-    QStringList lines{QStringLiteral("Starting the interrupted %1 phase again; its files are set aside:").arg(phase)};
-    lines << SetFilesAside(state.interruptedFiles, stamp, failed);
-    context.AddLogEntries(lines);
-    if (failed > 0) {
-        context.ShowMessage(StringHelper::ArrayToMultiLineString(lines, QStringLiteral("\n")), QMessageBox::Ok,
-                            QMessageBox::Warning);
-        return false;
-    }
-    return true;
+    return SetAsideAndLog(
+        context,
+        QStringLiteral("Starting the interrupted %1 phase again; its files are set aside:").arg(phase),
+        state.interruptedFiles, stamp);
 }
 
 void RunProcessWindow(ActionWrapper& context, QWidget* owner) {

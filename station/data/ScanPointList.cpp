@@ -76,12 +76,14 @@ bool HasControlCharacter(QStringView text) {
 // A cell as a message may quote it: a huge cell is cut.
 QString Quoted(QStringView cell) {
     constexpr qsizetype kShown = 24;
-    return QLatin1Char('\'') + (cell.size() > kShown ? cell.left(kShown).toString() + QStringLiteral("...") : cell.toString()) +
+    return QLatin1Char('\'') +
+           (cell.size() > kShown ? cell.left(kShown).toString() + QStringLiteral("...") : cell.toString()) +
            QLatin1Char('\'');
 }
 
-const char* const kDriveCellNames[kDriveCells] = {"name",  "tool X", "tool Y",          "tool Z",      "IML X",
-                                                  "IML Y", "IML Z",  "nominal thickness", "lower limit", "upper limit"};
+const char* const kDriveCellNames[kDriveCells] = {"name",        "tool X",     "tool Y", "tool Z",
+                                                  "IML X",       "IML Y",      "IML Z",  "nominal thickness",
+                                                  "lower limit", "upper limit"};
 
 // The point of one drive-file row, or null with the reason when the row gives none.
 std::unique_ptr<ScanPoint> DrivePoint(const CsvFieldSplitter& items, QString& why) {
@@ -171,7 +173,8 @@ CsvWriter ObservationFile(const ZELObArray<ScanPoint>& points) {
 
 void ScanPointList::copyFrom(const ScanPointList& other) { CopyPoints(other.points, points); }
 
-bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts, std::vector<RowProblem>* problems) {
+bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts,
+                                  std::vector<RowProblem>* problems) {
     TextFileLineReader lines;
     if (!OpenRows(path, lines))
         return false;

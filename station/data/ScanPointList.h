@@ -44,7 +44,8 @@ public:
     // lower limit is not above its upper one. A row of 8 or 9 cells lacks its tolerance band, so
     // such a point could never be out of tolerance: it is skipped. `problems` gets every skipped
     // row but blank lines and title rows (a first cell "name", or no number in cells 2 to 10).
-    bool loadDriveFile(const QString& path, ReadCounts* counts = nullptr, std::vector<RowProblem>* problems = nullptr);
+    bool loadDriveFile(const QString& path, ReadCounts* counts = nullptr,
+                       std::vector<RowProblem>* problems = nullptr);
     // Names that more than one point carries (compared as names are everywhere: without case and
     // surrounding blanks), each once, in list order.
     QStringList duplicatedNames() const;

@@ -7,8 +7,10 @@
 ReportFromFiles WriteReportFromFiles(const JobPaths& paths, const QString& imlObservations,
                                      const QString& toolObservations, double film) {
     ReportFromFiles result;
-    result.lines << QStringLiteral("The %1 run of this job has no thickness report.  Computing it from its files:")
-                        .arg(paths.Fields().postComp ? QStringLiteral("post-comp") : QStringLiteral("pre-comp"))
+    result.lines << QStringLiteral(
+                        "The %1 run of this job has no thickness report.  Computing it from its files:")
+                        .arg(paths.Fields().postComp ? QStringLiteral("post-comp")
+                                                     : QStringLiteral("pre-comp"))
                  << QStringLiteral("IML scan observations: %1").arg(imlObservations)
                  << QStringLiteral("Tool scan observations: %1").arg(toolObservations);
     const QString drive = paths.ScanDriveFile();
@@ -21,10 +23,9 @@ ReportFromFiles WriteReportFromFiles(const JobPaths& paths, const QString& imlOb
     ThicknessAnalysis analysis;
     analysis.computeThickness(iml, tool, film);
     result.lines << analysis.unpairedLines << analysis.StatusLine1() << analysis.StatusLine2();
-    const JobPaths::DualWriteResult written =
-        paths.WriteBothCopies(paths.backupRecordFolder(), paths.jobRecordFolder(),
-                              paths.thicknessReportName(JobPaths::Today()),
-                              [&](const QString& path) { return analysis.writeThicknessFile(path); });
+    const JobPaths::DualWriteResult written = paths.WriteBothCopies(
+        paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessReportName(JobPaths::Today()),
+        [&](const QString& path) { return analysis.writeThicknessFile(path); });
     for (const JobPaths::CopyResult& copy : {written.backup, written.server})
         result.lines << (copy.ok ? QStringLiteral("Thickness Data saved to: %1")
                                  : QStringLiteral("Error - could not save thickness to: %1"))

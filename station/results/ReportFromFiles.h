@@ -11,8 +11,8 @@
 class LogSink;
 
 struct ReportFromFiles {
-    bool written = false;   // the job's copy was written
-    QStringList lines;      // what was done, for the log and the operator
+    bool written = false; // the job's copy was written
+    QStringList lines;    // what was done, for the log and the operator
 };
 
 // `paths` names the run's job type; `film` is the settings' film thickness.

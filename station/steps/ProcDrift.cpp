@@ -244,8 +244,10 @@ void ProcDrift::RecordPhaseComplete(const JobPaths& paths, const QString& date) 
         return;
     const bool iml = Phase() == JobPhase::Iml;
     const PhaseFileNames names{locate->savedBallFile, paths.scanMeasurementName(iml, date),
-                               paths.scanObservationName(iml, date), paths.driftMeasurementName(Phase(), date)};
-    const QStringList failed = WritePhaseRecord(paths, Phase(), names, QDateTime::currentDateTime(), &context);
+                               paths.scanObservationName(iml, date),
+                               paths.driftMeasurementName(Phase(), date)};
+    const QStringList failed =
+        WritePhaseRecord(paths, Phase(), names, QDateTime::currentDateTime(), &context);
     if (!failed.isEmpty())
         context.ShowMessage(QStringLiteral("The %1 phase's completion record could not be saved to:\n%2")
                                 .arg(JobPaths::PhaseText(Phase()), failed.join(QLatin1Char('\n'))),

@@ -90,7 +90,8 @@ void ProcLocate::AcceptLocate(const LocateVerdict& verdict) {
         context.AddLogEntry(QStringLiteral("User OVERRODE the tolerance restrictions"));
         // The count is the safety counter that limits overrides per tool: a lost write must be seen.
         if (!WriteOverrideCount(paths.overrideCountFile(), &context))
-            failures << QStringLiteral("Override count could not be saved to %1").arg(paths.overrideCountFile());
+            failures
+                << QStringLiteral("Override count could not be saved to %1").arg(paths.overrideCountFile());
     }
     failures << SaveAcceptedLocate(*this, paths, imlPhase, reValueStep, QDate::currentDate(), &context,
                                    &savedBallFile);

@@ -160,7 +160,8 @@ bool ProcLocate::AutoMeasure() {
             point->status = LocPoint::kFailed;
             RefreshList();
             const QString reason = FailureReason(called, measurement);
-            context.AddLogEntry(QStringLiteral("Auto Measuring point %1 failed - %2").arg(point->name, reason));
+            context.AddLogEntry(
+                QStringLiteral("Auto Measuring point %1 failed - %2").arg(point->name, reason));
             NoteFailure(*point, reason);
         }
         ProcessWaitingMessages();

@@ -26,8 +26,11 @@ inline ChildOutcome RunUnderFileSizeLimit(rlim_t limitBytes, const std::function
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return ChildOutcome::Crashed;
     switch (WEXITSTATUS(status)) {
-    case 0: return ChildOutcome::Succeeded;
-    case 1: return ChildOutcome::Failed;
-    default: return ChildOutcome::Crashed;
+    case 0:
+        return ChildOutcome::Succeeded;
+    case 1:
+        return ChildOutcome::Failed;
+    default:
+        return ChildOutcome::Crashed;
     }
 }

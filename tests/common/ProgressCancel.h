@@ -9,7 +9,8 @@
 // The progress window on screen now, with `title` when it is not empty; null when there is none.
 inline QProgressDialog* VisibleProgressWindow(const QString& title = QString()) {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible() && (title.isEmpty() || d->windowTitle() == title))
+        if (auto* d = qobject_cast<QProgressDialog*>(w);
+            d && d->isVisible() && (title.isEmpty() || d->windowTitle() == title))
             return d;
     return nullptr;
 }

@@ -10,7 +10,9 @@
 
 namespace {
 
-void MakeFolderOf(const QString& path) { QDir().mkpath(path.left(path.lastIndexOf('/'))); }
+void MakeFolderOf(const QString& path) {
+    QDir().mkpath(path.left(path.lastIndexOf('/')));
+}
 
 // A tooling ball measurement file as the locate writes it: three measured balls.
 void WriteBalls(const QString& path) {
@@ -78,11 +80,14 @@ struct JobFixture {
 
 const QStringList kLaunchable = {"T:Tool Definition/T7_TB.csv", "T:PN_VGLR_R01.csv"};
 const QStringList kImlPhase0 = {"PN_S1_P0_01-02-26.csv", "QUELT/QUELT_PN_S1_IML_DRIFT0_01-02-26.csv",
-                                "B:QUELT/QUELT_PN_S1_IML_TB0_01-02-26.csv", "O:QUELT/QUELT_PN_S1_P0_01-02-26.csv"};
+                                "B:QUELT/QUELT_PN_S1_IML_TB0_01-02-26.csv",
+                                "O:QUELT/QUELT_PN_S1_P0_01-02-26.csv"};
 const QStringList kToolPhase0 = {"PN_S1_T0_01-03-26.csv", "QUELT/QUELT_PN_S1_TOOL_DRIFT0_01-03-26.csv",
-                                 "B:QUELT/QUELT_PN_S1_TOOL_TB0_01-03-26.csv", "O:QUELT/QUELT_PN_S1_T0_01-03-26.csv"};
+                                 "B:QUELT/QUELT_PN_S1_TOOL_TB0_01-03-26.csv",
+                                 "O:QUELT/QUELT_PN_S1_T0_01-03-26.csv"};
 const QStringList kImlPhase1 = {"PN_S1_P1_02-02-26.csv", "QUELT/QUELT_PN_S1_IML_DRIFT1_02-02-26.csv",
-                                "B:QUELT/QUELT_PN_S1_IML_TB1_02-02-26.csv", "O:QUELT/QUELT_PN_S1_P1_02-02-26.csv"};
+                                "B:QUELT/QUELT_PN_S1_IML_TB1_02-02-26.csv",
+                                "O:QUELT/QUELT_PN_S1_P1_02-02-26.csv"};
 
 // Jobs without completion records (an older station's): the files decide, and a phase is done only
 // when every file its resume or its report reads is there and loads.
@@ -99,30 +104,90 @@ TEST(JobState, WithoutRecordsAPhaseIsDoneOnlyWhenWhatItsResumeReadsLoads) {
         {"tool definition only", {"T:Tool Definition/T7_TB.csv"}, false, false, false, false, {}},
         {"drive file only", {"T:PN_VGLR_R01.csv"}, false, false, false, false, {}},
         {"empty job folder", kLaunchable, false, false, true, false, {}},
-        {"post-meas drive file instead", {"T:Tool Definition/T7_TB.csv", "PN_S1_POSTMEAS_R01.csv"}, false, false, true, false, {}},
+        {"post-meas drive file instead",
+         {"T:Tool Definition/T7_TB.csv", "PN_S1_POSTMEAS_R01.csv"},
+         false,
+         false,
+         true,
+         false,
+         {}},
         {"IML phase done", kLaunchable + kImlPhase0, false, true, true, false, {}},
-        {"IML drift file of another ending", kLaunchable + QStringList{"PN_S1_P0_01-02-26.csv",
-             "QUELT/QUELT_PN_S1_IML_DRIFT0.txt", "B:QUELT/QUELT_PN_S1_IML_TB0_01-02-26.csv",
-             "O:QUELT/QUELT_PN_S1_P0_01-02-26.csv"}, false, true, true, false, {}},
-        {"IML stopped before its observations", kLaunchable + kImlPhase0.mid(0, 3), false, false, true, false,
-         {"PN_S1_P0_01-02-26.csv", "QUELT/QUELT_PN_S1_IML_DRIFT0_01-02-26.csv", "QUELT/QUELT_PN_S1_IML_TB0_01-02-26.csv"}},
-        {"IML observations unreadable", kLaunchable + kImlPhase0.mid(0, 3) + QStringList{"QUELT/QUELT_PN_S1_P0_01-02-26.csv"},
-         false, false, true, false,
-         {"PN_S1_P0_01-02-26.csv", "QUELT/QUELT_PN_S1_IML_DRIFT0_01-02-26.csv", "QUELT/QUELT_PN_S1_IML_TB0_01-02-26.csv",
-          "QUELT/QUELT_PN_S1_P0_01-02-26.csv"}},
-        {"IML without drift", kLaunchable + QStringList{"PN_S1_P0_01-02-26.csv"}, false, false, true, false,
+        {"IML drift file of another ending",
+         kLaunchable + QStringList{"PN_S1_P0_01-02-26.csv", "QUELT/QUELT_PN_S1_IML_DRIFT0.txt",
+                                   "B:QUELT/QUELT_PN_S1_IML_TB0_01-02-26.csv",
+                                   "O:QUELT/QUELT_PN_S1_P0_01-02-26.csv"},
+         false,
+         true,
+         true,
+         false,
+         {}},
+        {"IML stopped before its observations",
+         kLaunchable + kImlPhase0.mid(0, 3),
+         false,
+         false,
+         true,
+         false,
+         {"PN_S1_P0_01-02-26.csv", "QUELT/QUELT_PN_S1_IML_DRIFT0_01-02-26.csv",
+          "QUELT/QUELT_PN_S1_IML_TB0_01-02-26.csv"}},
+        {"IML observations unreadable",
+         kLaunchable + kImlPhase0.mid(0, 3) + QStringList{"QUELT/QUELT_PN_S1_P0_01-02-26.csv"},
+         false,
+         false,
+         true,
+         false,
+         {"PN_S1_P0_01-02-26.csv", "QUELT/QUELT_PN_S1_IML_DRIFT0_01-02-26.csv",
+          "QUELT/QUELT_PN_S1_IML_TB0_01-02-26.csv", "QUELT/QUELT_PN_S1_P0_01-02-26.csv"}},
+        {"IML without drift",
+         kLaunchable + QStringList{"PN_S1_P0_01-02-26.csv"},
+         false,
+         false,
+         true,
+         false,
          {"PN_S1_P0_01-02-26.csv"}},
-        {"P0 and T0 alone", kLaunchable + QStringList{"PN_S1_P0_01-02-26.csv", "PN_S1_T0_01-03-26.csv"}, false, false,
-         true, false, {"PN_S1_P0_01-02-26.csv", "PN_S1_T0_01-03-26.csv"}},
-        {"tool stopped before its observations", kLaunchable + kImlPhase0 + kToolPhase0.mid(0, 3), false, true, true,
-         false, {"PN_S1_T0_01-03-26.csv", "QUELT/QUELT_PN_S1_TOOL_DRIFT0_01-03-26.csv",
-                 "QUELT/QUELT_PN_S1_TOOL_TB0_01-03-26.csv"}},
-        {"pre-comp done without its report", kLaunchable + kImlPhase0 + kToolPhase0, true, false, true, true, {}},
-        {"pre-comp done with its report", kLaunchable + kImlPhase0 + kToolPhase0 + report0, true, false, true, false, {}},
-        {"post-comp IML done", kLaunchable + kImlPhase0 + kToolPhase0 + report0 + kImlPhase1, true, true, true, false, {}},
-        {"post-comp done", kLaunchable + kImlPhase0 + kToolPhase0 + report0 + kImlPhase1 +
+        {"P0 and T0 alone",
+         kLaunchable + QStringList{"PN_S1_P0_01-02-26.csv", "PN_S1_T0_01-03-26.csv"},
+         false,
+         false,
+         true,
+         false,
+         {"PN_S1_P0_01-02-26.csv", "PN_S1_T0_01-03-26.csv"}},
+        {"tool stopped before its observations",
+         kLaunchable + kImlPhase0 + kToolPhase0.mid(0, 3),
+         false,
+         true,
+         true,
+         false,
+         {"PN_S1_T0_01-03-26.csv", "QUELT/QUELT_PN_S1_TOOL_DRIFT0_01-03-26.csv",
+          "QUELT/QUELT_PN_S1_TOOL_TB0_01-03-26.csv"}},
+        {"pre-comp done without its report",
+         kLaunchable + kImlPhase0 + kToolPhase0,
+         true,
+         false,
+         true,
+         true,
+         {}},
+        {"pre-comp done with its report",
+         kLaunchable + kImlPhase0 + kToolPhase0 + report0,
+         true,
+         false,
+         true,
+         false,
+         {}},
+        {"post-comp IML done",
+         kLaunchable + kImlPhase0 + kToolPhase0 + report0 + kImlPhase1,
+         true,
+         true,
+         true,
+         false,
+         {}},
+        {"post-comp done",
+         kLaunchable + kImlPhase0 + kToolPhase0 + report0 + kImlPhase1 +
              QStringList{"PN_S1_T1_02-03-26.csv", "O:QUELT/QUELT_PN_S1_T1_02-03-26.csv"},
-         true, false, true, false, {}},
+         true,
+         false,
+         true,
+         false,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,8 +205,9 @@ TEST(JobState, WithoutRecordsAPhaseIsDoneOnlyWhenWhatItsResumeReadsLoads) {
 void FinishPhase(JobFixture& f, JobPhase phase, const QString& date, bool postComp = false) {
     const JobPaths paths(f.Fields(postComp));
     const bool iml = phase == JobPhase::Iml;
-    const PhaseFileNames names{paths.toolingBallMeasurementName(phase, date), paths.scanMeasurementName(iml, date),
-                               paths.scanObservationName(iml, date), paths.driftMeasurementName(phase, date)};
+    const PhaseFileNames names{paths.toolingBallMeasurementName(phase, date),
+                               paths.scanMeasurementName(iml, date), paths.scanObservationName(iml, date),
+                               paths.driftMeasurementName(phase, date)};
     WriteBalls(paths.jobRecordFolder() + names.balls);
     WriteFixture(paths.jobFolder() + names.measurements, "A1,1,2,3\r\n");
     WriteObservations(paths.jobRecordFolder() + names.observations);
@@ -161,7 +227,8 @@ TEST(JobState, TheCompletionRecordDecidesAndNamesTheResumesFiles) {
     EXPECT_EQ(InspectPhase(JobPaths(f.Fields()), JobPhase::Iml).files.observationFile,
               f.job + "QUELT/QUELT_PN_S1_P0_01-02-26.csv");
     // The backup copy of the record is written too.
-    EXPECT_TRUE(QFile::exists(f.root + "QUELT_Backup/Serial_Jobs/PN/S1/QUELT/QUELT_PN_S1_IML_COMPLETE0_01-02-26.csv"));
+    EXPECT_TRUE(QFile::exists(f.root +
+                              "QUELT_Backup/Serial_Jobs/PN/S1/QUELT/QUELT_PN_S1_IML_COMPLETE0_01-02-26.csv"));
 
     // The station stopped after the tool's scan files, before the tool record: still pre-comp,
     // its tool phase pending, and that run's files are what a new start sets aside.
@@ -170,7 +237,8 @@ TEST(JobState, TheCompletionRecordDecidesAndNamesTheResumesFiles) {
     state = DetermineJobState(f.Fields());
     EXPECT_FALSE(state.postComp);
     EXPECT_TRUE(state.imlCompleteToolPending);
-    EXPECT_EQ(f.Interrupted(state), QStringList({"PN_S1_T0_01-03-26.csv", "QUELT/QUELT_PN_S1_T0_01-03-26.csv"}));
+    EXPECT_EQ(f.Interrupted(state),
+              QStringList({"PN_S1_T0_01-03-26.csv", "QUELT/QUELT_PN_S1_T0_01-03-26.csv"}));
 
     // A file the record names that changed afterwards: the phase is not done any more.
     WriteFixture(f.job + "QUELT/QUELT_PN_S1_P0_01-02-26.csv", "A1,1,2,0,0,0,1,0.25,0\r\n");
@@ -217,8 +285,10 @@ TEST(JobState, FilesSetAsideAreKeptAndNoLongerCount) {
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(lines.size(), 4);
     EXPECT_TRUE(QFile::exists(f.job + "Set aside 2026-01-02_10-00-00 PN_S1_P0_01-02-26.csv"));
-    EXPECT_TRUE(QFile::exists(f.job + "QUELT/Set aside 2026-01-02_10-00-00 QUELT_PN_S1_IML_TB0_01-02-26.csv"));
-    EXPECT_TRUE(QFile::exists(f.root + "QUELT_Backup/Serial_Jobs/PN/S1/Set aside 2026-01-02_10-00-00 PN_S1_P0_01-02-26.csv"));
+    EXPECT_TRUE(
+        QFile::exists(f.job + "QUELT/Set aside 2026-01-02_10-00-00 QUELT_PN_S1_IML_TB0_01-02-26.csv"));
+    EXPECT_TRUE(QFile::exists(
+        f.root + "QUELT_Backup/Serial_Jobs/PN/S1/Set aside 2026-01-02_10-00-00 PN_S1_P0_01-02-26.csv"));
     state = DetermineJobState(f.Fields());
     EXPECT_TRUE(state.interruptedFiles.isEmpty());
     EXPECT_FALSE(state.imlCompleteToolPending);

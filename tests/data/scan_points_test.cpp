@@ -24,19 +24,26 @@ const DriveRow kDriveRows[] = {
     {"leading number read", "P2,1in,2,3,1,2,3.25,0.25,-0.01,0.02x", true, nullptr},
     {"short row", "P2,1,2,3,1,2,3.25", false, "7 fields where 10 are needed"},
     {"no tolerance band (8 cells)", "P2,1,2,3,1,2,3.25,0.25", false, "8 fields where 10 are needed"},
-    {"half a tolerance band (9 cells)", "P2,1,2,3,1,2,3.25,0.25,-0.01", false, "9 fields where 10 are needed"},
+    {"half a tolerance band (9 cells)", "P2,1,2,3,1,2,3.25,0.25,-0.01", false,
+     "9 fields where 10 are needed"},
     {"header row", "Name,X,Y,Z,IX,IY,IZ,T,L1,L2", false, nullptr},
     {"header row with numbers", " NAME ,1,2,3,1,2,3.25,0.25,-0.01,0.02", false, nullptr},
-    {"non-numeric coordinate", "P2,1,abc,3,1,2,3.25,0.25,-0.01,0.02", false, "tool Y is not a finite number: 'abc'"},
+    {"non-numeric coordinate", "P2,1,abc,3,1,2,3.25,0.25,-0.01,0.02", false,
+     "tool Y is not a finite number: 'abc'"},
     {"non-numeric limit", "P2,1,2,3,1,2,3.25,0.25,-0.01,", false, "upper limit is not a finite number: ''"},
-    {"nan cell", "P2,1,2,3,1,2,3.25,nan,-0.01,0.02", false, "nominal thickness is not a finite number: 'nan'"},
+    {"nan cell", "P2,1,2,3,1,2,3.25,nan,-0.01,0.02", false,
+     "nominal thickness is not a finite number: 'nan'"},
     {"inf cell", "P2,1,2,inf,1,2,3.25,0.25,-0.01,0.02", false, "tool Z is not a finite number: 'inf'"},
     {"huge coordinates", "P2,1e308,2,3,-1e308,2,3.25,0.25,-0.01,0.02", false, "no normal"},
     {"coinciding tool and IML points", "P2,1,2,3,1,2,3,0.25,-0.01,0.02", false, "no normal"},
     {"empty name", " ,1,2,3,1,2,3.25,0.25,-0.01,0.02", false, "no name"},
-    {"control character in the name", "P\x01" "2,1,2,3,1,2,3.25,0.25,-0.01,0.02", false, "control character"},
+    {"control character in the name",
+     "P\x01"
+     "2,1,2,3,1,2,3.25,0.25,-0.01,0.02",
+     false, "control character"},
     {"negative nominal thickness", "P2,1,2,3,1,2,3.25,-5,-0.01,0.02", false, "negative nominal thickness"},
-    {"lower limit above the upper", "P2,1,2,3,1,2,3.25,0.25,0.02,-0.01", false, "lower limit above the upper limit"},
+    {"lower limit above the upper", "P2,1,2,3,1,2,3.25,0.25,0.02,-0.01", false,
+     "lower limit above the upper limit"},
     {"blank line", "", false, nullptr},
     {"blank cells", " , ,,", false, nullptr},
 };
@@ -104,9 +111,11 @@ TEST(DriveFile, HeaderOnlyLoadsEmptyAndUnreadableLeavesListAlone) {
 TEST(DriveFile, ProblemsNameTheLineTheReasonAndTheDuplicatedNames) {
     QTemporaryDir dir;
     const QString path = dir.filePath("drive.csv");
-    WriteFixture(path, "name,x,y,z,ix,iy,iz,t,lo,hi\r\nA1,0,0,0,0,0,1,0.25,-0.01,0.02\r\n\r\nB1,0,0,0,0,0,1," +
-                           QByteArray(200000, '7').prepend("x") + ",-0.01,0.02\r\n a1 ,1,0,0,1,0,1,0.25,-0.01,0.02\r\n"
-                           "A1,2,0,0,2,0,1,0.25,-0.01,0.02\r\nB2,3,0,0,3,0,1,0.25,-0.01,0.02\r\n");
+    WriteFixture(path,
+                 "name,x,y,z,ix,iy,iz,t,lo,hi\r\nA1,0,0,0,0,0,1,0.25,-0.01,0.02\r\n\r\nB1,0,0,0,0,0,1," +
+                     QByteArray(200000, '7').prepend("x") +
+                     ",-0.01,0.02\r\n a1 ,1,0,0,1,0,1,0.25,-0.01,0.02\r\n"
+                     "A1,2,0,0,2,0,1,0.25,-0.01,0.02\r\nB2,3,0,0,3,0,1,0.25,-0.01,0.02\r\n");
     ScanPointList list;
     std::vector<RowProblem> problems;
     ASSERT_TRUE(list.loadDriveFile(path, nullptr, &problems));
@@ -115,7 +124,8 @@ TEST(DriveFile, ProblemsNameTheLineTheReasonAndTheDuplicatedNames) {
     const QStringList lines = DriveFileProblemLines(path, problems, list.duplicatedNames());
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "Drive file " + path + ":");
-    EXPECT_EQ(lines[1], "Line 4 skipped: nominal thickness is not a finite number: 'x" + QString(23, '7') + "...'");
+    EXPECT_EQ(lines[1],
+              "Line 4 skipped: nominal thickness is not a finite number: 'x" + QString(23, '7') + "...'");
     EXPECT_EQ(lines[2], "Point name used more than once:  a1 ");
     EXPECT_TRUE(DriveFileProblemLines(path, {}, {}).isEmpty());
 }

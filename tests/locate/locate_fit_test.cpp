@@ -250,7 +250,9 @@ TEST(LocateFit, ARejectionRoundWhoseRefitFailsKeepsTheLastValidFit) {
     QueltSettings settings;
     settings.locateMissOrDiscardLimit = 100.0;
     LocateFit fit;
-    AddBalls(fit, {{"L1", {-40, 0, 0}, {}}, {"L2", {0, 0, 0}, {}}, {"L3", {40, 0, 0}, {}},
+    AddBalls(fit, {{"L1", {-40, 0, 0}, {}},
+                   {"L2", {0, 0, 0}, {}},
+                   {"L3", {40, 0, 0}, {}},
                    {"Off", {0, 30, 0}, {0, 0.05, 0}}});
     const LocateVerdict verdict = fit.Evaluate(settings, false, nullptr);
     EXPECT_EQ(verdict.outcome, LocateVerdict::Outcome::Rejected);

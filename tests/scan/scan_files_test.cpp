@@ -58,7 +58,8 @@ protected:
 // empty or shortened one.
 TEST_F(JobFiles, AScanSavedOntoAFullDiskFailsAndKeepsTheEarlierFilesWhole) {
     ASSERT_TRUE(SaveScanData(points, *paths, true, "03-15-24", &log));
-    const QStringList files = {paths->backupJobFolder() + "PN_S1_P0_03-15-24.csv", paths->jobFolder() + "PN_S1_P0_03-15-24.csv",
+    const QStringList files = {paths->backupJobFolder() + "PN_S1_P0_03-15-24.csv",
+                               paths->jobFolder() + "PN_S1_P0_03-15-24.csv",
                                paths->backupRecordFolder() + "QUELT_PN_S1_P0_03-15-24.csv",
                                paths->jobRecordFolder() + "QUELT_PN_S1_P0_03-15-24.csv"};
     QList<QByteArray> before;
@@ -66,11 +67,13 @@ TEST_F(JobFiles, AScanSavedOntoAFullDiskFailsAndKeepsTheEarlierFilesWhole) {
         before << ReadBytes(file);
     for (int i = 0; i < 50; ++i)
         points.Add(Measured(FlatPoint(QString("B%1").arg(i), i, 1), 0.26));
-    EXPECT_EQ(RunUnderFileSizeLimit(64, [&] { return SaveScanData(points, *paths, true, "03-15-24", nullptr); }),
-              ChildOutcome::Failed);
+    EXPECT_EQ(
+        RunUnderFileSizeLimit(64, [&] { return SaveScanData(points, *paths, true, "03-15-24", nullptr); }),
+        ChildOutcome::Failed);
     for (int i = 0; i < files.size(); ++i) {
         EXPECT_EQ(ReadBytes(files[i]), before[i]) << qPrintable(files[i]);
-        EXPECT_EQ(QDir(QFileInfo(files[i]).path()).entryList(QDir::Files | QDir::Hidden).filter(".csv.").size(), 0)
+        EXPECT_EQ(
+            QDir(QFileInfo(files[i]).path()).entryList(QDir::Files | QDir::Hidden).filter(".csv.").size(), 0)
             << "no temporary file is left beside " << qPrintable(files[i]);
     }
 }

@@ -198,14 +198,15 @@ TEST_F(Launch, StopsBeforeTheWindowOnBlankFieldsOverrideAnswerAndPendingResume) 
 // logged; the process still runs on the rows that were read.
 TEST_F(Launch, DriveFileProblemsAreShownOnceBeforeTheWindowAndLogged) {
     WriteLines(root + "Part_Templates/PN/PN_VGLR_R01.csv",
-               {"Name,X,Y,Z,IX,IY,IZ,T,Lo,Hi", "P1,0,0,0,0,0,1,0.25,-0.01,0.01", "P2,1,0,0,1,0,1,-5,-0.01,0.01",
-                "", "p1 ,2,0,0,2,0,1,0.25,-0.01,0.01"});
+               {"Name,X,Y,Z,IX,IY,IZ,T,Lo,Hi", "P1,0,0,0,0,0,1,0.25,-0.01,0.01",
+                "P2,1,0,0,1,0,1,-5,-0.01,0.01", "", "p1 ,2,0,0,2,0,1,0.25,-0.01,0.01"});
     runner.QueueDialog([](QDialog&) { return int(QDialog::Rejected); });
     ASSERT_TRUE(LaunchProcess(*context, entry, nullptr));
     ASSERT_EQ(runner.messages.size(), 1) << runner.messages.join('|').toStdString();
-    EXPECT_EQ(runner.messages[0], "Drive file " + root + "Part_Templates/PN/PN_VGLR_R01.csv:\n"
-                                  "Line 3 skipped: negative nominal thickness\n"
-                                  "Point name used more than once: p1 ");
+    EXPECT_EQ(runner.messages[0], "Drive file " + root +
+                                      "Part_Templates/PN/PN_VGLR_R01.csv:\n"
+                                      "Line 3 skipped: negative nominal thickness\n"
+                                      "Point name used more than once: p1 ");
     EXPECT_TRUE(LogHasEntry(MainLog(), "Line 3 skipped: negative nominal thickness"));
     EXPECT_EQ(runner.dialogTitles.size(), 1);
 }
@@ -248,5 +249,6 @@ TEST_F(Launch, AFinishedPreCompRunWithoutItsReportGetsItAtTheNextLaunch) {
     const QList<QStringList> rows = ReadRows(job + report);
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows.back().value(0), "P1");
-    EXPECT_TRUE(LogHasEntry(MainLog(), "The pre-comp run of this job has no thickness report.  Computing it from its files:"));
+    EXPECT_TRUE(LogHasEntry(
+        MainLog(), "The pre-comp run of this job has no thickness report.  Computing it from its files:"));
 }

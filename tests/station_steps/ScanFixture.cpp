@@ -125,15 +125,16 @@ int ScanFixture::CountEntries(const QString& prefix) const {
 
 double ScanFixture::PointSigma(const ProcScan& scan, int i) const {
     const ScanPoint& p = *scan.points.GetAt(i);
-    const ScanPointPlan plan = PlanScanPoint(p, scan.imlPhase, !context->instrumentToPart, *context->settings);
-    return sim->Instrument().ErrorModel().SurfacePointSigma(p.reading.x, plan.incidenceDeg, plan.region.stacking,
-                                                            plan.region.numPoints);
+    const ScanPointPlan plan =
+        PlanScanPoint(p, scan.imlPhase, !context->instrumentToPart, *context->settings);
+    return sim->Instrument().ErrorModel().SurfacePointSigma(p.reading.x, plan.incidenceDeg,
+                                                            plan.region.stacking, plan.region.numPoints);
 }
 
 Vector ScanFixture::TrueSeen(const Vector& point, const Vector& normal) const {
     const QJsonArray at{point.x, point.y, point.z}, along{normal.x, normal.y, normal.z};
-    const SimOutcome truth =
-        sim->Instrument().Execute("sim.Truth", {{"points", QJsonArray{QJsonObject{{"point", at}, {"normal", along}}}}});
+    const SimOutcome truth = sim->Instrument().Execute(
+        "sim.Truth", {{"points", QJsonArray{QJsonObject{{"point", at}, {"normal", along}}}}});
     const QJsonArray seen = truth.fields.value("points").toArray().at(0).toObject().value("seen").toArray();
     return Vector(seen.at(0).toDouble(), seen.at(1).toDouble(), seen.at(2).toDouble());
 }

@@ -220,11 +220,12 @@ TEST_F(DriftCheck, CancelOnTheMeasuringWindowEndsThePassAfterTheCurrentBall) {
     const QString title = "Measuring Tooling Ball...";
     bool cancelled = false;
     int requestsAtCancel = -1;
-    When cancel([&] { return DriftCurrent() && drift->points.measuredCount() == 2 && VisibleProgressWindow(title); },
-                [&] {
-                    requestsAtCancel = sim->Instrument().OperationCount("MeasureToolingBallThere");
-                    cancelled = ClickProgressCancel(title);
-                });
+    When cancel(
+        [&] { return DriftCurrent() && drift->points.measuredCount() == 2 && VisibleProgressWindow(title); },
+        [&] {
+            requestsAtCancel = sim->Instrument().OperationCount("MeasureToolingBallThere");
+            cancelled = ClickProgressCancel(title);
+        });
     OpenWindow();
     ASSERT_TRUE(cancelled);
     EXPECT_EQ(sim->Instrument().OperationCount("MeasureToolingBallThere"), requestsAtCancel)

@@ -155,7 +155,8 @@ TEST_F(LocateJudge, ThreeBallsInOneLineAreRefused) {
     EXPECT_TRUE(Files("*.csv").filter("QUELT_").isEmpty());
     EXPECT_EQ(robot->VisibleActions(), QStringList({"Measure", "Point At", "Auto Mode"}));
     // No statistics of no fit; the line under the prompt tells why TB4 is missing.
-    EXPECT_TRUE(robot->StatusLine2().startsWith("TB4 failed: Command Failed. ")) << robot->StatusLine2().toStdString();
+    EXPECT_TRUE(robot->StatusLine2().startsWith("TB4 failed: Command Failed. "))
+        << robot->StatusLine2().toStdString();
 }
 
 // While an action measures and judges, the window lets messages through: "Override Tolerances"

@@ -286,10 +286,11 @@ TEST_F(LocateMeasure, CancelDuringTheAutomaticBallsStopsAfterTheCurrentBallAndMe
     const QString title = "Measuring Tooling Ball...";
     bool cancelled = false;
     int requestsAtCancel = -1;
-    When cancel([&] { return locate.points.measuredCount() == 4 && VisibleProgressWindow(title); }, [&] {
-        requestsAtCancel = sim->Instrument().OperationCount("MeasureToolingBallThere");
-        cancelled = ClickProgressCancel(title);
-    });
+    When cancel([&] { return locate.points.measuredCount() == 4 && VisibleProgressWindow(title); },
+                [&] {
+                    requestsAtCancel = sim->Instrument().OperationCount("MeasureToolingBallThere");
+                    cancelled = ClickProgressCancel(title);
+                });
     ASSERT_TRUE(robot->Press("Measure")); // the third: the rest would be measured automatically
 
     ASSERT_TRUE(cancelled);

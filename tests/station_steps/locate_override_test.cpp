@@ -288,17 +288,19 @@ TEST_F(LocateOverride, OverrideNominalsThatAreNotThisJobsEndTheToolPhaseWithWhat
         runner.QueueDialog(FillOverride("ann", "B-100"));
         EXPECT_TRUE(robot.Press("Override Tolerances"));
         // An earlier job's file in its place.
-        EXPECT_TRUE(TextFileContainer(QStringList{"TB1,1,2,3", "TB2,4,5,6", "TB3,7,8,10"}).SaveToFile(nominals));
+        EXPECT_TRUE(
+            TextFileContainer(QStringList{"TB1,1,2,3", "TB2,4,5,6", "TB3,7,8,10"}).SaveToFile(nominals));
         robot.SignChecklist(runner);
         closed = robot.Closed();
         return robot.Result();
     });
     ASSERT_TRUE(LaunchProcess(*context, entry, nullptr));
     EXPECT_TRUE(closed) << "the process ends at the tool locate";
-    const QString text = "The override nominals " + nominals +
-                         " do not hold the tooling balls this job's IML locate was accepted on, so the tool phase "
-                         "cannot be located on them.\nThe process ends.  Revalue the tool, then measure this job "
-                         "again from its IML phase.";
+    const QString text =
+        "The override nominals " + nominals +
+        " do not hold the tooling balls this job's IML locate was accepted on, so the tool phase "
+        "cannot be located on them.\nThe process ends.  Revalue the tool, then measure this job "
+        "again from its IML phase.";
     EXPECT_TRUE(runner.messages.contains(text)) << runner.messages.join('|').toStdString();
     EXPECT_TRUE(Logged(text));
     EXPECT_FALSE(Logged("TOOL Locate step - using measured points from IML step for the nominals."));

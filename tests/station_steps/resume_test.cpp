@@ -177,15 +177,18 @@ TEST_F(Resume, AnImlRunWithoutItsObservationFileIsOfferedAgainWithItsFilesSetAsi
     EXPECT_FALSE(entry.state.imlCompleteToolPending);
     EXPECT_LT(stepInWindow, context->toolPhaseStart);
     ASSERT_FALSE(runner.messages.isEmpty());
-    EXPECT_TRUE(runner.messages[0].startsWith("The IML phase of this job was interrupted before all of its files were "
-                                              "saved (3 files)."))
+    EXPECT_TRUE(runner.messages[0].startsWith(
+        "The IML phase of this job was interrupted before all of its files were "
+        "saved (3 files)."))
         << runner.messages[0].toStdString();
     for (const QString& file : files) {
         EXPECT_FALSE(QFile::exists(file)) << qPrintable(file);
         const QFileInfo info(file);
-        EXPECT_EQ(QDir(info.path()).entryList({"Set aside * " + info.fileName()}).size(), 1) << qPrintable(file);
+        EXPECT_EQ(QDir(info.path()).entryList({"Set aside * " + info.fileName()}).size(), 1)
+            << qPrintable(file);
     }
-    EXPECT_TRUE(LogEntries().join('\n').contains("Starting the interrupted IML phase again; its files are set aside:"));
+    EXPECT_TRUE(LogEntries().join('\n').contains(
+        "Starting the interrupted IML phase again; its files are set aside:"));
 }
 
 TEST_F(Resume, ADriveFileRevisedSinceTheImlPhaseThatMovedImlPointsIsRefusedNamingThemAndTheImlPhaseOffered) {
@@ -220,7 +223,8 @@ TEST_F(Resume, ADriveFileRevisedSinceTheImlPhaseThatMovedImlPointsIsRefusedNamin
                                "The IML phase must be measured again with this drive file."};
     ASSERT_EQ(runner.messages.size(), 2);
     EXPECT_EQ(runner.messages[0], expected.join('\n'));
-    EXPECT_TRUE(runner.messages[1].startsWith("Measure the IML phase of this job again with the current drive file?"));
+    EXPECT_TRUE(runner.messages[1].startsWith(
+        "Measure the IML phase of this job again with the current drive file?"));
     EXPECT_TRUE(Logged(expected.join('\n')));
     const QString observations = RecordFolder() + "QUELT_QD-100_S1_P0_03-10-24.csv";
     EXPECT_TRUE(QFile::exists(observations));

@@ -55,8 +55,8 @@ TEST_F(ScanStep, ACleanSurfaceIsMeasuredWholeAndTheStepFinishesWithoutWritingFil
         // The error is the inner surface's distance from its nominal: what the instrument sees (the
         // film's face) less the Film Thickness setting. The bound is the stated repeatability, far
         // below the film, so a missing or doubled film correction fails.
-        const double truth =
-            (TrueSeen(p.imlNominal, p.direction) - p.imlNominal).Dot(p.direction) - context->settings->filmThickness;
+        const double truth = (TrueSeen(p.imlNominal, p.direction) - p.imlNominal).Dot(p.direction) -
+                             context->settings->filmThickness;
         const double bound = 5 * PointSigma(*scan, i) + 0.00025;
         ASSERT_LT(bound, context->settings->filmThickness);
         EXPECT_NEAR(p.error, truth, bound) << p.name.toStdString();
@@ -251,17 +251,19 @@ namespace {
 TEST_F(ScanStep, StopDuringAPassStartedByAutoMeasureCannotBeUndoneWhileThePassWaits) {
     ProcScan* scan = ImlScanOf(CleanScene());
     bool firstStopped = false;
-    When first([&] { return robot && scan->points.GetAt(3)->status; }, [&] { firstStopped = robot->Press("Stop"); });
+    When first([&] { return robot && scan->points.GetAt(3)->status; },
+               [&] { firstStopped = robot->Press("Stop"); });
     OpenWindow();
     ASSERT_TRUE(firstStopped);
     ASSERT_EQ(robot->ActionCaption(1), "Auto Measure");
 
     bool stopped = false, secondPassRefused = false, exitRefused = false;
-    When again([&] { return scan->points.GetAt(10)->status; }, [&] {
-        stopped = robot->Press("Stop");
-        secondPassRefused = !robot->Press("Auto Measure");
-        exitRefused = !robot->PressExit();
-    });
+    When again([&] { return scan->points.GetAt(10)->status; },
+               [&] {
+                   stopped = robot->Press("Stop");
+                   secondPassRefused = !robot->Press("Auto Measure");
+                   exitRefused = !robot->PressExit();
+               });
     ASSERT_TRUE(robot->Press("Auto Measure"));
     ASSERT_TRUE(stopped);
     EXPECT_TRUE(secondPassRefused);

@@ -1,5 +1,5 @@
-#include "ZelText.h"
 #include "FileSizeLimit.h"
+#include "ZelText.h"
 
 #include <QDir>
 #include <QFile>
@@ -325,13 +325,15 @@ TEST(TextFile, ASaveThatCannotWriteEveryByteFailsAndKeepsTheOldFile) {
     const QByteArray big(4000, 'x');
     for (const rlim_t limit : {rlim_t(0), rlim_t(1000)}) {
         SCOPED_TRACE(limit);
-        EXPECT_EQ(RunUnderFileSizeLimit(limit, [&] { return SaveFileAtomically(path, big); }), ChildOutcome::Failed);
+        EXPECT_EQ(RunUnderFileSizeLimit(limit, [&] { return SaveFileAtomically(path, big); }),
+                  ChildOutcome::Failed);
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("old\r\n"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.csv"});
     }
-    EXPECT_EQ(RunUnderFileSizeLimit(8000, [&] { return SaveFileAtomically(path, big); }), ChildOutcome::Succeeded);
+    EXPECT_EQ(RunUnderFileSizeLimit(8000, [&] { return SaveFileAtomically(path, big); }),
+              ChildOutcome::Succeeded);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), big);

@@ -1,11 +1,11 @@
 #include "ZelRuntime.h"
 #include "ZelWindows.h"
 
+#include "ProgressCancel.h"
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPixmap>
-#include "ProgressCancel.h"
 
 #include <QProgressDialog>
 #include <QSettings>
