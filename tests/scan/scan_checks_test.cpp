@@ -225,7 +225,7 @@ TEST(ToolOutliers, PairsByNameAndFlagsTheToolPointOfTheDeviantThickness) {
     EXPECT_TRUE(log.Has("OUTLIER Detected:  'G07':  Extra Thickness = 0.051000"));
     // The reason names the thickness check's value and its band, the one the log line gives.
     const QRegularExpressionMatch band =
-        QRegularExpression("Low Threshold = (\\S+), High Threshold = (\\S+)$").match(log.entries.join('\n'));
+        QRegularExpression("Low Threshold = (\\S+), High Threshold = (\\S+)").match(log.entries.join('\n'));
     ASSERT_TRUE(band.hasMatch());
     const QString reason = tool.GetAt(11 - 7)->outlierReason;
     const QRegularExpressionMatch shown =

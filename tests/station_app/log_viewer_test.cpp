@@ -76,8 +76,10 @@ bool ShowsNewest(DLogFileView* viewer, const QString& entry) {
     if (last < 0 || list->GetItemText(last, 2) != entry || !QTest::qWaitForWindowExposed(viewer))
         return false;
     // The first show scrolls once the window has its size.
-    return QTest::qWaitFor(
-        [&] { return list->viewport()->rect().contains(list->visualItemRect(list->topLevelItem(last))); });
+    return QTest::qWaitFor([&] {
+        const QRect row = list->visualItemRect(list->topLevelItem(last));
+        return row.top() >= 0 && row.bottom() <= list->viewport()->height();
+    });
 }
 
 // Closes the viewer with Escape; true when it is gone.

@@ -122,6 +122,10 @@ QString OperatorRobot::RowToolTip(int row) const {
     QTreeWidgetItem* item = window.mainList->topLevelItem(row);
     if (!item)
         return {};
+    // A tooltip hidden a moment ago lingers: it goes at once, so only this row's can show.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("qtooltip_label"))
+            top->hide();
     QWidget* viewport = window.mainList->viewport();
     const QPoint at = window.mainList->visualItemRect(item).center();
     QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
