@@ -183,13 +183,21 @@ void CheckItemView(const QAbstractItemView& view, bool allRows, QStringList& out
     if (!model)
         return;
     const QPalette::ColorGroup group = view.isEnabled() ? QPalette::Active : QPalette::Disabled;
-    const double contrast =
-        Contrast(view.palette().color(group, QPalette::Text), view.palette().color(group, QPalette::Base));
-    if (contrast < 4.5)
-        out << Problem(view, QString(),
-                       QStringLiteral("text of contrast %1 against its background%2")
-                           .arg(contrast, 0, 'f', 1)
-                           .arg(view.isEnabled() ? QString() : QStringLiteral(" while disabled")));
+    // The cells' text on their background, and the captions' on the header's.
+    const struct {
+        QPalette::ColorRole text, background;
+        const char* what;
+    } pairs[] = {{QPalette::Text, QPalette::Base, "text"}, {QPalette::ButtonText, QPalette::Button, "caption"}};
+    for (const auto& pair : pairs) {
+        const double contrast =
+            Contrast(view.palette().color(group, pair.text), view.palette().color(group, pair.background));
+        if (contrast < 4.5)
+            out << Problem(view, QString(),
+                           QStringLiteral("%1 of contrast %2 against its background%3")
+                               .arg(QString::fromLatin1(pair.what))
+                               .arg(contrast, 0, 'f', 1)
+                               .arg(view.isEnabled() ? QString() : QStringLiteral(" while disabled")));
+    }
     const auto* list = qobject_cast<const FancyList*>(&view);
     const int grid = list && list->GridLines() ? 1 : 0;
     const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;

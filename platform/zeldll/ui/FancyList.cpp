@@ -107,6 +107,7 @@ FancyList::FancyList(QWidget* parent) : QTreeWidget(parent) {
     // A list disabled while its owner works is still read: its text keeps the enabled colour.
     QPalette p = palette();
     p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, p.color(QPalette::Active, QPalette::ButtonText));
     setPalette(p);
 
     connect(model(), &QAbstractItemModel::rowsInserted, this,
