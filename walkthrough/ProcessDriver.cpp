@@ -11,6 +11,7 @@
 #include "steps/ProcResults.h"
 #include "steps/ProcScan.h"
 #include "steps/ProcToolReValResults.h"
+#include "zel/ZelRuntime.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -40,9 +42,9 @@ double LargestDrift(const LocPointList& balls, bool measuredOnly = true) {
 } // namespace
 
 ProcessDriver::ProcessDriver(DMain& window, SimControl& sim, WalkthroughRunner& runner, Say say,
-                             const QString& screenshotFolder)
+                             const QString& screenshotFolder, OnScreen onScreen)
     : window(window), robot(window), sim(sim), runner(runner), say(std::move(say)),
-      screenshotFolder(screenshotFolder) {}
+      screenshotFolder(screenshotFolder), onScreen(std::move(onScreen)) {}
 
 ActionWrapper& ProcessDriver::Context() const {
     return window.Context();
@@ -59,6 +61,16 @@ bool WaitForStation(const std::function<bool()>& done, double seconds) {
 }
 
 bool ProcessDriver::Run(const std::vector<Stage>& stages) {
+    // Steps that run by themselves between the stages (the drift checks) are pictured in passing,
+    // as soon as they are current while the station lets its events run.
+    QTimer passing;
+    if (!screenshotFolder.isEmpty()) {
+        QObject::connect(&passing, &QTimer::timeout, [this] {
+            if (!window.Finished() && Context().currentStep != lastShotStep)
+                PictureInPassing();
+        });
+        passing.start(10);
+    }
     robot.Open();
     // The window connects and starts its first step half a second (scaled) after it opens; the
     // operational checks then take their own time.
@@ -103,22 +115,46 @@ template <class T> void ProcessDriver::WaitForStep(double seconds) {
                    seconds);
 }
 
-void ProcessDriver::Screenshot() {
-    if (screenshotFolder.isEmpty() || window.Finished())
+void ProcessDriver::PictureInPassing() {
+    const QString name = ShotName();
+    lastShotStep = Context().currentStep;
+    if (shotNames.contains(name) || passingNames.contains(name))
         return;
-    // One picture per step the operator meets, named after it; a step met again gets "-again".
+    // A stage that stops at the step later takes its picture again, under the same name.
+    passingNames << name;
+    // No waiting here: the station is in the middle of its own work.
+    const QString path = QDir(screenshotFolder).filePath(name + QStringLiteral(".png"));
+    if (!window.grab().save(path))
+        say(QStringLiteral("  (could not save the screenshot %1)").arg(path));
+}
+
+QString ProcessDriver::ShotName() const {
     const ProcStep* step = Context().CurrentStep();
     QString slug = step ? step->name.toLower() : QString();
     slug.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
-    const QString name =
-        QStringLiteral("process-%1-%2").arg(Context().currentStep, 2, 10, QLatin1Char('0')).arg(slug);
-    const QString state = robot.StatusLine1() + robot.StatusLine2() + robot.VisibleActions().join(',');
-    if (name == lastShot && state == lastShotState)
+    return QStringLiteral("process-%1-%2").arg(Context().currentStep, 2, 10, QLatin1Char('0')).arg(slug);
+}
+
+void ProcessDriver::Screenshot(const QString& suffix) {
+    if ((screenshotFolder.isEmpty() && !onScreen) || window.Finished())
         return;
-    const QString file = shotNames.contains(name) ? name + QStringLiteral("-again") : name;
+    // One picture per step the operator meets, named after it; a step met again gets "-again".
+    const QString name = ShotName();
+    lastShotStep = Context().currentStep;
+    const QString state = robot.StatusLine1() + robot.StatusLine2() + robot.VisibleActions().join(',');
+    if (suffix.isEmpty() && name == lastShot && state == lastShotState)
+        return;
+    const QString file = !suffix.isEmpty()          ? name + suffix
+                         : shotNames.contains(name) ? name + QStringLiteral("-again")
+                                                    : name;
     lastShot = name;
     lastShotState = state;
     shotNames << name;
+    ProcessWaitingMessages();
+    if (onScreen)
+        onScreen(window, file);
+    if (screenshotFolder.isEmpty())
+        return;
     // The video pane shows a frame a few times a second: one arrives before the picture.
     WaitForStation([] { return false; }, 0.6);
     const QString path = QDir(screenshotFolder).filePath(file + QStringLiteral(".png"));
@@ -390,6 +426,7 @@ bool ProcessDriver::Results(QString& reason) {
         reason = QStringLiteral("\"Export PDF\" did not write %1: %2").arg(thickness.pdf, Situation());
         return false;
     }
+    Screenshot(QStringLiteral("-exported"));
     QStringList thick, thin;
     for (const ThicknessItem* item : results.items)
         if (item->outOfTolerance)

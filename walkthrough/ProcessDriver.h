@@ -28,9 +28,11 @@ bool WaitForStation(const std::function<bool()>& done, double seconds);
 class ProcessDriver {
 public:
     using Say = std::function<void(const QString& line)>;
+    using OnScreen = std::function<void(QWidget& window, const QString& name)>;
 
+    // `onScreen` (may be empty) sees the window before each stage, as the screenshots do.
     ProcessDriver(DMain& window, SimControl& sim, WalkthroughRunner& runner, Say say,
-                  const QString& screenshotFolder);
+                  const QString& screenshotFolder, OnScreen onScreen = {});
 
     struct Stage {
         QString name; // for the failure line
@@ -94,7 +96,12 @@ private:
     // Lets the station work until the current step is a `T` or the window closed, at most `seconds`.
     template <class T> void WaitForStep(double seconds);
     QString Situation() const; // where the process stands, for a failure line
-    void Screenshot();
+    // A picture of the window named after its step, unless the window shows what the last one
+    // did; with a `suffix` always, named with it.
+    void Screenshot(const QString& suffix = QString());
+    // A picture of a step met between the stages, once per step.
+    void PictureInPassing();
+    QString ShotName() const; // "process-<step>-<caption>"
 
     DMain& window;
     OperatorRobot robot;
@@ -102,8 +109,10 @@ private:
     WalkthroughRunner& runner;
     Say say;
     QString screenshotFolder;
+    OnScreen onScreen;
     QString lastShot, lastShotState;
-    QStringList shotNames;
+    int lastShotStep = -1;
+    QStringList shotNames, passingNames;
     QString dirtyBall;      // the ball DirtyBallForDrift made fail
     int lastScanIndex = -1; // the scan of the last scan stage; its drift check follows it
     QStringList lastFlagged;

@@ -5,11 +5,13 @@
 #include "app/ActionWrapper.h"
 #include "app/CHarlundQueltApp.h"
 #include "app/CHarlundQueltDlg.h"
+#include "app/DLogFileView.h"
 #include "app/ToolCombo.h"
 #include "data/ScanPointList.h"
 #include "steps/DMain.h"
 #include "steps/RadarConnectionFile.h"
 #include "zel/ZelProcess.h"
+#include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 
 #include <QApplication>
@@ -101,7 +103,7 @@ Walkthrough::Result Walkthrough::Run() {
         return Failed;
     }
 
-    WalkthroughRunner runner(say, options.screenshotFolder);
+    WalkthroughRunner runner(say, options.screenshotFolder, options.onScreen);
     bool done = false;
     {
         CHarlundQueltApp station(options.dataRoot, options.lockName);
@@ -145,7 +147,10 @@ bool Walkthrough::DriveJobEntry(CHarlundQueltDlg& window, ActionWrapper& context
         std::vector<Stage> stages = ImlPhase();
         for (Stage& stage : ToolPhase())
             stages.push_back(std::move(stage));
-        return Launch(*window.launchButton, sim, runner, stages);
+        if (!Launch(*window.launchButton, sim, runner, stages))
+            return false;
+        ShowFinishedJob(window, context);
+        return true;
     }
     std::vector<Stage> first = ImlPhase();
     first.push_back({QStringLiteral("exit at the tool phase"),
@@ -162,7 +167,10 @@ bool Walkthrough::DriveJobEntry(CHarlundQueltDlg& window, ActionWrapper& context
                                [](ProcessDriver& d, QString& r) { return d.OperationalChecks(r); }}};
     for (Stage& stage : ToolPhase())
         second.push_back(std::move(stage));
-    return Launch(*window.launchButton, sim, runner, second);
+    if (!Launch(*window.launchButton, sim, runner, second))
+        return false;
+    ShowFinishedJob(window, context);
+    return true;
 }
 
 bool Walkthrough::ContinueJob(CHarlundQueltDlg& window, ActionWrapper& context, SimControl& sim,
@@ -253,7 +261,7 @@ bool Walkthrough::Launch(QPushButton& button, SimControl& sim, WalkthroughRunner
             return int(QDialog::Rejected);
         opened = true;
         say(QStringLiteral("%1: the process window opens").arg(button.text()));
-        ProcessDriver driver(*process, sim, runner, say, options.screenshotFolder);
+        ProcessDriver driver(*process, sim, runner, say, options.screenshotFolder, options.onScreen);
         ok = driver.Run(stages);
         if (!driver.Thickness().report.isEmpty())
             thickness = driver.Thickness();
@@ -363,7 +371,18 @@ void Walkthrough::ShowJobEntry(CHarlundQueltDlg& window, const QString& when) {
                  window.launchButton->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled")));
 }
 
+void Walkthrough::ShowFinishedJob(CHarlundQueltDlg& window, ActionWrapper& context) {
+    ProcessWaitingMessages();
+    Screenshot(window, QStringLiteral("job-entry-after-the-job"));
+    if (QWidget* viewer = context.dialogTracker.Find(QString::fromLatin1(DLogFileView::kKind)))
+        Screenshot(*viewer, QStringLiteral("log-viewer"));
+}
+
 void Walkthrough::Screenshot(QWidget& window, const QString& name) {
+    if (options.onScreen) {
+        ProcessWaitingMessages();
+        options.onScreen(window, name);
+    }
     if (options.screenshotFolder.isEmpty())
         return;
     const QString path = QDir(options.screenshotFolder).filePath(name + QStringLiteral(".png"));

@@ -46,6 +46,10 @@ struct WalkthroughOptions {
     bool revalue = false;
     QString lockName;              // the single-instance lock; empty: the station's own
     QString screenshotFolder;      // empty: no screenshots
+    // Called with each window the operator meets, once it is drawn: the job entry window (typed,
+    // and after the job), the process window before each stage, each dialog, the log viewer at the
+    // end. `name` is the screenshot's. Dialogs are shown for it as for an operator.
+    std::function<void(QWidget& window, const QString& name)> onScreen;
     double instrumentMove = 0.004; // inches the instrument moves before the tool drift check
 };
 
@@ -91,6 +95,8 @@ private:
     // The report's path and its two summary lines.
     void PrintThicknessReport();
     void ShowJobEntry(CHarlundQueltDlg& window, const QString& when);
+    // The job entry window and the log viewer once the job is done.
+    void ShowFinishedJob(CHarlundQueltDlg& window, ActionWrapper& context);
     void Screenshot(QWidget& window, const QString& name);
 
     WalkthroughOptions options;

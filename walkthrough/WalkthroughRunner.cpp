@@ -1,20 +1,26 @@
 #include "WalkthroughRunner.h"
 
+#include "steps/DMain.h"
 #include "steps/DSignoff.h"
 #include "zel/ZelRuntime.h"
 
 #include <QDir>
 
 int WalkthroughRunner::RunModal(QDialog& dialog) {
-    if (const auto* signature = qobject_cast<DSignoff*>(&dialog)) {
-        if (signatures.isEmpty() && !screenshotFolder.isEmpty()) {
-            dialog.show();
-            ProcessWaitingMessages();
+    const auto* signature = qobject_cast<DSignoff*>(&dialog);
+    const bool picture = signature && signatures.isEmpty() && !screenshotFolder.isEmpty();
+    // The process window runs the walkthrough's own script; any other dialog is met as it shows.
+    if ((picture || onScreen) && !qobject_cast<DMain*>(&dialog)) {
+        dialog.show();
+        ProcessWaitingMessages();
+        if (onScreen)
+            onScreen(dialog, signature ? QStringLiteral("signature") : dialog.windowTitle());
+        if (picture)
             dialog.grab().save(QDir(screenshotFolder).filePath(QStringLiteral("signature.png")));
-            dialog.hide();
-        }
-        signatures << signature->signOff;
+        dialog.hide();
     }
+    if (signature)
+        signatures << signature->signOff;
     return ScriptedModalRunner::RunModal(dialog);
 }
 

@@ -25,9 +25,15 @@ void InstallProgressWindows();
 // usable during the work (a STOP! button beside a measuring loop) turns that off; its windows then
 // disable their own inputs while they work.
 void SetProgressWindowsModal(bool modal);
+// The width a top-level window needs for its title to show whole in its title bar.
+int WindowWidthForTitle(const QWidget& window);
 
 // A list view whose row colours are asked for when each row is painted, so colours follow the
-// data after every refill.
+// data after every refill. Every text it holds stays whole on screen: a column is never narrower
+// than its caption's longest word or the text of any of its cells, a caption wider than its column
+// wraps onto more header lines, and rows leave room below the descenders for the grid line. A
+// wrapping column instead takes the room the other columns leave and wraps its cells onto taller
+// rows. Read-only text keeps its contrast while the list is disabled.
 class FancyList : public QTreeWidget {
     Q_OBJECT
 public:
@@ -35,6 +41,7 @@ public:
     using RowColorCallback = std::function<bool(int row, QColor& text, QColor& background)>;
 
     explicit FancyList(QWidget* parent = nullptr);
+    ~FancyList() override;
     void SetRowColorCallback(RowColorCallback callback) { rowColor = std::move(callback); }
     // Grid lines between rows and columns (off by default), drawn in kGridColor.
     static constexpr QColor kGridColor = QColor(0xd0, 0xd0, 0xd0);
@@ -45,8 +52,12 @@ public:
     bool GridLines() const { return gridLines; }
     bool RowColors(int row, QColor& text, QColor& background) const;
 
-    // Columns: caption, alignment (0 left, 1 right, 2 centred), width in pixels.
+    // Columns: caption, alignment (0 left, 1 right, 2 centred), the least width in pixels (the
+    // column grows to fit its texts).
     void AddColumn(const QString& caption, int format, int width);
+    // Cells of `column` wrap at word boundaries onto taller rows instead of widening the column.
+    void SetWrappingColumn(int column);
+    bool WrapsColumn(int column) const { return column >= 0 && column == wrappingColumn; }
     void DeleteAllColumns();
     int AddRow(const QStringList& cells);
     void DeleteAllItems() { clear(); }
@@ -57,13 +68,47 @@ public:
     void SelectRow(int row);    // -1 clears the selection
     void EnsureVisible(int row);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void FitRows(int first, int last);
+    void FitColumnsToCaptions();
+    void Widen(int column, int width);
+    void FitWrappingColumn();
+
     RowColorCallback rowColor;
     bool gridLines = false;
+    QList<int> leastWidths; // per column, as AddColumn gave them
+    int wrappingColumn = -1;
 };
 
-// A text whose background colour can be set and reset.
-class NewColorStatic : public QLabel {
+// A text that shows as much of itself as fits: a line wider than the label is elided (at the end
+// unless told otherwise) and the text is then shown whole in the label's tooltip. The label never
+// asks a layout for more than a little room, so a long path cannot widen its window.
+class ElidingLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidingLabel(QWidget* parent = nullptr, Qt::TextElideMode mode = Qt::ElideRight);
+    void SetElideMode(Qt::TextElideMode mode);
+    // The room the text has (the label's contents less its margin and indent).
+    QRect TextRect() const;
+    // The text does not fit, so it shows elided and whole in the tooltip.
+    bool Elided() const;
+    // What the tooltip shows: the whole text while elided, else the tooltip set, if any.
+    QString ToolTipText() const;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    Qt::TextElideMode elideMode;
+};
+
+// A text whose background colour can be set and reset; elided with its tooltip when too long.
+class NewColorStatic : public ElidingLabel {
     Q_OBJECT
 public:
     explicit NewColorStatic(QWidget* parent = nullptr);

@@ -480,24 +480,36 @@ void CRadar::Impl::StopVideo() {
     }
 }
 
-void CRadar::Impl::JogAim(double dAz, double dEl) {
+// A key pressed while the last aim change still runs finds the instrument busy: the jog is dropped
+// rather than queued, so that the beam never runs on after the key is let go.
+bool CRadar::Impl::JogAim(double dAz, double dEl, QString& why) {
     Vector reading;
     if (!owner.GetPosition(reading)) {
+        why = BusyReason();
         qCWarning(lcRadlink) << "jog ignored:" << lastError;
-        return;
+        return false;
     }
-    AimAtFrameOffset(dAz, dEl);
+    return AimAtFrameOffset(dAz, dEl, why);
 }
 
-void CRadar::Impl::AimAtFrameOffset(double dAz, double dEl) {
+QString CRadar::Impl::BusyReason() const {
+    if (pending && pending->op == QLatin1String("SetPosition"))
+        return QStringLiteral("the instrument is still moving");
+    return pending ? QStringLiteral("the instrument is busy (%1)").arg(lastError) : lastError;
+}
+
+bool CRadar::Impl::AimAtFrameOffset(double dAz, double dEl, QString& why) {
     Vector target = aim;
     target.y += dAz;
     target.z = std::clamp(target.z + dEl, -90.0, 90.0);
     target.y = std::remainder(target.y, 360.0);
     if (target.y <= -180.0)
         target.y += 360.0;
-    if (!owner.SetPosition(target))
-        qCWarning(lcRadlink) << "aim from the video pane refused:" << lastError;
+    if (owner.SetPosition(target))
+        return true;
+    why = BusyReason();
+    qCWarning(lcRadlink) << "aim from the video pane refused:" << lastError;
+    return false;
 }
 
 void CRadar::Impl::AutoFocusFromPane() {

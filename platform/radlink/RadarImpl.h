@@ -71,9 +71,11 @@ public:
     // Video pane interaction.
     bool StartVideo(QWidget* pane);
     void StopVideo();
-    void JogAim(double dAz, double dEl) override;
-    void AimAtFrameOffset(double dAz, double dEl) override;
+    bool JogAim(double dAz, double dEl, QString& why) override;
+    bool AimAtFrameOffset(double dAz, double dEl, QString& why) override;
     void AutoFocusFromPane() override;
+    // Why a pane action was not taken, in the operator's words.
+    QString BusyReason() const;
     double AimElevation() const override { return aim.z; }
     // A measurement call: fills `measurement` from the reply.
     bool Measure(const QString& op, const QJsonObject& params, CRadarMeasurement& measurement);

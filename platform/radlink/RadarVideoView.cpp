@@ -3,10 +3,19 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <cmath>
 
-RadarVideoView::RadarVideoView(RadarPaneActions& radar, QWidget* pane) : QWidget(pane), radar(radar) {
+namespace {
+// Long enough to be read after the key is let go; real time, as the operator reads it.
+constexpr int kNoticeMs = 4000;
+} // namespace
+
+RadarVideoView::RadarVideoView(RadarPaneActions& radar, QWidget* pane)
+    : QWidget(pane), radar(radar), noticeTimer(new QTimer(this)) {
     setObjectName("radlinkVideo");
+    noticeTimer->setSingleShot(true);
+    connect(noticeTimer, &QTimer::timeout, this, [this] { ShowNotice(QString()); });
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(pane->rect());
     pane->installEventFilter(this);
@@ -36,6 +45,33 @@ void RadarVideoView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     if (!frame.isNull())
         painter.drawImage(PictureRect(), frame);
+    if (notice.isEmpty())
+        return;
+    // Over the bottom of the picture, on a dark band, where the operator watching the crosshair
+    // sees it.
+    const int pad = 4;
+    const QRect band(0, height() - fontMetrics().height() * 2 - 3 * pad, width(),
+                     fontMetrics().height() * 2 + 3 * pad);
+    painter.fillRect(band, QColor(0, 0, 0, 190));
+    painter.setPen(Qt::yellow);
+    painter.drawText(band.adjusted(pad, pad, -pad, -pad), Qt::AlignCenter | Qt::TextWordWrap, notice);
+}
+
+void RadarVideoView::ShowNotice(const QString& text) {
+    notice = text;
+    if (notice.isEmpty())
+        noticeTimer->stop();
+    else
+        noticeTimer->start(kNoticeMs);
+    update();
+}
+
+void RadarVideoView::Jog(double dAz, double dEl) {
+    QString why;
+    if (radar.JogAim(dAz, dEl, why))
+        ShowNotice(QString());
+    else
+        ShowNotice(QStringLiteral("Jog dropped: %1").arg(why));
 }
 
 bool RadarVideoView::OffsetForClick(const QPointF& pos, double& dAz, double& dEl) const {
@@ -60,16 +96,16 @@ bool RadarVideoView::HandleKey(QKeyEvent* event) {
         radar.AutoFocusFromPane();
         return true;
     case Qt::Key_Left:
-        radar.JogAim(step, 0);
+        Jog(step, 0);
         return true;
     case Qt::Key_Right:
-        radar.JogAim(-step, 0);
+        Jog(-step, 0);
         return true;
     case Qt::Key_Up:
-        radar.JogAim(0, step);
+        Jog(0, step);
         return true;
     case Qt::Key_Down:
-        radar.JogAim(0, -step);
+        Jog(0, -step);
         return true;
     default:
         return false;
@@ -84,8 +120,13 @@ void RadarVideoView::keyPressEvent(QKeyEvent* event) {
 void RadarVideoView::mousePressEvent(QMouseEvent* event) {
     setFocus();
     double dAz = 0, dEl = 0;
-    if (event->button() == Qt::LeftButton && OffsetForClick(event->position(), dAz, dEl))
-        radar.AimAtFrameOffset(dAz, dEl);
+    if (event->button() != Qt::LeftButton || !OffsetForClick(event->position(), dAz, dEl))
+        return;
+    QString why;
+    if (radar.AimAtFrameOffset(dAz, dEl, why))
+        ShowNotice(QString());
+    else
+        ShowNotice(QStringLiteral("Click not taken: %1").arg(why));
 }
 
 bool RadarVideoView::eventFilter(QObject* watched, QEvent* event) {

@@ -1,17 +1,22 @@
 #pragma once
 // The camera picture inside the caller's video pane. It fills the pane, and it (or the pane) takes
 // F8 (auto focus), the arrow keys (jog the aim; Shift for larger steps) and mouse clicks (aim at the
-// clicked spot), so an operator can drive the beam onto a ball.
+// clicked spot), so an operator can drive the beam onto a ball. A key or click the instrument does
+// not take (it is still moving from the last one) is said over the picture for a few seconds.
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
+
+class QTimer;
 
 // What the pane asks of the driver.
 class RadarPaneActions {
 public:
     virtual ~RadarPaneActions() = default;
-    virtual void JogAim(double dAz, double dEl) = 0;
-    virtual void AimAtFrameOffset(double dAz, double dEl) = 0;
+    // False, with the reason, when the instrument did not take the aim change.
+    virtual bool JogAim(double dAz, double dEl, QString& why) = 0;
+    virtual bool AimAtFrameOffset(double dAz, double dEl, QString& why) = 0;
     virtual void AutoFocusFromPane() = 0;
     virtual double AimElevation() const = 0;
 };
@@ -28,6 +33,8 @@ public:
     QImage Frame() const { return frame; }
     // Aim change (degrees) for a click at `pos` of this widget; false outside the picture.
     bool OffsetForClick(const QPointF& pos, double& dAz, double& dEl) const;
+    // The notice shown over the picture now ("Jog dropped: ..."); empty when none.
+    QString Notice() const { return notice; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -37,8 +44,12 @@ protected:
 
 private:
     bool HandleKey(QKeyEvent* event);
+    void Jog(double dAz, double dEl);
+    void ShowNotice(const QString& text);
     QRectF PictureRect() const;
     RadarPaneActions& radar;
     QImage frame;
     double fov = 4.0;
+    QString notice;
+    QTimer* noticeTimer;
 };

@@ -180,6 +180,7 @@ void ActionWrapper::OpenLogViewer() {
         return;
     }
     auto* viewer = new DLogFileView;
+    viewer->AddEarlierRows(log.KeptRows(), log.DroppedRows(), log.MainLogPath());
     dialogTracker.Track(DLogFileView::kKind, viewer);
     viewer->show();
 }

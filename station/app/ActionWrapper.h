@@ -6,6 +6,7 @@
 #include "app/AppLog.h"
 #include "app/JobPaths.h"
 #include "data/LogSink.h"
+#include "results/SavedReport.h"
 #include "zel/ZelGeometry.h"
 #include "zel/ZelObArray.h"
 #include "zel/ZelWindows.h"
@@ -71,6 +72,8 @@ public:
     ModelessDialogTracker dialogTracker;
     std::unique_ptr<QueltSettings> settings;
     bool processRunning = false;
+    // The report of the last thickness job finished in this run of the station ("Done").
+    SavedReport lastFinishedReport;
     bool toolReValueMode = false;
     std::unique_ptr<ToolReValue> toolReValue;
 
@@ -112,7 +115,7 @@ public:
     // Opens the live log viewer, or brings the open one to the front. The viewer is a window of
     // its own, owned by no other: a window with an owner is blocked by that owner's modal
     // dialogs, and the viewer must stay usable beside the job entry and process windows and
-    // outlive a process window.
+    // outlive a process window. A new viewer shows the log from the station's start-up on.
     void OpenLogViewer();
 
 private:

@@ -3,8 +3,10 @@
 #include "zel/ZelText.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
-AppLog::AppLog(const QString& dataRoot) : mainLogPath(FolderFile(dataRoot)) {}
+AppLog::AppLog(const QString& dataRoot, int keptRows)
+    : mainLogPath(FolderFile(dataRoot)), keptRows(std::max(keptRows, 1)) {}
 
 QString AppLog::FolderFile(const QString& folder) {
     if (folder.isEmpty())
@@ -42,6 +44,13 @@ void AppLog::AddLogEntries(const QStringList& lines) {
     const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
     const QStringList rows = BuildRows(StringHelper::GetStringFromCTime(now), dest.user, lines);
 
+    kept.append(rows);
+    if (kept.size() > keptRows) {
+        // Let go of a tenth at a time, so that a full log does not move every row at every entry.
+        const qsizetype excess = kept.size() - keptRows + keptRows / 10;
+        kept.remove(0, excess);
+        dropped += excess;
+    }
     if (listener)
         for (const QString& row : rows)
             listener(row);

@@ -7,6 +7,10 @@
 // as soon as the entry is made; the appends are independent of each other, so a main log that
 // cannot be opened loses no record-log entry and the reverse. Files that cannot be written are
 // skipped without a message (the listener still sees the entry).
+//
+// The log also keeps the rows it made, so that a viewer opened at any time can show the whole log
+// of this run: the newest kKeptRows of them, with a count of the older ones it let go (the files
+// keep every row).
 
 #include "data/LogSink.h"
 
@@ -31,9 +35,10 @@ public:
     using Clock = std::function<QDateTime()>;
 
     static constexpr const char* kFileName = "log.csv";
+    static constexpr int kKeptRows = 100000;
 
-    // `dataRoot` holds the main log; it is not created here.
-    explicit AppLog(const QString& dataRoot = QString());
+    // `dataRoot` holds the main log; it is not created here. `keptRows`: how many rows it keeps.
+    explicit AppLog(const QString& dataRoot = QString(), int keptRows = kKeptRows);
 
     void SetDataRoot(const QString& dataRoot) { mainLogPath = FolderFile(dataRoot); }
     QString MainLogPath() const { return mainLogPath; }
@@ -43,6 +48,10 @@ public:
 
     void AddLogEntry(const QString& text) override;
     void AddLogEntries(const QStringList& lines) override;
+
+    // Every row made since this log was created, oldest first, less the DroppedRows() oldest.
+    const QStringList& KeptRows() const { return kept; }
+    qint64 DroppedRows() const { return dropped; }
 
     // The rows of one entry as written: first row time, user, first line; then "", "", line.
     static QStringList BuildRows(const QString& time, const QString& user, const QStringList& lines);
@@ -55,4 +64,7 @@ private:
     DestinationProvider destination;
     Listener listener;
     Clock clock;
+    int keptRows;
+    QStringList kept;
+    qint64 dropped = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QEventLoop>
+#include <QTimer>
 
 CHarlundQueltApp::CHarlundQueltApp(const QString& dataRoot, const QString& lockName)
     : mutex(std::make_unique<CMutexObj>(lockName)), context(std::make_unique<ActionWrapper>(dataRoot)),
@@ -37,6 +38,9 @@ int CHarlundQueltApp::InitInstance() {
     CHarlundQueltDlg window(*context, version);
     if (!presetPart.isEmpty() || !presetSerial.isEmpty() || !presetTool.isEmpty())
         window.PresetJob(presetPart, presetSerial, presetTool);
+    // The viewer opened first would be hidden behind the main window: it goes in front of it,
+    // where the operator sees the log of the start-up.
+    QTimer::singleShot(0, &window, [this] { context->OpenLogViewer(); });
     RunMainWindow(window);
     return 0;
 }

@@ -178,6 +178,11 @@ void CHarlundQueltDlg::BuildControls(const QString& versionText) {
     settingsRevText->setAlignment(Qt::AlignCenter);
     right->addWidget(serverPathText);
     right->addWidget(settingsRevText);
+    lastReportText = new ElidingLabel(this, Qt::ElideMiddle);
+    lastReportText->setObjectName(QStringLiteral("lastReport"));
+    lastReportText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lastReportText->hide();
+    right->addWidget(lastReportText);
 
     auto* buttons = new QHBoxLayout;
     launchButton = new QPushButton(QStringLiteral("Launch Process"), this);
@@ -221,6 +226,8 @@ void CHarlundQueltDlg::ToControls() {
     resumeText->setText(entry.resumeText);
     launchButton->setEnabled(entry.canLaunch);
     reValueButton->setEnabled(entry.canLaunch);
+    lastReportText->setText(entry.lastReportText);
+    lastReportText->setVisible(!entry.lastReportText.isEmpty());
 }
 
 void CHarlundQueltDlg::PresetJob(const QString& part, const QString& serial, const QString& tool) {

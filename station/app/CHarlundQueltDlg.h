@@ -8,6 +8,7 @@
 #include <functional>
 
 class ActionWrapper;
+class ElidingLabel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -45,6 +46,7 @@ public:
     QLabel* resumeText;
     QLabel* serverPathText;
     QLabel* settingsRevText;
+    ElidingLabel* lastReportText; // the last finished job's report (JobEntry::lastReportText)
     QPushButton* launchButton;
     QPushButton* reValueButton;
     QPushButton* logViewButton;

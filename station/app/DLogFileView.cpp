@@ -2,6 +2,7 @@
 
 #include "zel/ZelText.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 DLogFileView::DLogFileView(QWidget* owner) : QDialog(owner), ModelessDialogHelper(this), list(new FancyList(this)) {
@@ -26,4 +27,26 @@ void DLogFileView::AddRow(const QString& row) {
         return;
     const int index = list->AddRow(items);
     list->EnsureVisible(index);
+}
+
+void DLogFileView::AddEarlierRows(const QStringList& rows, qint64 dropped, const QString& logPath) {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size() + 1);
+    if (dropped > 0)
+        items << new QTreeWidgetItem(QStringList{
+            QString(), QString(), QStringLiteral("(%1 earlier rows are in %2)").arg(dropped).arg(logPath)});
+    QStringList cells;
+    for (const QString& row : rows)
+        if (StringHelper::GetCSVItems(row, cells) > 0)
+            items << new QTreeWidgetItem(cells);
+    // One insertion for them all: the list fits its columns once, not once a row.
+    list->addTopLevelItems(items);
+    list->EnsureVisible(list->GetItemCount() - 1);
+}
+
+void DLogFileView::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The remembered window size is restored on this first show: the newest row is brought into
+    // view once the list has its size.
+    QTimer::singleShot(0, this, [this] { list->EnsureVisible(list->GetItemCount() - 1); });
 }

@@ -18,6 +18,17 @@ void JobEntry::DropIllegalCharacters() {
 }
 
 void JobEntry::Update(ActionWrapper& context) {
+    const SavedReport& last = context.lastFinishedReport;
+    lastReportText.clear();
+    if (last.HasReport()) {
+        QStringList lines{QStringLiteral("Last finished job: %1").arg(last.job)};
+        lines << QStringLiteral("Report: %1")
+                     .arg(last.ReportPath().isEmpty() ? QStringLiteral("could not be saved")
+                                                      : last.ReportPath());
+        if (!last.PdfPath().isEmpty())
+            lines << QStringLiteral("PDF: %1").arg(last.PdfPath());
+        lastReportText = lines.join(u'\n');
+    }
     DropIllegalCharacters();
     context.serialNumber = PurifyJobIdentifier(serialNumber);
     context.toolNumber = PurifyJobIdentifier(toolNumber);

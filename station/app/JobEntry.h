@@ -24,6 +24,9 @@ public:
     QString jobTypeText;  // "Pre-Comp", "Post-Comp" or "Unknown"
     QString resumeText;   // "IML Complete.  Tool Pending." or empty
     JobState state;       // of the job the fields name, after Update
+    // The last thickness job finished in this run of the station and where its report is
+    // ("Last finished job: <part> <serial>", "Report: <path>", "PDF: <path>"); empty before one.
+    QString lastReportText;
 
     // Drops illegal characters from the fields, copies the cleaned identifiers into the context,
     // looks the part number up, determines the job state and the display state.

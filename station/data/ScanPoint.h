@@ -35,6 +35,7 @@ public:
     Tolerance tolerance; // band of the excess thickness
     bool status = false; // measured
     bool outlier = false;
+    QString outlierReason; // while `outlier`: which check flagged the point, with its value and band
     bool remeasured = false;
     Vector measuredInstrument; // instrument frame
     Vector measured;           // part frame

@@ -309,6 +309,7 @@ bool ScanPointList::checkImlOutliers(double sigmaLevel, LogSink* log) {
     DoubleArray values;
     for (ScanPoint* p : points) {
         p->outlier = false;
+        p->outlierReason.clear();
         if (!p->status)
             continue;
         values.Add(p->error);
@@ -321,8 +322,10 @@ bool ScanPointList::checkImlOutliers(double sigmaLevel, LogSink* log) {
         if (!p->status || !band.IsOutlier(p->error))
             continue;
         p->outlier = true;
+        p->outlierReason = band.Reason(p->name, QStringLiteral("distance to nominal"), p->error);
         found = true;
         logEntry(QStringLiteral("OUTLIER Detected:  '%1':  Error = %2").arg(p->name, FormatF(p->error)));
+        logEntry(p->outlierReason);
     }
     return found;
 }

@@ -68,7 +68,8 @@ public:
     // The IML scan's outlier check by each measured point's error (deviation from the nominal
     // surface): clears every point's outlier flag, then flags the measured points whose error
     // lies outside the band of OutlierBand at `sigmaLevel`. Logs the check's header, each value,
-    // the band and each outlier as entries of their own. True when a point was flagged.
+    // the band and each outlier as entries of their own, each outlier also with its reason
+    // (`outlierReason`, which the check sets for each point it flags). True when a point was flagged.
     bool checkImlOutliers(double sigmaLevel, LogSink* log);
 
     QStringList observationRows() const; // header first unless the list is empty

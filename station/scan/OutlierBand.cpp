@@ -10,6 +10,12 @@ OutlierBand OutlierBand::FromValues(const DoubleArray& values, double sigmaLevel
     return band;
 }
 
+QString OutlierBand::Reason(const QString& name, const QString& what, double value) const {
+    const auto four = [](double v) { return QString::number(v, 'f', 4); };
+    return QStringLiteral("%1: %2 %3 beyond the band %4 to %5")
+        .arg(name, what, four(value), four(low), four(high));
+}
+
 QString OutlierBand::LogLine() const {
     return QString::asprintf("Outlier Filter Level:  Mean = %f, Std Dev = %f, Sigma Level = %f, Low "
                              "Threshold = %f, High Threshold = %f",

@@ -17,6 +17,10 @@ struct OutlierBand {
 
     static OutlierBand FromValues(const DoubleArray& values, double sigmaLevel);
     bool IsOutlier(double value) const { return value < low || value > high; }
+    // Why `value` of point `name` lies outside, for the operator: "<name>: <what> <value> beyond
+    // the band <low> to <high>", in inches to four decimals; `what` names the value the check
+    // judges, and so the check.
+    QString Reason(const QString& name, const QString& what, double value) const;
     // "Outlier Filter Level:  Mean = ..., Std Dev = ..., Sigma Level = ..., Low Threshold = ...,
     // High Threshold = ..."
     QString LogLine() const;

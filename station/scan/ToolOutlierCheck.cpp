@@ -14,8 +14,10 @@ bool CheckToolOutliers(ScanPointList& tool, const ScanPointList& iml, double sig
             log->AddLogEntry(text);
     };
     logEntry(QStringLiteral("** Tool measurement outlier check (based on thickness computation) **"));
-    for (int i = 0; i < tool.GetSize(); ++i)
+    for (int i = 0; i < tool.GetSize(); ++i) {
         tool.GetAt(i)->outlier = false;
+        tool.GetAt(i)->outlierReason.clear();
+    }
 
     const ScanPairing pairing = PairScanPointsByName(iml, tool);
     if (log)
@@ -45,9 +47,11 @@ bool CheckToolOutliers(ScanPointList& tool, const ScanPointList& iml, double sig
             continue;
         ScanPoint* point = tool.GetAt(v.tool);
         point->outlier = true;
+        point->outlierReason = band.Reason(point->name, QStringLiteral("extra thickness"), v.excess);
         found = true;
         logEntry(QStringLiteral("OUTLIER Detected:  '%1':  Extra Thickness = %2")
                      .arg(point->name, FormatF(v.excess)));
+        logEntry(point->outlierReason);
     }
     return found;
 }

@@ -9,7 +9,7 @@ class LogSink;
 class ScanPointList;
 
 // Clears the outlier flag of every tool point, then flags. Logs the check's header, the
-// unpaired points (one entry), each value, the band and each outlier. True when a point was
-// flagged.
+// unpaired points (one entry), each value, the band and each outlier with its reason
+// (`outlierReason`, set for each point flagged). True when a point was flagged.
 bool CheckToolOutliers(ScanPointList& tool, const ScanPointList& iml, double sigmaLevel, double filmThickness,
                        LogSink* log);

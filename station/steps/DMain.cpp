@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -54,11 +55,31 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
 };
 
+// A one-line text's place: `rect`, made high enough for a line and its frame about the same centre
+// (the template's rows are a few pixels lower than a line of today's fonts with its descenders).
+void PlaceLine(QLabel* label, const QRect& rect) {
+    const int height = std::max(rect.height(), label->fontMetrics().height() + 2 * label->frameWidth() + 2);
+    label->setGeometry(rect.left(), rect.center().y() - (height - 1) / 2, rect.width(), height);
+}
+
+// A text of the window: one that outgrows its place shows elided, and whole in its tooltip.
 QLabel* Text(QWidget* parent, const QRect& rect, const QString& text = QString(),
              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(rect);
+    auto* label = new ElidingLabel(parent);
+    label->setText(text);
     label->setAlignment(align);
+    PlaceLine(label, rect);
+    return label;
+}
+
+// A plan row's caption: a long one wraps onto a second line, centred on the row's place, rather
+// than run past the plan's frame.
+QLabel* PlanCaption(QWidget* parent, const QRect& row) {
+    auto* label = new QLabel(parent);
+    const int height = 2 * label->fontMetrics().lineSpacing() + 2;
+    label->setGeometry(row.left(), row.center().y() - height / 2, row.width(), height);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setWordWrap(true);
     return label;
 }
 
@@ -101,16 +122,16 @@ void DMain::BuildControls() {
         planIcons[i]->setGeometry(
             QRect(Units(17, kPlanIconY[i], 0, 0).topLeft(), QSize(PlanIcons::kSize, PlanIcons::kSize)));
         planIcons[i]->setPixmap(pendingBitmap);
-        planLabels[i] =
-            Text(this, Units(45, kPlanLabelY[i], 150, 8), QStringLiteral("Operational Checks on Instrument"));
+        planLabels[i] = PlanCaption(this, Units(45, kPlanLabelY[i], 150, 8));
+        planLabels[i]->setText(QStringLiteral("Operational Checks on Instrument"));
     }
 
     mainList = new MainList(*this, this);
     mainList->setGeometry(Units(221, 17, 300, 239));
     statusLine1 = new NewColorStatic(this);
-    statusLine1->setGeometry(Units(221, 262, 300, 8));
+    PlaceLine(statusLine1, Units(221, 262, 300, 8));
     statusLine2 = new NewColorStatic(this);
-    statusLine2->setGeometry(Units(221, 274, 300, 8));
+    PlaceLine(statusLine2, Units(221, 274, 300, 8));
 
     const QRect buttonRects[4] = {Units(221, 285, 92, 14), Units(325, 285, 92, 14), Units(429, 285, 92, 14),
                                   Units(429, 301, 92, 14)};
@@ -122,6 +143,8 @@ void DMain::BuildControls() {
     }
     actionButtons[0]->setDefault(true);
     overrideBanner = Text(this, Units(221, 302, 203, 8));
+    stepNote = Text(this, Units(221, 302, 300, 8));
+    connect(mainList, &QTreeWidget::itemSelectionChanged, this, &DMain::ShowRowNote);
     QPalette bannerPalette = overrideBanner->palette();
     bannerPalette.setColor(QPalette::WindowText, Qt::red);
     overrideBanner->setPalette(bannerPalette);
@@ -216,13 +239,17 @@ bool DMain::StartCurrentStep() {
     mainList->DeleteAllItems();
     mainList->DeleteAllColumns();
     for (const ProcStep::ListColumn* column : step->columns)
-        if (column)
+        if (column) {
             mainList->AddColumn(column->caption, column->format, column->width);
+            if (column->wraps)
+                mainList->SetWrappingColumn(mainList->columnCount() - 1);
+        }
     mainList->SetRedraw(true);
 
     UpdateActionButtons();
     statusLine1->clear();
     statusLine2->clear();
+    stepNote->clear();
 
     // From here until the step's Start returns, only the buttons the step keeps are live: a
     // "Next Step" taken while a step works on its own would finish the step after it.
@@ -354,6 +381,15 @@ void DMain::UpdateActionButtons() {
     }
     overrideBanner->setText(OverrideActive() ? QStringLiteral("TOLERANCE OVERRIDDEN.  Revalue tool soon.")
                                              : QString());
+    // The note takes the banner's row up to Action 4, or to the list's edge while that is hidden.
+    const QRect row = Units(221, 302, actionButtons[3]->isHidden() ? 300 : 203, 8);
+    PlaceLine(stepNote, row);
+    stepNote->setHidden(!overrideBanner->text().isEmpty());
+}
+
+void DMain::ShowRowNote() {
+    const ProcStep* step = context.CurrentStep();
+    stepNote->setText(step && !stepFailed ? step->RowNote(mainList->GetSelectedRow()) : QString());
 }
 
 bool DMain::OverrideActive() const {

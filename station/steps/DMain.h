@@ -87,6 +87,9 @@ public:
     NewColorStatic* statusLine2 = nullptr;
     std::array<QPushButton*, 4> actionButtons{};
     QLabel* overrideBanner = nullptr;
+    // The current step's note on the selected list row (ProcStep::RowNote), in the banner's row
+    // while the banner is empty.
+    QLabel* stepNote = nullptr;
     QFrame* videoPane = nullptr;
     QLabel* positionReadout = nullptr;
     std::array<QLabel*, planSlots> planLabels{};
@@ -129,6 +132,7 @@ private:
     // Action 4 is left alone by EnableActionButtons, so a step's Start disables it on its own.
     void SetStartBusy(bool busy);
     void ForwardToVideoPane(QMouseEvent* event);
+    void ShowRowNote();
     void ReleaseInstrument();
     bool OverrideActive() const;
 

@@ -4,11 +4,29 @@
 #include "steps/DMain.h"
 #include "steps/ProcStep.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 MainList::MainList(DMain& window, QWidget* parent) : FancyList(parent), window(window) {
     SetGridLines(true);
     SetRowColorCallback([this](int row, QColor& text, QColor& background) {
         return CurrentStepRowColors(row, text, background);
     });
+}
+
+bool MainList::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return FancyList::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const ProcStep* step = window.Context().CurrentStep();
+    const QModelIndex index = indexAt(help->pos());
+    const QString note =
+        step && index.isValid() && !window.CurrentStepFailed() ? step->RowNote(index.row()) : QString();
+    if (note.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), note, viewport(), visualRect(index));
+    return true;
 }
 
 bool MainList::CurrentStepRowColors(int row, QColor& text, QColor& background) const {

@@ -12,7 +12,8 @@
 #include <QDateTime>
 
 ProcCheckList::ProcCheckList(ActionWrapper& context) : ProcStep(context) {
-    AddColumn(QStringLiteral("Instruction"), 0, 350);
+    // An instruction is a sentence of any length: it wraps rather than hide the Status column.
+    AddColumn(QStringLiteral("Instruction"), 0, 350, true);
     AddColumn(QStringLiteral("Status"), 0, 50);
 }
 

@@ -27,7 +27,7 @@ ProcResults::ProcResults(ActionWrapper& context) : ProcStep(context) {
 }
 
 ProcResults::~ProcResults() {
-    delete mapView.data();
+    delete panel.data();
 }
 
 const ScanPointList* ProcResults::ScanPoints(int index) const {
@@ -47,8 +47,9 @@ bool ProcResults::Activate() {
     DMain* window = Window();
     if (!window)
         return true;
-    auto* view = new ThicknessMapView;
-    window->ShowStepPanel(view);
+    panel = new ResultsPanel;
+    window->ShowStepPanel(panel);
+    auto* view = panel->Map();
     mapView = view;
     QObject::connect(view, &ThicknessMapView::ItemClicked, view,
                      [this](int item) { SelectRow(RowOfItem(item)); });
@@ -88,6 +89,8 @@ void ProcResults::WriteReport() {
     const JobPaths::DualWriteResult written = paths.WriteBothCopies(
         paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessReportName(reportDate),
         [this](const QString& path) { return writeThicknessFile(path); });
+    saved = SavedReport{QStringLiteral("%1 %2").arg(context.partNumber, context.serialNumber), written, {}};
+    ShowSaved();
     // A lost backup copy is as much worth knowing as a lost job copy, and the operator must not
     // leave believing the report is saved.
     QStringList failed;
@@ -124,6 +127,8 @@ bool ProcResults::exportPdf() {
     const JobPaths::DualWriteResult written = paths.WriteBothCopies(
         paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessPdfName(reportDate),
         [&](const QString& path) { return ThicknessPdf::Write(path, *this, identity); });
+    saved.pdf = written;
+    ShowSaved();
     QStringList failed;
     for (const JobPaths::CopyResult& copy : {written.backup, written.server}) {
         if (copy.ok) {
@@ -140,9 +145,15 @@ bool ProcResults::exportPdf() {
     return failed.isEmpty();
 }
 
+void ProcResults::ShowSaved() {
+    if (panel)
+        panel->ShowSaved(saved);
+}
+
 void ProcResults::OnAction(int action) {
     switch (action) {
     case 1:
+        context.lastFinishedReport = saved;
         ProcStep::OnAction(1);
         return;
     case 2:

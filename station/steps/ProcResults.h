@@ -4,10 +4,14 @@
 // sub-group (ThicknessAnalysis, shared with `queltctl thickness`), shows groups or points with the
 // out-of-tolerance rows coloured and the thickness map beside them, reports the counts in the
 // status lines and the log, and writes the thickness report into both record folders. "Export
-// PDF" writes the PDF report beside it; the step stays until the operator presses "Done".
+// PDF" writes the PDF report beside it; a label below the map names where both were saved. The
+// step stays until the operator presses "Done", which makes the report the context's last
+// finished one.
 
+#include "results/SavedReport.h"
 #include "results/ThicknessAnalysis.h"
 #include "steps/ProcStep.h"
+#include "steps/ResultsPanel.h"
 #include "steps/ThicknessMapView.h"
 
 #include <QPointer>
@@ -48,6 +52,9 @@ public:
     // The items that list row `row` stands for.
     std::vector<int> ItemsOfRow(int row) const;
     ThicknessMapView* MapView() const { return mapView; }
+    ResultsPanel* Panel() const { return panel; }
+    // Where this run's report and PDF were saved (empty before Start).
+    const SavedReport& Saved() const { return saved; }
 
 private:
     const ScanPointList* ScanPoints(int index) const;
@@ -55,5 +62,9 @@ private:
     void WriteReport();
     void HighlightSelection();
 
+    void ShowSaved();
+
+    QPointer<ResultsPanel> panel;
     QPointer<ThicknessMapView> mapView;
+    SavedReport saved;
 };

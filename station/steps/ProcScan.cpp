@@ -117,8 +117,10 @@ void ProcScan::autoMeasure() {
     context.AddLogEntries(lines);
     for (int i = 0; i < total; ++i) {
         ScanPoint& p = *points.GetAt(i);
-        if (!p.status)
+        if (!p.status) {
             p.outlier = true;
+            p.outlierReason = QStringLiteral("%1: not measured").arg(p.name);
+        }
         if (p.outlier) {
             p.status = false;
             p.remeasured = false;
@@ -344,6 +346,12 @@ void ProcScan::UpdateRow(int index) {
         item->setText(column, cells[column]);
 }
 
+QString ProcScan::RowNote(int row) const {
+    if (row < 0 || row >= points.GetSize() || !points.GetAt(row)->outlier)
+        return {};
+    return points.GetAt(row)->outlierReason;
+}
+
 bool ProcScan::GetAction1Caption(QString& caption) {
     caption = remeasureMode ? QStringLiteral("ReMeasure Point") : QStringLiteral("Auto Measure");
     return true;
@@ -380,6 +388,7 @@ void ProcScan::PrepareRepeatScan() {
         p.temperatureF = 0.0;
         p.status = false;
         p.outlier = false;
+        p.outlierReason.clear();
         p.remeasured = false;
     }
     measuredCount = 0;

@@ -41,6 +41,7 @@ public:
     bool GetAction1Caption(QString& caption) override; // "Auto Measure" or "ReMeasure Point"
     bool GetAction2Caption(QString& caption) override; // "Stop"
     bool KeepActionEnabled(int action) override;       // "Stop" stays usable while busy
+    QString RowNote(int row) const override;           // a flagged point: which check, why
 
     void autoMeasure();
     bool measurePass();

@@ -21,12 +21,17 @@ ProcStep::ProcStep(ActionWrapper& context) : context(context) {}
 
 ProcStep::~ProcStep() = default;
 
-void ProcStep::AddColumn(const QString& caption, int format, int width) {
+void ProcStep::AddColumn(const QString& caption, int format, int width, bool wraps) {
     auto* column = new ListColumn;
     column->caption = caption;
     column->format = format;
     column->width = width;
+    column->wraps = wraps;
     columns.Add(column);
+}
+
+QString ProcStep::RowNote(int) const {
+    return {};
 }
 
 bool ProcStep::LoadData(QStringList&) {

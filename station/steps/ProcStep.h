@@ -21,7 +21,8 @@ public:
     struct ListColumn {
         QString caption;
         int format = 0; // 0 left, 1 right, 2 centred
-        int width = 100;
+        int width = 100;    // the least width: the column grows to fit its texts
+        bool wraps = false; // long cells wrap onto taller rows instead of widening the column
     };
 
     explicit ProcStep(ActionWrapper& context);
@@ -35,7 +36,7 @@ public:
     bool reValueStep = false;
     ZELObArray<ListColumn> columns;
 
-    void AddColumn(const QString& caption, int format, int width);
+    void AddColumn(const QString& caption, int format, int width, bool wraps = false);
 
     // 1: read input files before the window opens; append a line per problem; false stops the launch.
     virtual bool LoadData(QStringList& errors);
@@ -57,6 +58,9 @@ public:
     virtual bool GetRowColor(int row, QColor& background);
     // 11: true keeps action 1 to 3 enabled while the window is busy.
     virtual bool KeepActionEnabled(int action);
+    // Why list row `row` stands out, for the operator: the window shows it while the row is
+    // selected and as the row's tooltip. Default: nothing.
+    virtual QString RowNote(int row) const;
 
 protected:
     // The running process window, or null when none is open.

@@ -27,6 +27,8 @@ set(QUELT_STEPS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DOverride.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DIncidenceAngle.h
     ${CMAKE_CURRENT_LIST_DIR}/DIncidenceAngle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ResultsPanel.h
+    ${CMAKE_CURRENT_LIST_DIR}/ResultsPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcScan.h
     ${CMAKE_CURRENT_LIST_DIR}/ProcScan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MeasurementRecord.h

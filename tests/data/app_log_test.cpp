@@ -105,3 +105,27 @@ TEST(AppLog, NoDataRootWritesNoFile) {
 }
 
 } // namespace
+
+TEST(AppLog, KeepsTheRowsItWroteForAViewerOpenedLater) {
+    QTemporaryDir dir;
+    // Room for ten rows: the eleventh lets the oldest go (a tenth of the room at a time).
+    AppLog log(dir.path(), 10);
+    log.AddLogEntries({"1", "2", "3"});
+    for (int i = 4; i <= 10; ++i)
+        log.AddLogEntry(QString::number(i));
+    const auto entries = [&log] {
+        QStringList texts;
+        for (const QString& row : log.KeptRows()) {
+            QStringList items;
+            StringHelper::GetCSVItems(row, items);
+            texts << items.value(2);
+        }
+        return texts;
+    };
+    EXPECT_EQ(entries(), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    EXPECT_EQ(log.KeptRows(), ReadLines(dir.path() + "/log.csv")) << "kept as written";
+    EXPECT_EQ(log.DroppedRows(), 0);
+    log.AddLogEntry("11");
+    EXPECT_EQ(entries(), (QStringList{"3", "4", "5", "6", "7", "8", "9", "10", "11"}));
+    EXPECT_EQ(log.DroppedRows(), 2);
+}

@@ -75,6 +75,42 @@ TEST_F(RadlinkTest, VideoPaneShowsFramesAndDrivesTheBeamByKeysAndClicks) {
     EXPECT_TRUE(WaitFor([&] { return ViewIn(pane) == nullptr; }));
 }
 
+TEST_F(RadlinkTest, AJogOrClickWhileTheHeadStillMovesIsDroppedAndSaidOverThePicture) {
+    QWidget pane;
+    pane.resize(320, 240);
+    pane.show();
+    ASSERT_EQ(radar.StartVideo(&pane), 1) << radar.LastError().toStdString();
+    RadarVideoView* view = ViewIn(pane);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return view->HasFrame(); }));
+    Vector start;
+    ASSERT_EQ(radar.GetPosition(start), 1);
+
+    // The operator presses an arrow key and clicks while a long turn of the head runs.
+    Sim().SetTimeScale(1.0);
+    QString afterKey, afterClick;
+    QTimer::singleShot(0, [&] {
+        QTest::keyClick(view, Qt::Key_Left);
+        afterKey = view->Notice();
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(view->width() * 3 / 4, view->height() / 2));
+        afterClick = view->Notice();
+    });
+    const Vector target(start.x, start.y + 60.0, start.z);
+    ASSERT_EQ(radar.SetPosition(target), 1) << radar.LastError().toStdString();
+    Sim().SetTimeScale(0.0);
+    EXPECT_EQ(afterKey, "Jog dropped: the instrument is still moving");
+    EXPECT_EQ(afterClick, "Click not taken: the instrument is still moving");
+    Vector end;
+    ASSERT_EQ(radar.GetPosition(end), 1);
+    EXPECT_NEAR(end.y, target.y, 1e-6) << "neither moved the beam";
+
+    // The next jog the instrument takes clears the notice.
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(view->Notice(), "");
+    EXPECT_EQ(radar.StopVideo(), 1);
+}
+
 TEST_F(RadlinkTest, ConnectWithDialogAsksThroughTheModalRunnerAndRemembersTheValues) {
     radar.Disconnect();
     ScriptedModalRunner runner;

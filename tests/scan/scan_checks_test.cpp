@@ -4,6 +4,7 @@
 #include "scan/ThicknessItem.h"
 #include "scan/ToolOutlierCheck.h"
 
+#include <QRegularExpression>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -48,9 +49,15 @@ TEST(ImlOutliers, SigmaZeroFlagsEveryMeasuredValueOffTheMean) {
     list.Add(Measured(FlatPoint("A13"), 0, 0.004));
     list.Add(FlatPoint("A14")); // unmeasured: no value, never flagged
     list.GetAt(3)->outlier = true;
+    list.GetAt(3)->outlierReason = "stale";
     list.GetAt(3)->error = 99.0;
     LogRecorder log;
     EXPECT_TRUE(list.checkImlOutliers(0.0, &log));
+    // Which check flagged the point, its value and the band, on screen and in the log.
+    EXPECT_EQ(list.GetAt(2)->outlierReason,
+              "A13: distance to nominal 0.0040 beyond the band 0.0020 to 0.0020");
+    EXPECT_TRUE(log.Has(list.GetAt(2)->outlierReason));
+    EXPECT_EQ(list.GetAt(3)->outlierReason, "");
     EXPECT_TRUE(list.GetAt(0)->outlier && list.GetAt(1)->outlier && list.GetAt(2)->outlier);
     EXPECT_FALSE(list.GetAt(3)->outlier) << "every flag is cleared first";
     EXPECT_EQ(log.entries.first(), "** IML measurement outlier check (based on distance to nominal) **");
@@ -201,6 +208,7 @@ TEST(ToolOutliers, PairsByNameAndFlagsTheToolPointOfTheDeviantThickness) {
         tool.Add(Measured(FlatPoint(iml.GetAt(i)->name), 0.0));
     tool.Add(Measured(FlatPoint("X99"), 0.0));
     tool.GetAt(0)->outlier = true; // G11, a stale flag
+    tool.GetAt(0)->outlierReason = "stale";
     iml.GetAt(4)->status = false;  // G04: no value, never flagged
     tool.GetAt(11 - 4)->measured.z = -1.0;
     tool.GetAt(11 - 7)->measured.z = -0.05; // G07 is 0.05 thicker than the rest
@@ -215,6 +223,18 @@ TEST(ToolOutliers, PairsByNameAndFlagsTheToolPointOfTheDeviantThickness) {
     EXPECT_TRUE(log.Has("Point: G02, extraThickness (rounded) = 0.002000"));
     EXPECT_FALSE(log.entries.join('\n').contains("Point: G04,"));
     EXPECT_TRUE(log.Has("OUTLIER Detected:  'G07':  Extra Thickness = 0.051000"));
+    // The reason names the thickness check's value and its band, the one the log line gives.
+    const QRegularExpressionMatch band =
+        QRegularExpression("Low Threshold = (\\S+), High Threshold = (\\S+)").match(log.entries.join('\n'));
+    ASSERT_TRUE(band.hasMatch());
+    const QString reason = tool.GetAt(11 - 7)->outlierReason;
+    const QRegularExpressionMatch shown =
+        QRegularExpression("^G07: extra thickness 0\\.0510 beyond the band (\\S+) to (\\S+)$").match(reason);
+    ASSERT_TRUE(shown.hasMatch()) << reason.toStdString();
+    EXPECT_NEAR(shown.captured(1).toDouble(), band.captured(1).toDouble(), 0.00005);
+    EXPECT_NEAR(shown.captured(2).toDouble(), band.captured(2).toDouble(), 0.00005);
+    EXPECT_TRUE(log.Has(reason));
+    EXPECT_EQ(tool.GetAt(0)->outlierReason, "") << "a stale reason goes with its flag";
 }
 
 } // namespace

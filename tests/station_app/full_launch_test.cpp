@@ -89,6 +89,12 @@ TEST_F(StationFixture, ALaunchWithoutAGuessIsSteeredByThePaneAndRunsToTheEnd) {
     ASSERT_TRUE(LaunchProcess(*context, entry, nullptr));
 
     EXPECT_EQ(result, int(QDialog::Accepted));
+    // The job entry names the finished job's report.
+    const JobPaths paths = context->Paths();
+    EXPECT_EQ(entry.lastReportText.toStdString(),
+              ("Last finished job: QD-100 SN-0001\nReport: " + paths.jobRecordFolder() +
+               "QUELT_QD-100_SN-0001_THICKNESS0_" + JobPaths::Today() + ".csv")
+                  .toStdString());
     EXPECT_EQ(firstChecklist, context->settings->checklistPreIml);
     EXPECT_EQ(prompts, QStringList({"Drive to TB1, use F8 to autofocus, then hit MEASURE.",
                                     "Drive to TB2, use F8 to autofocus, then hit MEASURE.",

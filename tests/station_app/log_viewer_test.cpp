@@ -69,6 +69,19 @@ bool ScrollDown(DLogFileView* viewer) {
     return bar->value() > 0;
 }
 
+// The viewer's last row is `entry` and in view.
+bool ShowsNewest(DLogFileView* viewer, const QString& entry) {
+    FancyList* list = viewer->List();
+    const int last = list->GetItemCount() - 1;
+    if (last < 0 || list->GetItemText(last, 2) != entry || !QTest::qWaitForWindowExposed(viewer))
+        return false;
+    // The first show scrolls once the window has its size.
+    return QTest::qWaitFor([&] {
+        const QRect row = list->visualItemRect(list->topLevelItem(last));
+        return row.top() >= 0 && row.bottom() <= list->viewport()->height();
+    });
+}
+
 // Closes the viewer with Escape; true when it is gone.
 bool CloseWithEscape(ActionWrapper& context) {
     DLogFileView* viewer = Viewer(context);
@@ -125,7 +138,11 @@ TEST(LogViewer, StaysUsableBesideTheJobAndProcessWindowsAndOutlivesTheProcess) {
             seen.closedDuringProcess = CloseWithEscape(context);
             Click(process->logViewButton);
             context.AddLogEntry("in the reopened viewer");
-            seen.reopenedFromProcess = Viewer(context) && Viewer(context)->List()->GetItemCount() == 1;
+            // The whole log since start-up, the newest last and in view.
+            seen.reopenedFromProcess =
+                Viewer(context) &&
+                Viewer(context)->List()->GetItemText(0, 2).contains("Application Started") &&
+                ShowsNewest(Viewer(context), "in the reopened viewer");
             seen.reopenedClickable = SelectLastRow(Viewer(context));
             DLogFileView* reopened = Viewer(context);
             Click(process->logViewButton);
@@ -152,4 +169,33 @@ TEST(LogViewer, StaysUsableBesideTheJobAndProcessWindowsAndOutlivesTheProcess) {
     EXPECT_TRUE(seen.logViewRaisesTheOpenOne);
     EXPECT_TRUE(seen.afterProcess);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(LogViewer, OpensInFrontOfTheJobEntryWindowAtStartUp) {
+    TimeScale::Set(0);
+    QTemporaryDir dir;
+    ScriptedModalRunner runner;
+    CHarlundQueltApp station(dir.path() + "/",
+                             "quelt-log-viewer-test-" + QString::number(QCoreApplication::applicationPid()));
+    bool jobEntryShown = false, viewerInFront = false;
+    std::function<void()> look = [&] {
+        CHarlundQueltDlg* window = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* entry = qobject_cast<CHarlundQueltDlg*>(widget); entry && entry->isVisible())
+                window = entry;
+        if (!window)
+            return QTimer::singleShot(10, look);
+        jobEntryShown = QTest::qWaitForWindowExposed(window);
+        viewerInFront = QTest::qWaitFor([&] {
+            return Viewer(station.Context()) && QApplication::activeWindow() == Viewer(station.Context());
+        });
+        window->exitButton->click();
+    };
+    QTimer::singleShot(0, look);
+    station.InitInstance();
+    EXPECT_TRUE(jobEntryShown);
+    EXPECT_TRUE(viewerInFront) << "the active window is "
+                               << (QApplication::activeWindow()
+                                       ? qPrintable(QApplication::activeWindow()->windowTitle())
+                                       : "none");
 }

@@ -168,7 +168,8 @@ TEST_F(StationApp, UnwritableMainLogLosesNoRecordLogEntry) {
     EXPECT_EQ(rows[2].value(2), "entry");
 }
 
-TEST_F(StationApp, OneLogViewerShowsLiveRowsAndAClosedOneIsNeverWritten) {
+TEST_F(StationApp, OneLogViewerShowsLiveRowsAndAReopenedOneTheWholeLog) {
+    context->AddLogEntry("before the viewer opened");
     context->OpenLogViewer();
     context->OpenLogViewer();
     auto* viewer = qobject_cast<DLogFileView*>(context->dialogTracker.Find(DLogFileView::kKind));
@@ -178,9 +179,10 @@ TEST_F(StationApp, OneLogViewerShowsLiveRowsAndAClosedOneIsNeverWritten) {
         viewers += qobject_cast<DLogFileView*>(w) && w->isVisible();
     EXPECT_EQ(viewers, 1);
     context->AddLogEntries({"a, b", "c"});
-    ASSERT_EQ(viewer->List()->GetItemCount(), 2);
-    EXPECT_EQ(viewer->List()->GetItemText(0, 2), "a, b");
-    EXPECT_EQ(viewer->List()->GetItemText(1, 0), "");
+    ASSERT_EQ(viewer->List()->GetItemCount(), 3);
+    EXPECT_EQ(viewer->List()->GetItemText(0, 2), "before the viewer opened");
+    EXPECT_EQ(viewer->List()->GetItemText(1, 2), "a, b");
+    EXPECT_EQ(viewer->List()->GetItemText(2, 0), "");
 
     viewer->close(); // deletes itself
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -189,7 +191,10 @@ TEST_F(StationApp, OneLogViewerShowsLiveRowsAndAClosedOneIsNeverWritten) {
     context->OpenLogViewer();
     auto* fresh = qobject_cast<DLogFileView*>(context->dialogTracker.Find(DLogFileView::kKind));
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(fresh->List()->GetItemCount(), 0);
+    QStringList entries;
+    for (int row = 0; row < fresh->List()->GetItemCount(); ++row)
+        entries << fresh->List()->GetItemText(row, 2);
+    EXPECT_EQ(entries, (QStringList{"before the viewer opened", "a, b", "c", "after close"}));
 }
 
 TEST_F(StationApp, ASecondInstanceEndsWithTheMessageAndLeavesTheLogTrue) {

@@ -6,11 +6,14 @@
 #include "zel/ZelRuntime.h"
 #include "zel/ZelWindows.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <cmath>
 
 void OperatorRobot::Open() {
@@ -109,6 +112,27 @@ QString OperatorRobot::StatusLine2() const {
 
 QString OperatorRobot::PositionReadout() const {
     return window.positionReadout->text();
+}
+
+QString OperatorRobot::NoteLine() const {
+    return window.stepNote->isVisible() ? window.stepNote->text() : QString();
+}
+
+QString OperatorRobot::RowToolTip(int row) const {
+    QTreeWidgetItem* item = window.mainList->topLevelItem(row);
+    if (!item)
+        return {};
+    // A tooltip hidden a moment ago lingers: it goes at once, so only this row's can show.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("qtooltip_label"))
+            top->hide();
+    QWidget* viewport = window.mainList->viewport();
+    const QPoint at = window.mainList->visualItemRect(item).center();
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &help);
+    const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return text;
 }
 
 QStringList OperatorRobot::PlanCaptions() const {

@@ -38,6 +38,10 @@ public:
     QString StatusLine1() const;
     QString StatusLine2() const;
     QString PositionReadout() const;
+    // The line below the buttons that says why the selected row stands out (empty: nothing), and
+    // the tooltip the pointer gets resting on `row`.
+    QString NoteLine() const;
+    QString RowToolTip(int row) const;
 
     // Captions of the plan rows on screen, and the icon of a row.
     QStringList PlanCaptions() const;

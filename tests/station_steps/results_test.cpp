@@ -11,9 +11,11 @@
 #include "steps/ThicknessMapView.h"
 #include "tools/QueltCtl.h"
 #include "zel/ZelCsvWriter.h"
+#include "zel/ZelWindows.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTest>
 #include <cmath>
@@ -37,7 +39,12 @@ protected:
         return (backup ? paths.backupRecordFolder() : paths.jobRecordFolder()) +
                paths.thicknessReportName(JobPaths::Today());
     }
-    ThicknessMapView* Map() const { return dynamic_cast<ThicknessMapView*>(window->StepPanel()); }
+    ResultsPanel* Panel() const { return dynamic_cast<ResultsPanel*>(window->StepPanel()); }
+    ThicknessMapView* Map() const { return Panel() ? Panel()->Map() : nullptr; }
+    // The label below the map that says where the report and the PDF were saved.
+    QStringList SavedLines() const {
+        return Panel() ? Panel()->SavedText()->text().split('\n') : QStringList{"no results panel"};
+    }
     void ClickOnMap(int item) {
         QTest::mouseClick(Map(), Qt::LeftButton, {}, Map()->ItemPosition(item).toPoint());
     }
@@ -163,6 +170,8 @@ TEST_F(ResultsStep, AReportCopyThatCannotBeWrittenIsShownAndLoggedAndTheOtherCop
         << runner.messages.join('|').toStdString();
     EXPECT_FALSE(robot->Closed()) << "the results stay on screen";
     EXPECT_EQ(robot->StatusLine1(), "0 GROUPS out of tolerance.  Max error = 0.000.  0 missing");
+    EXPECT_EQ(SavedLines().value(0),
+              "Report: " + QFileInfo(ReportPath()).fileName() + " (its backup copy could not be saved)");
 }
 
 TEST_F(ResultsStep, TheMapAndTheListSelectEachOther) {
@@ -172,7 +181,7 @@ TEST_F(ResultsStep, TheMapAndTheListSelectEachOther) {
     ThicknessMapView* map = Map();
     ASSERT_TRUE(map);
     EXPECT_FALSE(window->videoPane->isVisible());
-    EXPECT_EQ(map->geometry(), window->videoPane->geometry());
+    EXPECT_EQ(Panel()->geometry(), window->videoPane->geometry());
     ASSERT_TRUE(map->Map());
     EXPECT_EQ(map->Map()->CountsText(), "1 in tolerance, 1 thick, 1 thin, 1 unmeasured");
 
@@ -192,8 +201,17 @@ TEST_F(ResultsStep, ExportPdfWritesTheReportBesideTheCsvInBothRecordFolders) {
     AddPairs(iml->points, tool->points, {{"A11", 0.025}, {"A12", 0.0}});
     context->settings->settingsName = "Shop floor rev C";
     OpenWindow();
-    ASSERT_TRUE(robot->Press("Export PDF"));
     const JobPaths paths = context->Paths();
+    const QString csv = paths.thicknessReportName(JobPaths::Today());
+    // Where the files went, on screen: the report at once, the PDF once exported.
+    const QStringList before{"Report: " + csv, "PDF: not exported",
+                             "Job folder: " + QDir::cleanPath(paths.jobRecordFolder()),
+                             "Backup: " + QDir::cleanPath(paths.backupRecordFolder())};
+    EXPECT_EQ(SavedLines(), before);
+    ASSERT_TRUE(robot->Press("Export PDF"));
+    QStringList after = before;
+    after[1] = "PDF: " + paths.thicknessPdfName(JobPaths::Today());
+    EXPECT_EQ(SavedLines(), after);
     for (const QString& folder : {paths.backupRecordFolder(), paths.jobRecordFolder()}) {
         const QString pdf = folder + paths.thicknessPdfName(JobPaths::Today());
         EXPECT_TRUE(Bytes(pdf).startsWith("%PDF-")) << pdf.toStdString();
@@ -201,6 +219,10 @@ TEST_F(ResultsStep, ExportPdfWritesTheReportBesideTheCsvInBothRecordFolders) {
         EXPECT_TRUE(QFile::exists(folder + paths.thicknessReportName(JobPaths::Today())));
     }
     EXPECT_TRUE(runner.messages.isEmpty()) << runner.messages.join('|').toStdString();
+    ASSERT_TRUE(robot->Press("Done"));
+    EXPECT_EQ(context->lastFinishedReport.ReportPath(), ReportPath()) << "the job entry names it next";
+    EXPECT_EQ(context->lastFinishedReport.PdfPath(),
+              paths.jobRecordFolder() + paths.thicknessPdfName(JobPaths::Today()));
 }
 
 TEST_F(ResultsStep, TheExportedPdfSaysWhoseJobItIsBothStatusLinesAndEveryPointOutWithItsVerdict) {

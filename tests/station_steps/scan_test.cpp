@@ -201,6 +201,16 @@ TEST_F(ScanStep, AnOutlierAndAnUnmeasuredPointAreBothFlaggedAndOfferedInListOrde
     EXPECT_EQ(robot->SelectedRow(), biased) << "the first flagged point in list order";
     EXPECT_FALSE(scan->points.GetAt(biased)->status)
         << "a flagged point counts as unmeasured until re-measured";
+    // Which check flagged it, with its value: below the buttons, as the row's tooltip, in the log.
+    const QString reason = scan->points.GetAt(biased)->outlierReason;
+    EXPECT_TRUE(reason.startsWith("B12: distance to nominal " +
+                                  QString::number(scan->points.GetAt(biased)->error, 'f', 4) +
+                                  " beyond the band "))
+        << reason.toStdString();
+    EXPECT_EQ(robot->NoteLine(), reason);
+    EXPECT_EQ(robot->RowToolTip(biased), reason);
+    EXPECT_EQ(robot->RowToolTip(Row("A11")), "") << "a point not flagged has no note";
+    EXPECT_TRUE(Logged(reason));
 
     const double previous = scan->points.GetAt(biased)->error;
     ASSERT_TRUE(robot->Press("ReMeasure Point"));
@@ -210,6 +220,7 @@ TEST_F(ScanStep, AnOutlierAndAnUnmeasuredPointAreBothFlaggedAndOfferedInListOrde
     EXPECT_LT(std::fabs(scan->points.GetAt(biased)->error), 0.01);
     EXPECT_EQ(robot->ListRow(biased)[1], "OUTLIER") << "the row keeps its flag";
     EXPECT_EQ(robot->SelectedRow(), unmeasured);
+    EXPECT_EQ(robot->NoteLine(), "C21: not measured");
 
     ASSERT_TRUE(robot->Press("ReMeasure Point"));
     EXPECT_TRUE(robot->Closed()) << "each flagged point is offered once, measured or not";

@@ -2,10 +2,13 @@
 #include "ZelWindows.h"
 
 #include "ProgressCancel.h"
+
 #include <QApplication>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QToolTip>
 
 #include <QProgressDialog>
 #include <QSettings>
@@ -80,6 +83,36 @@ TEST(FancyList, RowColoursAreAskedForAtPaintTime) {
     EXPECT_EQ(pixelOfRow0(), QColor(Qt::red));
     wanted = Qt::green; // no refill: the next paint asks again
     EXPECT_EQ(pixelOfRow0(), QColor(Qt::green));
+}
+
+TEST(ElidingLabel, ATextTooLongForItsPlaceIsWholeInTheTooltipAndOneThatFitsHasNone) {
+    ElidingLabel label;
+    label.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    const QString path =
+        "/srv/quelt/Serial_Jobs/QD-100/SN-0001/QUELT/QUELT_QD-100_SN-0001_THICKNESS0_12-16-26.csv";
+    const struct {
+        const char* name;
+        QString text;
+        bool elided;
+    } cases[] = {
+        {"fits", "Report: A.csv", false},
+        {"one line too long", path, true},
+        {"a second line too long", "Report: A.csv\n" + path, true},
+    };
+    for (const auto& c : cases) {
+        label.setText(c.text);
+        label.resize(label.fontMetrics().horizontalAdvance("Report: A.csv") + 20, 80);
+        label.show();
+        EXPECT_EQ(label.Elided(), c.elided) << c.name;
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), label.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&label, &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.elided ? c.text : QString())
+            << c.name;
+        EXPECT_EQ(label.ToolTipText(), c.elided ? c.text : QString()) << c.name;
+        QToolTip::hideText();
+    }
+    EXPECT_LT(label.minimumSizeHint().width(), label.fontMetrics().horizontalAdvance(path))
+        << "a long text never widens its window";
 }
 
 TEST(ScriptedRunner, AnswersDialogsAndMessagesInOrder) {

@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QProgressDialog>
+#include <algorithm>
 
 namespace {
 bool progressModal = true;
+constexpr int kLeastWidth = 380;
 
 // The busy or progress window shown for a ZELProgress while it is in scope.
 class ProgressDialogPresenter : public ProgressPresenter {
@@ -16,13 +18,14 @@ public:
         dialog.setAutoClose(false);
         dialog.setAutoReset(false);
         dialog.setRange(0, 0); // busy until a total is known
-        dialog.setMinimumWidth(380);
+        dialog.setMinimumWidth(kLeastWidth);
         // Cancel stops the work at once, whether or not the work reports progress: every loop
         // shown under this window tests the stop flag after its current item.
         cancel = QObject::connect(&dialog, &QProgressDialog::canceled, [] { StopNow = true; });
     }
     void Show(const QString& title) override {
         dialog.setWindowTitle(title);
+        dialog.setMinimumWidth(std::max(kLeastWidth, WindowWidthForTitle(dialog)));
         if (dialog.labelText().isEmpty())
             dialog.setLabelText(title);
         dialog.show();
@@ -61,3 +64,10 @@ std::unique_ptr<ProgressPresenter> MakePresenter() {
 void InstallProgressWindows() { ZELProgress::SetPresenterFactory(&MakePresenter); }
 
 void SetProgressWindowsModal(bool modal) { progressModal = modal; }
+
+int WindowWidthForTitle(const QWidget& window) {
+    // Title bars differ between window managers: room for an icon and three buttons is the most
+    // any of them takes beside the title, in a font no larger than the application's.
+    constexpr int kTitleBarRoom = 150;
+    return QFontMetrics(QApplication::font()).horizontalAdvance(window.windowTitle()) + kTitleBarRoom;
+}
