@@ -56,6 +56,9 @@ protected:
     }
 };
 
+class RadarVideoView;
+class QWidget;
+
 class RadlinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,6 +73,9 @@ protected:
         ASSERT_EQ(radar.Connect("127.0.0.1", server->Port()), 1) << radar.LastError().toStdString();
     }
     void TearDown() override { radar.Disconnect(); }
+    // Shows `pane` with the instrument's video in it (320 x 240) and waits for the first frame;
+    // null when the video did not start.
+    RadarVideoView* ShowVideoIn(QWidget& pane);
 
     SimInstrument& Sim() { return server->Instrument(); }
     void Inject(const QJsonObject& fault) {

@@ -15,14 +15,20 @@ RadarVideoView* ViewIn(QWidget& pane) {
 }
 } // namespace
 
-TEST_F(RadlinkTest, VideoPaneShowsFramesAndDrivesTheBeamByKeysAndClicks) {
-    QWidget pane;
+RadarVideoView* RadlinkTest::ShowVideoIn(QWidget& pane) {
     pane.resize(320, 240);
     pane.show();
-    ASSERT_EQ(radar.StartVideo(&pane), 1) << radar.LastError().toStdString();
+    EXPECT_EQ(radar.StartVideo(&pane), 1) << radar.LastError().toStdString();
     RadarVideoView* view = ViewIn(pane);
+    if (!view || !WaitFor([&] { return view->HasFrame(); }))
+        return nullptr;
+    return view;
+}
+
+TEST_F(RadlinkTest, VideoPaneShowsFramesAndDrivesTheBeamByKeysAndClicks) {
+    QWidget pane;
+    RadarVideoView* view = ShowVideoIn(pane);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return view->HasFrame(); }));
     EXPECT_EQ(view->Frame().size(), QSize(64, 48));
     EXPECT_EQ(view->size(), pane.size());
 
@@ -77,12 +83,8 @@ TEST_F(RadlinkTest, VideoPaneShowsFramesAndDrivesTheBeamByKeysAndClicks) {
 
 TEST_F(RadlinkTest, AJogOrClickWhileTheHeadStillMovesIsDroppedAndSaidOverThePicture) {
     QWidget pane;
-    pane.resize(320, 240);
-    pane.show();
-    ASSERT_EQ(radar.StartVideo(&pane), 1) << radar.LastError().toStdString();
-    RadarVideoView* view = ViewIn(pane);
+    RadarVideoView* view = ShowVideoIn(pane);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return view->HasFrame(); }));
     Vector start;
     ASSERT_EQ(radar.GetPosition(start), 1);
 
