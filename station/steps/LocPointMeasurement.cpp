@@ -1,6 +1,7 @@
 #include "steps/LocPointMeasurement.h"
 
 #include "data/LocPoint.h"
+#include "radlink/Radar.h"
 #include "steps/MeasurementRecord.h"
 
 void SetFromMeasurement(LocPoint& point, const CRadarMeasurement& measurement) {
@@ -8,4 +9,11 @@ void SetFromMeasurement(LocPoint& point, const CRadarMeasurement& measurement) {
     point.measuredOnce = true;
     TakeMeasurementRecord(point, measurement);
     point.measured = CRadar::TYMeasToXYZInches(measurement.reading);
+}
+
+QString BallFailureReason(bool called, const CRadarMeasurement& measurement, const CRadar* radar) {
+    if (called)
+        return QString::asprintf("Quality of %.1f is below threshold", measurement.quality);
+    const QString why = radar ? radar->LastError() : QString();
+    return why.isEmpty() ? QStringLiteral("Command Failed.") : QStringLiteral("Command Failed.\n") + why;
 }

@@ -123,11 +123,7 @@ bool ProcDrift::measureBalls() {
         } else {
             ball.status = LocPoint::kFailed;
             RefreshList();
-            const QString why = called || !context.radar ? QString() : context.radar->LastError();
-            const QString reason =
-                called          ? QString::asprintf("Quality of %.1f is below threshold", measurement.quality)
-                : why.isEmpty() ? QStringLiteral("Command Failed.")
-                                : QStringLiteral("Command Failed.\n") + why;
+            const QString reason = BallFailureReason(called, measurement, context.radar.get());
             context.AddLogEntry(QStringLiteral("Auto Measuring point %1 failed - %2").arg(ball.name, reason));
         }
         ProcessWaitingMessages();

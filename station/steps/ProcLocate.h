@@ -74,7 +74,6 @@ public:
 private:
     double BallRadius() const;
     bool GoodMeasurement(bool called, const CRadarMeasurement& measurement) const;
-    QString FailureReason(bool called, const CRadarMeasurement& measurement) const;
     void NoteFailure(const LocPoint& ball, const QString& reason); // for the line under the prompt
     int SelectedRow() const;
     void AcceptLocate(const LocateVerdict& verdict);

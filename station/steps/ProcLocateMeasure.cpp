@@ -18,14 +18,6 @@ bool ProcLocate::GoodMeasurement(bool called, const CRadarMeasurement& measureme
     return called && measurement.quality >= context.settings->locateQualityThreshold;
 }
 
-QString ProcLocate::FailureReason(bool called, const CRadarMeasurement& measurement) const {
-    if (called)
-        return QString::asprintf("Quality of %.1f is below threshold", measurement.quality);
-    // The instrument's own reason (busy, no return, out of range, stopped) goes on a line of its own.
-    const QString why = context.radar ? context.radar->LastError() : QString();
-    return why.isEmpty() ? QStringLiteral("Command Failed.") : QStringLiteral("Command Failed.\n") + why;
-}
-
 void ProcLocate::NoteFailure(const LocPoint& ball, const QString& reason) {
     lastFailure = QStringLiteral("%1 failed: %2").arg(ball.name, QString(reason).replace('\n', ' '));
 }
@@ -72,7 +64,7 @@ void ProcLocate::MeasureHere(int row) {
     if (!GoodMeasurement(called, measurement)) {
         point->status = LocPoint::kFailed;
         RefreshList();
-        const QString reason = FailureReason(called, measurement);
+        const QString reason = BallFailureReason(called, measurement, context.radar.get());
         context.AddLogEntry(QStringLiteral("Measuring point %1 failed - %2").arg(point->name, reason));
         NoteFailure(*point, reason);
         EvaluateFit(true);
@@ -159,7 +151,7 @@ bool ProcLocate::AutoMeasure() {
         } else {
             point->status = LocPoint::kFailed;
             RefreshList();
-            const QString reason = FailureReason(called, measurement);
+            const QString reason = BallFailureReason(called, measurement, context.radar.get());
             context.AddLogEntry(
                 QStringLiteral("Auto Measuring point %1 failed - %2").arg(point->name, reason));
             NoteFailure(*point, reason);
