@@ -91,8 +91,12 @@ std::optional<Record> NewestWholeRecord(const JobPaths& paths, JobPhase phase, b
         if (!record || (newest && newest->finished >= record->finished))
             continue;
         const bool whole = std::all_of(record->rows.begin(), record->rows.end(), [&](const RecordRow& row) {
-            const std::optional<FileStamp> stamp =
-                StampOf(JobPaths::FileIn(FolderOf(paths, row.role), row.name));
+            const QString path = JobPaths::FileIn(FolderOf(paths, row.role), row.name);
+            // A size that differs settles it without reading the file (the job state is
+            // determined again while the operator types).
+            if (QFileInfo(path).size() != row.stamp.size)
+                return false;
+            const std::optional<FileStamp> stamp = StampOf(path);
             return stamp && stamp->size == row.stamp.size && stamp->sha256 == row.stamp.sha256;
         });
         if (whole)
