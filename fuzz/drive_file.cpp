@@ -1,6 +1,6 @@
 // The drive file: the scan points of a part template, and the sub-group check over them.
 #include "PointListRead.h"
-#include "data/ScanPointList.h"
+#include "points/ScanPointList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScanPointList points;

@@ -1,7 +1,7 @@
 // "nominals.dat", the analysis application's extracted T1/T2 points and tool-surface points.
 #include "FuzzSupport.h"
-#include "data/LocPointList.h"
-#include "data/ScanPointList.h"
+#include "points/LocPointList.h"
+#include "points/ScanPointList.h"
 #include "revalue/AnalysisFiles.h"
 #include "zel/ZelText.h"
 

@@ -1,6 +1,6 @@
 // The part number lookup: wildcard patterns from the file matched against typed part numbers.
 #include "FuzzSupport.h"
-#include "data/PartNumberLookup.h"
+#include "points/PartNumberLookup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PartNumberLookup lookup;

@@ -1,6 +1,6 @@
 // "radar connection.csv": the instrument's remembered address.
 #include "FuzzSupport.h"
-#include "steps/RadarConnectionFile.h"
+#include "job/RadarConnectionFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RadarConnectionFile::Read(FuzzInputFile(data, size));

@@ -1,6 +1,6 @@
 // "server path.csv": the server data root; a value that is not an absolute folder is refused.
 #include "FuzzSupport.h"
-#include "app/ServerPath.h"
+#include "job/ServerPath.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ServerPathResult result = ReadServerPath(FuzzInputFile(data, size));

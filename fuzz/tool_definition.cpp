@@ -1,6 +1,6 @@
 // The tool definition: the nominal tooling balls of a tool, and the tool size taken from them.
 #include "PointListRead.h"
-#include "data/LocPointList.h"
+#include "points/LocPointList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LocPointList balls;

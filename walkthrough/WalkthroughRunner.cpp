@@ -1,7 +1,7 @@
 #include "WalkthroughRunner.h"
 
-#include "steps/DMain.h"
-#include "steps/DSignoff.h"
+#include "process/DMain.h"
+#include "widgets/DSignoff.h"
 #include "zel/ZelRuntime.h"
 
 #include <QDir>

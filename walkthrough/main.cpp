@@ -2,7 +2,7 @@
 // instrument simulator, one printed line per step (see Walkthrough.h).
 #include "Walkthrough.h"
 
-#include "app/JobPaths.h"
+#include "job/JobPaths.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

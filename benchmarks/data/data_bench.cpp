@@ -10,9 +10,9 @@
 // save and load at most 0.15 s each, measurement file save at most 0.1 s; each adds at most 100 MB;
 // the cost per point stays flat from 10,000 to 100,000 points.
 #include "../common/MemoryProbe.h"
-#include "app/AppLog.h"
-#include "data/LocPointList.h"
-#include "data/ScanPointList.h"
+#include "log/AppLog.h"
+#include "points/LocPointList.h"
+#include "points/ScanPointList.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -4,7 +4,7 @@
 //
 // Target (Release build, 2 cores): under 0.2 s for 100,000 pairs.
 #include "../common/MemoryProbe.h"
-#include "data/ScanPointList.h"
+#include "points/ScanPointList.h"
 #include "results/ThicknessAnalysis.h"
 
 #include <QElapsedTimer>

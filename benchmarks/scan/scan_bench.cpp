@@ -4,9 +4,9 @@
 // 1,000 points per second, ratio under 1.1, so that a scan's cost per point stays flat).
 #include "SimDemo.h"
 #include "SimServer.h"
-#include "app/ActionWrapper.h"
-#include "steps/DMain.h"
-#include "steps/ProcScan.h"
+#include "process/ActionWrapper.h"
+#include "process/DMain.h"
+#include "process/ProcScan.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 #include "zel/ZelWindows.h"

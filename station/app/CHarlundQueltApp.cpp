@@ -1,8 +1,8 @@
-#include "app/CHarlundQueltApp.h"
+#include "CHarlundQueltApp.h"
 
-#include "app/ActionWrapper.h"
-#include "app/CHarlundQueltDlg.h"
-#include "settings/AdminMenu.h"
+#include "process/ActionWrapper.h"
+#include "CHarlundQueltDlg.h"
+#include "AdminMenu.h"
 #include "zel/ZelProcess.h"
 #include "zel/ZelRuntime.h"
 

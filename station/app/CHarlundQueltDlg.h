@@ -2,7 +2,7 @@
 // The job entry window: the program's main window. The operator types the job; the window shows
 // its template, type and resume state and launches either process.
 
-#include "app/JobEntry.h"
+#include "process/JobEntry.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,15 +1,15 @@
-#include "tools/QueltCtl.h"
+#include "QueltCtl.h"
 
-#include "data/DriveFileProblems.h"
-#include "data/LocPointList.h"
-#include "data/NumberText.h"
-#include "data/ScanPointList.h"
-#include "settings/AdminCtl.h"
+#include "points/DriveFileProblems.h"
+#include "points/LocPointList.h"
+#include "points/NumberText.h"
+#include "points/ScanPointList.h"
+#include "AdminCtl.h"
 #include "settings/ArchiveCryptic.h"
 #include "settings/BinaryArchive.h"
 #include "settings/QueltSettings.h"
 #include "settings/SettingsFile.h"
-#include "tools/ThicknessCtl.h"
+#include "ThicknessCtl.h"
 #include "zel/ZelText.h"
 
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "tools/ThicknessCtl.h"
+#include "ThicknessCtl.h"
 
-#include "data/NumberText.h"
-#include "data/ScanPointList.h"
+#include "points/NumberText.h"
+#include "points/ScanPointList.h"
 #include "results/ArchivedScans.h"
 #include "results/ThicknessAnalysis.h"
-#include "results/ThicknessPdf.h"
+#include "ThicknessPdf.h"
 #include "settings/QueltSettings.h"
-#include "tools/QueltCtl.h"
+#include "QueltCtl.h"
 #include "zel/ZelCsvWriter.h"
 
 #include <QFileInfo>

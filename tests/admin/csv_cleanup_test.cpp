@@ -1,8 +1,8 @@
 // "CSV File Cleanup Utility": file choices through the modal runner, the "[cleaned] " copies,
 // the counters and every message.
 #include "AdminFixture.h"
-#include "settings/CsvCleanup.h"
-#include "settings/DQueltAdmin.h"
+#include "admin/CsvCleanup.h"
+#include "admin/DQueltAdmin.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Administrator login and the administrator password: shipped password through its hash, exact
 // comparison, a changed password that outlives the program, and no password in any file.
 #include "AdminFixture.h"
-#include "settings/AdminLogin.h"
-#include "settings/AdminPassword.h"
+#include "admin/AdminLogin.h"
+#include "admin/AdminPassword.h"
 
 #include <QFile>
 

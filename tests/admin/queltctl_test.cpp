@@ -1,6 +1,6 @@
 // `queltctl admin set-password`: the new password twice on standard input, its hash in the
 // configuration folder of the data root, and nothing changed on any refusal.
-#include "settings/AdminPassword.h"
+#include "admin/AdminPassword.h"
 #include "zel/ZelText.h"
 
 #include <QDir>

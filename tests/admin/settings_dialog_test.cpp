@@ -1,8 +1,8 @@
 // "Edit Settings": the settings dialog on a working copy, its field bindings, Restore Defaults,
 // Checklists, rejected values, the Enter key, and the save with its report.
 #include "AdminFixture.h"
-#include "settings/DQueltAdmin.h"
-#include "settings/DQueltSettings.h"
+#include "admin/DQueltAdmin.h"
+#include "admin/DQueltSettings.h"
 #include "settings/SettingsFile.h"
 
 #include <QFile>

@@ -14,7 +14,7 @@
 
 #include "SimDemo.h"
 #include "SimErrorModel.h"
-#include "data/LocPointList.h"
+#include "points/LocPointList.h"
 
 #include <algorithm>
 #include <cmath>

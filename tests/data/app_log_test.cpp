@@ -1,6 +1,6 @@
 #include "TestFiles.h"
-#include "app/AppLog.h"
-#include "app/JobPaths.h"
+#include "log/AppLog.h"
+#include "job/JobPaths.h"
 #include "zel/ZelText.h"
 
 #include <QFileInfo>

@@ -4,10 +4,10 @@
 // as a difference. After a deliberate change of format, running the test with QUELT_UPDATE_GOLDEN
 // set rewrites them; the diff is then reviewed like code.
 #include "TestFiles.h"
-#include "app/AppLog.h"
-#include "data/LocPointList.h"
-#include "data/NumberText.h"
-#include "data/ScanPointList.h"
+#include "log/AppLog.h"
+#include "points/LocPointList.h"
+#include "points/NumberText.h"
+#include "points/ScanPointList.h"
 #include "zel/ZelGeometry.h"
 #include "zel/ZelNumbers.h"
 #include "zel/ZelText.h"

@@ -1,5 +1,5 @@
 #include "TestFiles.h"
-#include "app/JobPaths.h"
+#include "job/JobPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "TestFiles.h"
-#include "app/JobState.h"
-#include "data/LocPointList.h"
-#include "data/ScanPointList.h"
+#include "job/JobState.h"
+#include "points/LocPointList.h"
+#include "points/ScanPointList.h"
 #include "zel/ZelText.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "TestFiles.h"
-#include "app/AppLog.h"
-#include "data/LocPointList.h"
+#include "log/AppLog.h"
+#include "points/LocPointList.h"
 #include "zel/ZelText.h"
 
 #include <QTemporaryDir>

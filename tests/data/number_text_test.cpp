@@ -1,4 +1,4 @@
-#include "data/NumberText.h"
+#include "points/NumberText.h"
 
 #include <gtest/gtest.h>
 

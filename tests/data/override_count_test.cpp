@@ -1,5 +1,5 @@
 #include "TestFiles.h"
-#include "app/OverrideCount.h"
+#include "job/OverrideCount.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

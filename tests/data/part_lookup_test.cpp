@@ -1,5 +1,5 @@
 #include "TestFiles.h"
-#include "data/PartNumberLookup.h"
+#include "points/PartNumberLookup.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

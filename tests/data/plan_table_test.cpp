@@ -1,4 +1,4 @@
-#include "app/PlanTable.h"
+#include "job/PlanTable.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "TestFiles.h"
-#include "app/AppLog.h"
-#include "data/DriveFileProblems.h"
-#include "data/ScanPointList.h"
+#include "log/AppLog.h"
+#include "points/DriveFileProblems.h"
+#include "points/ScanPointList.h"
 #include "zel/ZelText.h"
 
 #include <QTemporaryDir>

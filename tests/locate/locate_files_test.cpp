@@ -1,7 +1,7 @@
 #include "LocateCases.h"
 
-#include "app/JobPaths.h"
-#include "steps/LocateFiles.h"
+#include "job/JobPaths.h"
+#include "locate/LocateFiles.h"
 #include "zel/ZelText.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "steps/LocateTolerances.h"
+#include "locate/LocateTolerances.h"
 
 #include "settings/QueltSettings.h"
 #include "zel/ZelGeometry.h"

@@ -1,6 +1,6 @@
 #include "LocateCases.h"
 
-#include "app/OverrideCount.h"
+#include "job/OverrideCount.h"
 #include "zel/ZelText.h"
 
 #include <QDir>

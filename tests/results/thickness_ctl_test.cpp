@@ -1,6 +1,6 @@
 #include "ResultsTestData.h"
 #include "results/ThicknessAnalysis.h"
-#include "tools/QueltCtl.h"
+#include "QueltCtl.h"
 #include "zel/ZelCsvWriter.h"
 #include "zel/ZelText.h"
 

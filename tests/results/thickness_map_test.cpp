@@ -1,5 +1,5 @@
 #include "ResultsTestData.h"
-#include "results/ThicknessMap.h"
+#include "ThicknessMap.h"
 
 #include <QImage>
 #include <QPainter>

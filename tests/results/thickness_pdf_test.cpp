@@ -1,6 +1,6 @@
 #include "ResultsTestData.h"
 #include "results/ThicknessAnalysis.h"
-#include "results/ThicknessPdf.h"
+#include "ThicknessPdf.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -5,9 +5,9 @@
 
 #include "StandinOnPath.h"
 #include "StepsFixture.h"
-#include "revalue/ToolReValue.h"
-#include "steps/ProcLocate.h"
-#include "steps/ProcScan.h"
+#include "process/ToolReValue.h"
+#include "process/ProcLocate.h"
+#include "process/ProcScan.h"
 #include "zel/ZelText.h"
 
 #include <QFile>

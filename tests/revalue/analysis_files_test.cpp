@@ -1,7 +1,7 @@
 // The files of the exchange with the analysis application as the station reads and writes them.
-#include "data/LocPointList.h"
-#include "data/LogSink.h"
-#include "data/ScanPointList.h"
+#include "points/LocPointList.h"
+#include "log/LogSink.h"
+#include "points/ScanPointList.h"
 #include "revalue/AnalysisFiles.h"
 #include "zel/ZelText.h"
 

@@ -3,7 +3,7 @@
 // and the local backups are kept whatever happens.
 #include "ReValueFixture.h"
 
-#include "steps/ProcToolReValResults.h"
+#include "process/ProcToolReValResults.h"
 #include "zel/ZelNumbers.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // step; every failure is a message and hands nothing on.
 #include "ReValueFixture.h"
 
-#include "steps/MainList.h"
-#include "steps/ProcToolReValResults.h"
+#include "process/MainList.h"
+#include "process/ProcToolReValResults.h"
 
 #include <QDir>
 #include <functional>

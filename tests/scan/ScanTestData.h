@@ -1,8 +1,8 @@
 #pragma once
 // Small builders for the scan tests: points, lists and a log that keeps its entries.
 
-#include "data/LogSink.h"
-#include "data/ScanPointList.h"
+#include "log/LogSink.h"
+#include "points/ScanPointList.h"
 
 #include <QStringList>
 

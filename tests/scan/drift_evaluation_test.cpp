@@ -1,4 +1,4 @@
-#include "data/LocPointList.h"
+#include "points/LocPointList.h"
 #include "scan/DriftEvaluation.h"
 #include "scan/DriftRelocation.h"
 #include "settings/QueltSettings.h"

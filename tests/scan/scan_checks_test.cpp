@@ -1,6 +1,6 @@
 #include "ScanTestData.h"
-#include "scan/OutlierBand.h"
-#include "scan/ScanPairing.h"
+#include "points/OutlierBand.h"
+#include "points/ScanPairing.h"
 #include "scan/ThicknessItem.h"
 #include "scan/ToolOutlierCheck.h"
 

@@ -1,4 +1,4 @@
-#include "app/AppLog.h"
+#include "log/AppLog.h"
 #include "settings/ArchiveCryptic.h"
 #include "settings/BinaryArchive.h"
 #include "settings/QueltSettings.h"

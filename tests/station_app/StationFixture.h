@@ -1,7 +1,7 @@
 #pragma once
 // A station context on its own temporary data root, with a scripted modal runner.
 
-#include "app/ActionWrapper.h"
+#include "process/ActionWrapper.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 #include "zel/ZelWindows.h"

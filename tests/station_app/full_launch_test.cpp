@@ -11,11 +11,11 @@
 #include "SimDemo.h"
 #include "SimServer.h"
 #include "StepsFixture.h"
-#include "app/JobEntry.h"
-#include "app/ProcessPlans.h"
+#include "process/JobEntry.h"
+#include "process/ProcessPlans.h"
 #include "settings/QueltSettings.h"
-#include "steps/ProcLocate.h"
-#include "steps/ProcResults.h"
+#include "process/ProcLocate.h"
+#include "process/ProcResults.h"
 #include "zel/ZelText.h"
 
 #include <QFile>

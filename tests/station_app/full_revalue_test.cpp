@@ -13,10 +13,10 @@
 #include "SimServer.h"
 #include "StandinOnPath.h"
 #include "StepsFixture.h"
-#include "app/JobEntry.h"
-#include "app/ProcessPlans.h"
-#include "revalue/ToolReValue.h"
-#include "steps/ProcLocate.h"
+#include "process/JobEntry.h"
+#include "process/ProcessPlans.h"
+#include "process/ToolReValue.h"
+#include "process/ProcLocate.h"
 
 #include <QDir>
 #include <QRegularExpression>

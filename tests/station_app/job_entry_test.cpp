@@ -1,9 +1,9 @@
 #include "StationFixture.h"
 
-#include "app/CHarlundQueltDlg.h"
-#include "app/JobEntry.h"
-#include "app/ToolCombo.h"
-#include "data/PartNumberLookup.h"
+#include "CHarlundQueltDlg.h"
+#include "process/JobEntry.h"
+#include "ToolCombo.h"
+#include "points/PartNumberLookup.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -7,11 +7,11 @@
 #include "SimDemo.h"
 #include "SimServer.h"
 #include "StepsFixture.h"
-#include "app/JobEntry.h"
-#include "app/ProcessPlans.h"
+#include "process/JobEntry.h"
+#include "process/ProcessPlans.h"
 #include "settings/QueltSettings.h"
-#include "steps/ProcLocate.h"
-#include "steps/ProcScan.h"
+#include "process/ProcLocate.h"
+#include "process/ProcScan.h"
 
 TEST_F(StationFixture, AJobStoppedAfterItsImlPhaseResumesAtItsToolPhase) {
     QString error;

@@ -1,8 +1,8 @@
 #include "StationFixture.h"
 
-#include "app/CHarlundQueltApp.h"
-#include "app/DLogFileView.h"
-#include "app/ServerPath.h"
+#include "CHarlundQueltApp.h"
+#include "widgets/DLogFileView.h"
+#include "job/ServerPath.h"
 #include "zel/ZelProcess.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "LocateFixture.h"
 
-#include "steps/QueltRadar.h"
+#include "process/QueltRadar.h"
 #include "zel/ZelText.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "StepsFixture.h"
 
-#include "steps/ProcLocate.h"
+#include "process/ProcLocate.h"
 
 #include <QColor>
 

@@ -1,8 +1,8 @@
 #include "OperatorRobot.h"
 
-#include "app/ActionWrapper.h"
-#include "steps/MainList.h"
-#include "steps/QueltRadar.h"
+#include "process/ActionWrapper.h"
+#include "process/MainList.h"
+#include "process/QueltRadar.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelWindows.h"
 

@@ -3,7 +3,7 @@
 // captions, the list and the status lines, selects rows and presses the buttons that are on
 // screen and enabled. Dialogs the process opens are answered by the scripted modal runner.
 
-#include "steps/DMain.h"
+#include "process/DMain.h"
 
 #include <QString>
 #include <QStringList>

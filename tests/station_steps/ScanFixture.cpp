@@ -3,10 +3,10 @@
 #include "radlink/Radar.h"
 #include "scan/ScanPlanning.h"
 #include "settings/QueltSettings.h"
-#include "steps/ProcDrift.h"
-#include "steps/ProcLocate.h"
-#include "steps/ProcResults.h"
-#include "steps/ProcScan.h"
+#include "process/ProcDrift.h"
+#include "process/ProcLocate.h"
+#include "process/ProcResults.h"
+#include "process/ProcScan.h"
 
 #include <QTimerEvent>
 

@@ -2,7 +2,7 @@
 
 #include "SimDemo.h"
 #include "SimServer.h"
-#include "steps/ProcStep.h"
+#include "process/ProcStep.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 

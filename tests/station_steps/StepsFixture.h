@@ -5,9 +5,9 @@
 
 #include "OperatorRobot.h"
 #include "RefusingPort.h"
-#include "app/ActionWrapper.h"
-#include "app/JobEntry.h"
-#include "steps/DMain.h"
+#include "process/ActionWrapper.h"
+#include "process/JobEntry.h"
+#include "process/DMain.h"
 #include "zel/ZelWindows.h"
 
 #include "SimServer.h"

@@ -2,9 +2,9 @@
 #include "ScanFixture.h"
 
 #include "settings/QueltSettings.h"
-#include "steps/ProcDrift.h"
-#include "steps/ProcLocate.h"
-#include "steps/ProcScan.h"
+#include "process/ProcDrift.h"
+#include "process/ProcLocate.h"
+#include "process/ProcScan.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "data/LocPoint.h"
+#include "points/LocPoint.h"
 #include "radlink/Radar.h"
-#include "steps/LocPointMeasurement.h"
+#include "process/LocPointMeasurement.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // that are out of place or missed, the missed-balls question, balls in one line.
 #include "LocateFixture.h"
 
-#include "steps/MainList.h"
+#include "process/MainList.h"
 #include "zel/ZelText.h"
 
 #include <QDate>

@@ -3,9 +3,9 @@
 #include "LocateFixture.h"
 #include "ProgressCancel.h"
 
-#include "revalue/ToolReValue.h"
+#include "process/ToolReValue.h"
 #include "settings/QueltSettings.h"
-#include "steps/MainList.h"
+#include "process/MainList.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 

@@ -1,11 +1,11 @@
 // The tolerance override of a rejected locate, and the tool-phase locate that follows the IML one.
 #include "LocateFixture.h"
 
-#include "app/JobEntry.h"
-#include "app/OverrideCount.h"
-#include "app/ProcessPlans.h"
+#include "process/JobEntry.h"
+#include "job/OverrideCount.h"
+#include "process/ProcessPlans.h"
 #include "settings/QueltSettings.h"
-#include "steps/DOverride.h"
+#include "widgets/DOverride.h"
 #include "zel/ZelText.h"
 
 #include <QDir>

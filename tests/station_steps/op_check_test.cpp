@@ -1,8 +1,8 @@
 #include "StepsFixture.h"
 
 #include "settings/QueltSettings.h"
-#include "steps/ProcCheckList.h"
-#include "steps/ProcOpCheck.h"
+#include "process/ProcCheckList.h"
+#include "process/ProcOpCheck.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "StepsFixture.h"
 
-#include "steps/QueltRadar.h"
+#include "process/QueltRadar.h"
 #include "zel/ZelRuntime.h"
 
 #include <QDeadlineTimer>

@@ -2,11 +2,11 @@
 // IML data, the operational checks run and jump to "Pre-Tool Measurement Checklist".
 #include "ScanFixture.h"
 
-#include "app/JobEntry.h"
-#include "app/ProcessPlans.h"
+#include "process/JobEntry.h"
+#include "process/ProcessPlans.h"
 #include "radlink/Radar.h"
-#include "steps/ProcLocate.h"
-#include "steps/ProcScan.h"
+#include "process/ProcLocate.h"
+#include "process/ProcScan.h"
 #include "zel/ZelRuntime.h"
 
 #include <QDir>

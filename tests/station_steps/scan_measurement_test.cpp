@@ -1,8 +1,8 @@
-#include "data/ScanPoint.h"
+#include "points/ScanPoint.h"
 #include "radlink/Radar.h"
 #include "scan/ScanPlanning.h"
 #include "settings/QueltSettings.h"
-#include "steps/ScanMeasurement.h"
+#include "process/ScanMeasurement.h"
 
 #include <gtest/gtest.h>
 

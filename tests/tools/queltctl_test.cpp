@@ -1,7 +1,7 @@
 #include "settings/ArchiveCryptic.h"
 #include "settings/QueltSettings.h"
 #include "settings/SettingsFile.h"
-#include "tools/QueltCtl.h"
+#include "QueltCtl.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,0 +1,53 @@
+#include "job/JobState.h"
+
+#include "zel/ZelText.h"
+
+#include <QFile>
+
+namespace {
+bool Readable(const QString& path) {
+    QFile file(path);
+    return !path.isEmpty() && file.open(QIODevice::ReadOnly);
+}
+
+JobPaths PathsOfType(const JobFields& job, bool postComp) {
+    JobFields fields = job;
+    fields.postComp = postComp;
+    return JobPaths(fields);
+}
+} // namespace
+
+JobState DetermineJobState(const JobFields& job) {
+    JobState state;
+    const JobPaths preComp = PathsOfType(job, false);
+    const PhaseOnDisk preIml = InspectPhase(preComp, JobPhase::Iml);
+    const PhaseOnDisk preTool = InspectPhase(preComp, JobPhase::Tool);
+    state.postComp = preIml.complete && preTool.complete;
+    if (state.postComp &&
+        GetFilesInDirectory(preComp.jobRecordFolder() + preComp.thicknessReportName(JobPaths::kAnyDate))
+            .isEmpty()) {
+        state.preCompReportMissing = true;
+        state.preCompImlObservations = preIml.files.observationFile;
+        state.preCompToolObservations = preTool.files.observationFile;
+    }
+
+    const JobPaths paths = PathsOfType(job, state.postComp);
+    const PhaseOnDisk iml = state.postComp ? InspectPhase(paths, JobPhase::Iml) : preIml;
+    const PhaseOnDisk tool = state.postComp ? InspectPhase(paths, JobPhase::Tool) : preTool;
+    // A run again of a finished job type: its newer IML phase waits for its own tool phase.
+    const bool toolOlder = iml.finished.isValid() && tool.finished.isValid() && tool.finished < iml.finished;
+    state.imlCompleteToolPending = iml.complete && (!tool.complete || toolOlder);
+    if (state.imlCompleteToolPending) {
+        if (!tool.complete)
+            state.interruptedFiles = PhaseFiles(paths, JobPhase::Tool);
+        state.interruptedPhase = JobPhase::Tool;
+    } else if (!iml.complete) {
+        state.interruptedFiles = PhaseFiles(paths, JobPhase::Iml) + PhaseFiles(paths, JobPhase::Tool);
+        state.interruptedPhase = JobPhase::Iml;
+    }
+
+    QString postMeas;
+    state.canLaunch = Readable(paths.toolingBallDefinitionFile()) &&
+                      (Readable(paths.FindDriveFile()) || paths.FindPostMeasDriveFile(postMeas));
+    return state;
+}

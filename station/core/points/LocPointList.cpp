@@ -1,0 +1,195 @@
+#include "points/LocPointList.h"
+
+#include "log/LogSink.h"
+#include "points/NumberText.h"
+#include "points/PointCopies.h"
+#include "points/RowReader.h"
+#include "zel/ZelCsvWriter.h"
+#include "zel/ZelText.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kShortFields = 5;
+constexpr int kMeasuredFields = 19;
+
+const QStringList& Header() {
+    static const QStringList header = {QStringLiteral("// Name"),
+                                       QStringLiteral("Nominal X"),
+                                       QStringLiteral("Nominal Y"),
+                                       QStringLiteral("Nominal Z"),
+                                       QStringLiteral("Status (0 none, 1 measured, 2 failed)"),
+                                       QStringLiteral("Measured X (inst coord)"),
+                                       QStringLiteral("Measured Y (inst coord)"),
+                                       QStringLiteral("Measured Z (inst coord)"),
+                                       QStringLiteral("Ignore In Fit"),
+                                       QStringLiteral("Delta X (inst coord)"),
+                                       QStringLiteral("Delta Y (inst coord)"),
+                                       QStringLiteral("Delta Z (inst coord)"),
+                                       QStringLiteral("Horiz Meas (deg)"),
+                                       QStringLiteral("Vert Meas (deg)"),
+                                       QStringLiteral("Dist Meas (inches)"),
+                                       QStringLiteral("Inst Serial Number"),
+                                       QStringLiteral("Temperature (deg F)"),
+                                       QStringLiteral("Quality"),
+                                       QStringLiteral("Time")};
+    return header;
+}
+
+std::unique_ptr<LocPoint> NominalPoint(const CsvFieldSplitter& items) {
+    auto point = std::make_unique<LocPoint>();
+    if (!ReadToolDefinitionRow(items, point->name, point->nominal))
+        return nullptr;
+    return point;
+}
+
+// Format B: the header row fails the nominal; a measured row needs all its fields.
+std::unique_ptr<LocPoint> MeasurementPoint(const CsvFieldSplitter& items) {
+    if (items.Count() < kShortFields)
+        return nullptr;
+    Vector nominal;
+    if (!nominal.SetFromStrings(items.Fields(), 1) || !nominal.IsFinite())
+        return nullptr;
+    int status = 0;
+    if (!ReadLeadingInt(items[4], status))
+        status = 0;
+    auto point = std::make_unique<LocPoint>();
+    point->nominal = nominal;
+    point->status = status;
+    if (status == LocPoint::kMeasured) {
+        if (items.Count() < kMeasuredFields)
+            return nullptr;
+        if (!point->measured.SetFromStrings(items.Fields(), 5) ||
+            !point->delta.SetFromStrings(items.Fields(), 9) ||
+            !point->reading.SetFromStrings(items.Fields(), 12) || !point->measured.IsFinite() ||
+            !point->delta.IsFinite() || !point->reading.IsFinite())
+            return nullptr;
+        int ignore = 0;
+        point->ignoreInFit = ReadLeadingInt(items[8], ignore) && ignore == 1;
+    }
+    point->name = items[0].toString();
+    return point;
+}
+
+// Format B's row of one point.
+void WriteMeasurementRow(CsvWriter& row, const LocPoint& p) {
+    row.Text(p.name).Coordinates(p.nominal).Int(p.status);
+    if (p.status == LocPoint::kMeasured)
+        row.Coordinates(p.measured)
+            .Int(p.ignoreInFit ? 1 : 0)
+            .Coordinates(p.delta)
+            .Coordinates(p.reading)
+            .Text(p.serialNumber)
+            .Fixed(p.temperatureF)
+            .Fixed(p.quality)
+            .Time(p.time);
+}
+
+} // namespace
+
+bool ReadToolDefinitionRow(const CsvFieldSplitter& items, QString& name, Vector& nominal) {
+    if (items.Count() < 4)
+        return false;
+    Vector read;
+    if (!ReadLeadingDouble(items[1], read.x) || !ReadLeadingDouble(items[2], read.y) ||
+        !ReadLeadingDouble(items[3], read.z))
+        return false;
+    name = items[0].toString();
+    nominal = read;
+    return true;
+}
+
+void LocPointList::copyFrom(const LocPointList& other) { CopyPoints(other.points, points); }
+
+bool LocPointList::loadNominals(const QString& path, ReadCounts* counts) {
+    TextFileLineReader lines;
+    if (!OpenRows(path, lines))
+        return false;
+    points.DeleteAll();
+    AddParsedRows(lines, points, NominalPoint, counts);
+    return true;
+}
+
+QStringList LocPointList::measurementRows() const {
+    QStringList rows;
+    if (points.IsEmpty())
+        return rows;
+    rows.append(StringHelper::SetCSVItemsIntoRow(Header()));
+    for (const LocPoint* p : points) {
+        CsvWriter row;
+        WriteMeasurementRow(row, *p);
+        rows.append(row.ToString());
+    }
+    return rows;
+}
+
+bool LocPointList::save(const QString& path) const {
+    CsvWriter file;
+    if (!points.IsEmpty()) {
+        file.Reserve(qsizetype(points.GetSize() + 1) * 200); // a measured row's usual length
+        file.Texts(Header()).EndRow();
+    }
+    for (const LocPoint* p : points) {
+        WriteMeasurementRow(file, *p);
+        file.EndRow();
+    }
+    return file.SaveToFile(path);
+}
+
+bool LocPointList::load(const QString& path, ReadCounts* counts) {
+    points.DeleteAll();
+    TextFileLineReader lines;
+    if (!OpenRows(path, lines))
+        return false;
+    AddParsedRows(lines, points, MeasurementPoint, counts);
+    return true;
+}
+
+QStringList LocPointList::partFrameRows(const Transform& instrumentToPart) const {
+    QStringList rows;
+    for (const LocPoint* p : points) {
+        if (p->status != LocPoint::kMeasured)
+            continue;
+        CsvWriter row;
+        row.Text(p->name).Coordinates(instrumentToPart * p->measured);
+        rows.append(row.ToString());
+    }
+    return rows;
+}
+
+bool LocPointList::saveMeasuredInPartFrame(const QString& path, const Transform& instrumentToPart,
+                                           LogSink* log) const {
+    const QStringList rows = partFrameRows(instrumentToPart);
+    if (log) {
+        log->AddLogEntry(QStringLiteral("Writing points to: %1").arg(path));
+        log->AddLogEntries(rows);
+    }
+    return TextFileContainer(rows).SaveToFile(path);
+}
+
+double LocPointList::toolSize() const {
+    VectorArray nominals;
+    for (const LocPoint* p : points)
+        nominals.push_back(p->nominal);
+    int first = 0, second = 0;
+    if (!nominals.Find2FarthestPoints(first, second))
+        return 0.0;
+    return nominals[first].Distance(nominals[second]);
+}
+
+int LocPointList::measuredCount() const {
+    int count = 0;
+    for (const LocPoint* p : points)
+        if (p->status == LocPoint::kMeasured)
+            ++count;
+    return count;
+}
+
+int LocPointList::usedInFitCount() const {
+    int count = 0;
+    for (const LocPoint* p : points)
+        if (p->status == LocPoint::kMeasured && !p->ignoreInFit)
+            ++count;
+    return count;
+}

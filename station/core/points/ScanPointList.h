@@ -1,0 +1,81 @@
+#pragma once
+// The surface scan points of a part in drive-file row order, and their file forms:
+//  drive file (read): name, tool point X Y Z, IML point X Y Z, nominal thickness, the two limits
+//    of the tolerance band; cells beyond the tenth are ignored;
+//  scan observation file: a 20-cell header, then ScanPoint::toCsvRow per point;
+//  scan measurement file: name and measured X Y Z per point, an empty line for an unmeasured
+//    point, so that line i always belongs to point i;
+//  surface measurement file (for the analysis application): name and measured X Y Z per
+//    measured point only.
+// Index i of the IML scan's list and of the tool scan's list is the same drive-file row.
+
+#include "points/RowReader.h"
+#include "points/ScanPoint.h"
+#include "zel/ZelObArray.h"
+
+#include <QStringList>
+#include <vector>
+
+class LogSink;
+
+class ScanPointList {
+public:
+    // What a reader kept and skipped, for tools that check files.
+    using ReadCounts = RowCounts;
+
+    ScanPointList() = default;
+    virtual ~ScanPointList() = default;
+    ScanPointList(const ScanPointList&) = delete;
+    ScanPointList& operator=(const ScanPointList&) = delete;
+
+    int GetSize() const { return points.GetSize(); }
+    ScanPoint* GetAt(int i) const { return points.GetAt(i); }
+    void Add(ScanPoint* point) { points.Add(point); }
+    void clear() { points.DeleteAll(); }
+    void RemoveAt(int i) { points.RemoveAt(i); }
+    // Replaces the points by copies (same class) of other's.
+    void copyFrom(const ScanPointList& other);
+
+    // False only when the file cannot be read (the list is then unchanged). Otherwise the list
+    // holds one point per valid row and the result is true even with none. A row is valid when
+    // it has at least 10 cells, is not the header (first cell "name"), its name is not empty and
+    // holds no control character, its cells 2 to 10 start with finite numbers, its tool and IML
+    // points differ (the normal needs a length), its nominal thickness is not negative and its
+    // lower limit is not above its upper one. A row of 8 or 9 cells lacks its tolerance band, so
+    // such a point could never be out of tolerance: it is skipped. `problems` gets every skipped
+    // row but blank lines and title rows (a first cell "name", or no number in cells 2 to 10).
+    bool loadDriveFile(const QString& path, ReadCounts* counts = nullptr,
+                       std::vector<RowProblem>* problems = nullptr);
+    // Names that more than one point carries (compared as names are everywhere: without case and
+    // surrounding blanks), each once, in list order.
+    QStringList duplicatedNames() const;
+    // Empties the list first, also when the file cannot be read (false). A line is read when it
+    // has at least 9 cells, its nominal, direction and thickness read as finite numbers, and, when
+    // its status cell reads 1, it has at least 20 cells and a readable measured point. Only name,
+    // nominal, direction, thickness, status and measured come back.
+    bool loadObservations(const QString& path, ReadCounts* counts = nullptr);
+
+    bool saveObservations(const QString& path) const; // whole file or nothing
+    bool saveMeasurements(const QString& path) const; // whole file or nothing
+    // Logs "Writing surface points to: <path>" and then every line as one entry, then writes.
+    bool saveSurfaceMeasurements(const QString& path, LogSink* log) const;
+
+    // Missing critical data: for every unmeasured point with a non-empty sub-group (its name
+    // without the last character) of which no point is measured, "No points measured for
+    // sub-group '<sub-group>'" is appended, once per such unmeasured point. Sub-groups compare
+    // without regard to letter case. True when a line was appended.
+    bool checkSubGroups(QStringList& messages) const;
+    // The IML scan's outlier check by each measured point's error (deviation from the nominal
+    // surface): clears every point's outlier flag, then flags the measured points whose error
+    // lies outside the band of OutlierBand at `sigmaLevel`. Logs the check's header, each value,
+    // the band and each outlier as entries of their own, each outlier also with its reason
+    // (`outlierReason`, which the check sets for each point it flags). True when a point was flagged.
+    bool checkImlOutliers(double sigmaLevel, LogSink* log);
+
+    QStringList observationRows() const; // header first unless the list is empty
+    QStringList measurementRows() const;
+    QStringList surfaceRows() const;
+
+private:
+    ZELObArray<ScanPoint> points;
+};

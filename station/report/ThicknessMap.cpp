@@ -1,0 +1,242 @@
+#include "ThicknessMap.h"
+
+#include <Eigen/Dense>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kLegendHeight = 64.0; // at the widget's width; a wider area scales it
+const QColor kThin(33, 102, 172);
+const QColor kNominal(247, 247, 247);
+const QColor kThick(178, 24, 43);
+const QColor kHighlight(0, 160, 60);
+
+QColor Mix(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+// The two main directions of the points: the plane that fits them best, seen from the side its
+// normal points to with a positive Z (the IML side of a part laid up on its tool), its first
+// direction pointing towards +X where it can.
+void FitPlaneAxes(const std::vector<Eigen::Vector3d>& points, Eigen::Vector3d& centre, Eigen::Vector3d& u,
+                  Eigen::Vector3d& v) {
+    centre.setZero();
+    for (const Eigen::Vector3d& p : points)
+        centre += p;
+    centre /= double(points.size());
+    Eigen::Matrix3d scatter = Eigen::Matrix3d::Zero();
+    for (const Eigen::Vector3d& p : points)
+        scatter += (p - centre) * (p - centre).transpose();
+    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver(scatter);
+    // Eigenvalues ascending: the smallest spread is the plane's normal.
+    Eigen::Vector3d normal = solver.eigenvectors().col(0);
+    u = solver.eigenvectors().col(2);
+    if (normal.z() < 0)
+        normal = -normal;
+    if (u.x() < 0 || (u.x() == 0 && u.y() < 0))
+        u = -u;
+    v = normal.cross(u);
+}
+
+} // namespace
+
+ThicknessMap::ThicknessMap(const ThicknessAnalysis& analysis) : analysis(analysis) {
+    const int count = analysis.items.GetSize();
+    plane.reserve(size_t(count));
+    if (count == 0)
+        return;
+    std::vector<Eigen::Vector3d> points;
+    points.reserve(size_t(count));
+    double largest = 0.0;
+    for (const ThicknessItem* item : analysis.items) {
+        points.emplace_back(item->nominal.x, item->nominal.y, item->nominal.z);
+        if (item->BothValid())
+            largest = std::max(largest, std::fabs(item->excessRounded));
+    }
+    if (largest > 0)
+        fallbackLimit = largest;
+    Eigen::Vector3d centre, u, v;
+    FitPlaneAxes(points, centre, u, v);
+    for (const Eigen::Vector3d& p : points)
+        plane.emplace_back((p - centre).dot(u), (p - centre).dot(v));
+    double x0 = plane[0].x(), x1 = x0, y0 = plane[0].y(), y1 = y0;
+    for (const QPointF& p : plane) {
+        x0 = std::min(x0, p.x()), x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y()), y1 = std::max(y1, p.y());
+    }
+    bounds = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+QColor ThicknessMap::ScaleColor(double position) {
+    const double t = std::clamp(position, -1.0, 1.0);
+    return t < 0 ? Mix(kNominal, kThin, -t) : Mix(kNominal, kThick, t);
+}
+
+double ThicknessMap::ScalePosition(double excess, const Tolerance& tolerance, double fallbackLimit) {
+    if (excess == 0)
+        return 0.0;
+    double limit = excess > 0 ? tolerance.GetUpper() : -tolerance.GetLower();
+    const bool active = excess > 0 ? tolerance.IsUpperActive() : tolerance.IsLowerActive();
+    if (!active || !(limit > 0))
+        limit = fallbackLimit;
+    if (!(limit > 0))
+        return excess > 0 ? 1.0 : -1.0;
+    return std::clamp(excess / limit, -1.0, 1.0);
+}
+
+QColor ThicknessMap::PointColor(const ThicknessItem& item) const {
+    if (!item.BothValid())
+        return QColor();
+    return ScaleColor(ScalePosition(item.excessRounded, item.tolerance, fallbackLimit));
+}
+
+ThicknessMap::Counts ThicknessMap::CountPoints() const {
+    Counts counts;
+    for (const ThicknessItem* item : analysis.items) {
+        if (!item->BothValid())
+            ++counts.unmeasured;
+        else if (!item->outOfTolerance)
+            ++counts.inTolerance;
+        else if (item->excessRounded > 0)
+            ++counts.thick;
+        else
+            ++counts.thin;
+    }
+    return counts;
+}
+
+QString ThicknessMap::CountsText() const {
+    const Counts c = CountPoints();
+    return QStringLiteral("%1 in tolerance, %2 thick, %3 thin, %4 unmeasured")
+        .arg(c.inTolerance)
+        .arg(c.thick)
+        .arg(c.thin)
+        .arg(c.unmeasured);
+}
+
+QRectF ThicknessMap::LegendArea(const QRectF& area) const {
+    const double height = std::min(kLegendHeight * std::max(1.0, area.width() / 340.0), area.height() / 3);
+    return QRectF(area.left(), area.bottom() - height, area.width(), height);
+}
+
+QRectF ThicknessMap::MapArea(const QRectF& area) const {
+    const double margin = MarkRadius(area) + 6;
+    return QRectF(area.left() + margin, area.top() + margin, area.width() - 2 * margin,
+                  area.height() - LegendArea(area).height() - 2 * margin);
+}
+
+double ThicknessMap::MarkRadius(const QRectF& area) const {
+    return std::max(3.0, std::min(area.width(), area.height()) / 70.0);
+}
+
+QPointF ThicknessMap::ItemPosition(const QRectF& area, int item) const {
+    const QRectF map = MapArea(area);
+    const QPointF p = plane.at(size_t(item));
+    // One scale for both directions, so the part keeps its shape; the points centred in the map.
+    const double w = std::max(bounds.width(), 1e-9), h = std::max(bounds.height(), 1e-9);
+    const double scale = std::min(map.width() / w, map.height() / h);
+    const QPointF centre = bounds.center();
+    return QPointF(map.center().x() + (p.x() - centre.x()) * scale,
+                   map.center().y() - (p.y() - centre.y()) * scale); // plane's second direction up
+}
+
+int ThicknessMap::ItemAt(const QRectF& area, const QPointF& pos) const {
+    const double reach = MarkRadius(area) + 4;
+    int best = -1;
+    double bestDistance = std::numeric_limits<double>::max();
+    for (int i = 0; i < int(plane.size()); ++i) {
+        const QPointF d = ItemPosition(area, i) - pos;
+        const double distance = std::hypot(d.x(), d.y());
+        if (distance <= reach && distance < bestDistance)
+            best = i, bestDistance = distance;
+    }
+    return best;
+}
+
+void ThicknessMap::Paint(QPainter& painter, const QRectF& area, const std::vector<int>& highlighted) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(area, Qt::white);
+    const double r = MarkRadius(area);
+    const double line = std::max(1.0, r / 4);
+    for (int i = 0; i < int(plane.size()); ++i) {
+        const ThicknessItem& item = *analysis.items.GetAt(i);
+        const QPointF at = ItemPosition(area, i);
+        const QColor fill = PointColor(item);
+        if (fill.isValid()) {
+            painter.setPen(QPen(Qt::gray, line / 2));
+            painter.setBrush(fill);
+        } else {
+            painter.setPen(QPen(Qt::darkGray, line));
+            painter.setBrush(Qt::NoBrush);
+        }
+        painter.drawEllipse(at, r, r);
+        if (item.outOfTolerance) {
+            painter.setPen(QPen(Qt::black, line));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(at, r + 2 * line, r + 2 * line);
+        }
+    }
+    painter.setPen(QPen(kHighlight, line * 1.5));
+    painter.setBrush(Qt::NoBrush);
+    for (int i : highlighted)
+        if (i >= 0 && i < int(plane.size())) {
+            const QPointF at = ItemPosition(area, i);
+            const double s = r + 4 * line;
+            painter.drawRect(QRectF(at.x() - s, at.y() - s, 2 * s, 2 * s));
+        }
+    PaintLegend(painter, LegendArea(area));
+    painter.restore();
+}
+
+QString ThicknessMap::LimitText(bool upper) const {
+    const ThicknessItem* first = analysis.items.IsEmpty() ? nullptr : analysis.items.GetAt(0);
+    for (const ThicknessItem* item : analysis.items) {
+        const Tolerance& t = item->tolerance;
+        const Tolerance& f = first->tolerance;
+        const bool same = upper ? (t.IsUpperActive() == f.IsUpperActive() && t.GetUpper() == f.GetUpper())
+                                : (t.IsLowerActive() == f.IsLowerActive() && t.GetLower() == f.GetLower());
+        if (!same)
+            return upper ? QStringLiteral("upper limit") : QStringLiteral("lower limit");
+    }
+    if (first && (upper ? first->tolerance.IsUpperActive() : first->tolerance.IsLowerActive()))
+        return QString::asprintf(
+            "%+.3f",
+            AdjustDoubleForRounding(upper ? first->tolerance.GetUpper() : first->tolerance.GetLower(), 3));
+    return QString::asprintf("%+.3f", AdjustDoubleForRounding(upper ? fallbackLimit : -fallbackLimit, 3));
+}
+
+void ThicknessMap::PaintLegend(QPainter& painter, const QRectF& legend) const {
+    // Four rows: the scale, its labels, the counts and the key of the marks.
+    QFont font = painter.font();
+    font.setPixelSize(std::max(7, int(legend.height() / 5.6)));
+    painter.setFont(font);
+    const double row = QFontMetricsF(font).height();
+    const double pad = row / 4;
+    const QRectF bar(legend.left() + pad, legend.top() + pad, legend.width() - 2 * pad, row * 0.8);
+
+    QLinearGradient gradient(bar.topLeft(), bar.topRight());
+    gradient.setColorAt(0.0, ScaleColor(-1));
+    gradient.setColorAt(0.5, ScaleColor(0));
+    gradient.setColorAt(1.0, ScaleColor(1));
+    painter.setPen(QPen(Qt::gray, 0));
+    painter.setBrush(gradient);
+    painter.drawRect(bar);
+
+    painter.setPen(Qt::black);
+    const QRectF labels(bar.left(), bar.bottom(), bar.width(), row);
+    painter.drawText(labels, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("thin ") + LimitText(false));
+    painter.drawText(labels, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("0"));
+    painter.drawText(labels, Qt::AlignRight | Qt::AlignVCenter, LimitText(true) + QStringLiteral(" thick"));
+    const QRectF counts = labels.translated(0, row);
+    painter.drawText(counts, Qt::AlignHCenter | Qt::AlignVCenter, CountsText());
+    painter.drawText(counts.translated(0, row), Qt::AlignHCenter | Qt::AlignVCenter,
+                     QStringLiteral("ringed: out of tolerance   hollow: unmeasured"));
+}

@@ -1,0 +1,267 @@
+#include "process/ProcDrift.h"
+
+#include "process/ActionWrapper.h"
+#include "job/PhaseRecord.h"
+#include "radlink/Radar.h"
+#include "scan/DriftEvaluation.h"
+#include "scan/DriftRelocation.h"
+#include "scan/ScanDataFiles.h"
+#include "settings/QueltSettings.h"
+#include "process/DMain.h"
+#include "process/LocPointMeasurement.h"
+#include "locate/LocateTolerances.h"
+#include "process/MainList.h"
+#include "process/ProcLocate.h"
+#include "process/ProcScan.h"
+#include "process/QueltRadar.h"
+#include "zel/ZelRuntime.h"
+#include "zel/ZelWindows.h"
+
+ProcDrift::ProcDrift(ActionWrapper& context) : ProcStep(context) {
+    AddColumn(QStringLiteral("Tooling Ball"), 0, 180);
+    AddColumn(QStringLiteral("Result"), 0, 140);
+    AddColumn(QStringLiteral("Drift"), 1, 80);
+}
+
+ProcLocate* ProcDrift::LocateStep() const {
+    return context.StepAs<ProcLocate>(locateIndex);
+}
+
+ProcScan* ProcDrift::ScanStep() const {
+    return context.StepAs<ProcScan>(locateIndex + 1);
+}
+
+JobPhase ProcDrift::Phase() const {
+    return reValueStep ? JobPhase::ReVal : (imlPhase ? JobPhase::Iml : JobPhase::Tool);
+}
+
+bool ProcDrift::Activate() {
+    if (relocated)
+        return true;
+    points.clear();
+    if (const ProcLocate* locate = LocateStep())
+        points.copyFrom(locate->points);
+    for (int i = points.GetSize() - 1; i >= 0; --i) {
+        LocPoint& ball = *points.GetAt(i);
+        if (ball.status != LocPoint::kMeasured || ball.ignoreInFit) {
+            points.RemoveAt(i);
+            continue;
+        }
+        ball.status = LocPoint::kNone;
+        ball.previousMeasured = ball.measured;
+    }
+    return true;
+}
+
+bool ProcDrift::Start() {
+    SelectRow(0);
+    ClearStatusLines();
+    secondPassDone = false;
+    evaluateDrift();
+    return true;
+}
+
+void ProcDrift::OnAction(int action) {
+    if (action != 1)
+        return;
+    ClearStatusLines();
+    evaluateDrift();
+}
+
+bool ProcDrift::GetAction1Caption(QString& caption) {
+    caption = QStringLiteral("Measure");
+    return true;
+}
+
+void ProcDrift::FillList(MainList& list) {
+    list.SetRedraw(false);
+    const int selected = list.GetSelectedRow();
+    list.DeleteAllItems();
+    for (int i = 0; i < points.GetSize(); ++i) {
+        const LocPoint& ball = *points.GetAt(i);
+        const bool measured = ball.status == LocPoint::kMeasured;
+        const int row = list.AddRow({ball.name, measured ? QStringLiteral("Measured") : QString(),
+                                     measured ? QString::asprintf("%.4f", ball.delta.Length()) : QString()});
+        list.topLevelItem(row)->setData(0, Qt::UserRole, i);
+    }
+    list.SelectRow(selected);
+    list.SetRedraw(true);
+}
+
+bool ProcDrift::measureBalls() {
+    const QueltSettings& settings = *context.settings;
+    bool measured = false;
+    for (int i = 0; i < points.GetSize(); ++i) {
+        LocPoint& ball = *points.GetAt(i);
+        if (ball.status == LocPoint::kMeasured)
+            continue;
+        SelectRow(i);
+        ProcessWaitingMessages();
+        if (StopNow)
+            return measured;
+        const Vector expected = CRadar::XYZInchesToTYMeas(ball.previousMeasured);
+        CRadarMeasurement measurement;
+        bool called = false;
+        {
+            ZELProgress busy(QStringLiteral("Measuring Tooling Ball..."));
+            if (StopNow) // cancelled as the window came up: no request goes out
+                return measured;
+            called = context.radar && context.radar->MeasureToolingBallThere(
+                                          expected, settings.locateToolingBallDiameter * 0.5, measurement);
+        }
+        if (StopNow)
+            return measured;
+        const bool goodQuality = !(measurement.quality < settings.driftQualityThreshold);
+        if (called && goodQuality) {
+            SetFromMeasurement(ball, measurement);
+            ball.delta = ball.previousMeasured - ball.measured;
+            context.AddLogEntry(QStringLiteral("Measuring point %1 - SUCCEEDED - quality of %2 - drift %3")
+                                    .arg(ball.name, QString::asprintf("%.1f", measurement.quality),
+                                         QString::asprintf("%f", ball.delta.Length())));
+            RefreshList();
+            measured = true;
+        } else {
+            ball.status = LocPoint::kFailed;
+            RefreshList();
+            const QString reason = BallFailureReason(called, measurement, context.radar.get());
+            context.AddLogEntry(QStringLiteral("Auto Measuring point %1 failed - %2").arg(ball.name, reason));
+        }
+        ProcessWaitingMessages();
+    }
+    return measured;
+}
+
+void ProcDrift::evaluateDrift() {
+    StopNow = false;
+    measureBalls();
+    if (StopNow)
+        return StoppedByOperator();
+    if (!secondPassDone)
+        measureBalls();
+    secondPassDone = true;
+    if (StopNow)
+        return StoppedByOperator();
+
+    const DriftEvaluation e = EvaluateDrift(points, *context.settings);
+    context.AddLogEntry(e.SummaryLine());
+    switch (e.verdict) {
+    case DriftEvaluation::Verdict::TooManyMissed:
+        if (DMain* window = Window()) {
+            window->statusLine1->setText(QStringLiteral("Clean missed tooling balls, then hit measure."));
+            window->statusLine1->SetBkColor(QColor(200, 200, 0));
+            window->statusLine2->clear();
+        }
+        context.AddLogEntry(
+            QStringLiteral("Too many missing tooling balls.  Prompting user to clean and retry"));
+        return;
+    case DriftEvaluation::Verdict::MaxExceeded:
+        context.AddLogEntry(QStringLiteral("Max Drift Tolerance EXCEEDED!"));
+        FailurePath();
+        return;
+    case DriftEvaluation::Verdict::WarningExceeded:
+        context.AddLogEntry(
+            QStringLiteral("%1 balls exceeded the warning tolerance.  Warning Limit Exceeded!")
+                .arg(e.aboveWarning));
+        FailurePath();
+        return;
+    case DriftEvaluation::Verdict::Passed:
+        PassPath();
+        return;
+    }
+}
+
+// A Cancel ends the pass after the current ball and nothing is judged; "Measure" measures the
+// balls still missing and judges them all.
+void ProcDrift::StoppedByOperator() {
+    context.AddLogEntry(QStringLiteral("Drift check stopped by the operator."));
+    RefreshList();
+}
+
+void ProcDrift::FailurePath() {
+    if (relocated) {
+        EndProcess(QStringLiteral("Second drift failure encountered after re-scanning.  Process Exited."));
+        return;
+    }
+    if (!relocate()) {
+        EndProcess(
+            QStringLiteral("FAILED to locate acceptably using the drift measurements.  Process Exited."));
+        return;
+    }
+    relocated = true;
+    // The repeated scan starts afresh: no point measured, none flagged, and "Auto Measure" again.
+    if (ProcScan* scan = ScanStep())
+        scan->PrepareRepeatScan();
+    context.currentStep = locateIndex;
+    if (DMain* window = Window())
+        window->NextStep();
+}
+
+bool ProcDrift::relocate() {
+    const LocateTolerances tolerances =
+        LocateTolerances::For(*context.settings, points.toolSize(), points.GetSize(), false);
+    const DriftRelocation relocation = RelocateFromDrift(points, tolerances.classRms, tolerances.classBall);
+    if (!relocation.solved)
+        return false;
+    context.AddLogEntries(relocation.lines);
+    if (!relocation.accepted)
+        return false;
+    context.instrumentToPart = relocation.instrumentToPart;
+    TakeRelocatedReference(points);
+    return true;
+}
+
+void ProcDrift::PassPath() {
+    context.AddLogEntry(QStringLiteral("Drift test PASSED!"));
+    const JobPaths paths = context.Paths();
+    const QString date = JobPaths::Today(); // one date for every file of the phase
+    // The job state reads the drift file to decide on a resume: a copy that is not written must not
+    // pass unnoticed.
+    const QStringList driftFailed = SaveDriftMeasurements(points, paths, Phase(), date, &context);
+    for (const QString& path : driftFailed)
+        context.ShowMessage(QStringLiteral("Drift Measurements could not be saved to %1").arg(path),
+                            QMessageBox::Ok, QMessageBox::Warning);
+    ProcScan* scan = ScanStep();
+    const bool scanSaved = scan && scan->saveScanData(date);
+    if (!scanSaved)
+        context.ShowMessage(
+            QStringLiteral("An error occurred during part of the scan data save process.\nCheck Log "
+                           "File for details. (err:675)\nContinuing with process."),
+            QMessageBox::Ok, QMessageBox::Warning);
+    else if (driftFailed.isEmpty())
+        RecordPhaseComplete(paths, date);
+    if (DMain* window = Window())
+        window->NextStep();
+}
+
+// Written last: only a phase whose every file reached both folders is one a resume can take up.
+void ProcDrift::RecordPhaseComplete(const JobPaths& paths, const QString& date) {
+    const ProcLocate* locate = LocateStep();
+    if (Phase() == JobPhase::ReVal || !locate || locate->savedBallFile.isEmpty())
+        return;
+    const bool iml = Phase() == JobPhase::Iml;
+    const PhaseFileNames names{locate->savedBallFile, paths.scanMeasurementName(iml, date),
+                               paths.scanObservationName(iml, date),
+                               paths.driftMeasurementName(Phase(), date)};
+    const QStringList failed =
+        WritePhaseRecord(paths, Phase(), names, QDateTime::currentDateTime(), &context);
+    if (!failed.isEmpty())
+        context.ShowMessage(QStringLiteral("The %1 phase's completion record could not be saved to:\n%2")
+                                .arg(JobPaths::PhaseText(Phase()), failed.join(QLatin1Char('\n'))),
+                            QMessageBox::Ok, QMessageBox::Warning);
+}
+
+void ProcDrift::EndProcess(const QString& text) {
+    context.AddLogEntry(text);
+    context.ShowMessage(text, QMessageBox::Ok, QMessageBox::Warning);
+    if (DMain* window = Window())
+        window->done(QDialog::Rejected);
+}
+
+void ProcDrift::ClearStatusLines() {
+    if (DMain* window = Window()) {
+        window->statusLine1->clear();
+        window->statusLine1->SetDefaultBkColor();
+        window->statusLine2->clear();
+        window->statusLine2->SetDefaultBkColor();
+    }
+}

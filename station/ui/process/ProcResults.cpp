@@ -1,0 +1,263 @@
+#include "process/ProcResults.h"
+
+#include "process/ActionWrapper.h"
+#include "ThicknessPdf.h"
+#include "settings/QueltSettings.h"
+#include "process/DMain.h"
+#include "process/MainList.h"
+#include "process/ProcScan.h"
+#include "widgets/ThicknessMapView.h"
+#include "zel/ZelWindows.h"
+
+namespace {
+const QColor kThick(255, 255, 108);
+const QColor kThin(157, 157, 255);
+const QColor kNoData(255, 0, 0);
+
+QString Three(double value) {
+    return QString::asprintf("%.3f", AdjustDoubleForRounding(value, 3));
+}
+} // namespace
+
+ProcResults::ProcResults(ActionWrapper& context) : ProcStep(context) {
+    AddColumn(QStringLiteral("Scan Point"), 0, 180);
+    AddColumn(QStringLiteral("Meas. Thickness"), 0, 80);
+    AddColumn(QStringLiteral("Nom. Thickness"), 1, 80);
+    AddColumn(QStringLiteral("Extra Thickness"), 1, 80);
+}
+
+ProcResults::~ProcResults() {
+    delete panel.data();
+}
+
+const ScanPointList* ProcResults::ScanPoints(int index) const {
+    const ProcScan* scan = context.StepAs<ProcScan>(index);
+    return scan ? &scan->points : nullptr;
+}
+
+void ProcResults::computeThickness() {
+    const ScanPointList none;
+    const ScanPointList* iml = ScanPoints(imlScanIndex);
+    const ScanPointList* tool = ScanPoints(toolScanIndex);
+    ThicknessAnalysis::computeThickness(iml ? *iml : none, tool ? *tool : none,
+                                        context.settings->filmThickness);
+}
+
+bool ProcResults::Activate() {
+    DMain* window = Window();
+    if (!window)
+        return true;
+    panel = new ResultsPanel;
+    window->ShowStepPanel(panel);
+    auto* view = panel->Map();
+    mapView = view;
+    QObject::connect(view, &ThicknessMapView::ItemClicked, view,
+                     [this](int item) { SelectRow(RowOfItem(item)); });
+    QObject::connect(window->mainList, &QTreeWidget::itemSelectionChanged, view,
+                     [this] { HighlightSelection(); });
+    return true;
+}
+
+bool ProcResults::Start() {
+    computeThickness();
+    if (mapView)
+        mapView->SetAnalysis(this);
+    RefreshList();
+    ShowStatusLines();
+    context.AddLogEntries(unpairedLines);
+    context.AddLogEntries({QStringLiteral("Thickness Analysis Completed."), StatusLine1(), StatusLine2()});
+    WriteReport();
+    return true;
+}
+
+void ProcResults::ShowStatusLines() {
+    DMain* window = Window();
+    if (!window)
+        return;
+    window->statusLine1->setText(StatusLine1());
+    if (groupsOut > 0)
+        window->statusLine1->SetBkColor(QColor(255, 0, 0));
+    else
+        window->statusLine1->SetDefaultBkColor();
+    window->statusLine2->setText(StatusLine2());
+    window->statusLine2->SetDefaultBkColor();
+}
+
+void ProcResults::WriteReport() {
+    reportDate = JobPaths::Today();
+    const JobPaths paths = context.Paths();
+    const JobPaths::DualWriteResult written = paths.WriteBothCopies(
+        paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessReportName(reportDate),
+        [this](const QString& path) { return writeThicknessFile(path); });
+    saved = SavedReport{QStringLiteral("%1 %2").arg(context.partNumber, context.serialNumber), written, {}};
+    ShowSaved();
+    // A lost backup copy is as much worth knowing as a lost job copy, and the operator must not
+    // leave believing the report is saved.
+    QStringList failed;
+    if (!written.backup.ok) {
+        context.AddLogEntry(
+            QStringLiteral("Error - could not save thickness to: %1").arg(written.backup.path));
+        failed << written.backup.path;
+    }
+    if (written.server.ok) {
+        context.AddLogEntry(QStringLiteral("Thickness Data saved to: %1").arg(written.server.path));
+    } else {
+        context.AddLogEntry(
+            QStringLiteral("Error - could not save thickness to: %1").arg(written.server.path));
+        failed << written.server.path;
+    }
+    if (!failed.isEmpty())
+        context.ShowMessage(
+            QStringLiteral("The thickness report could not be saved to:\n%1").arg(failed.join('\n')),
+            QMessageBox::Ok, QMessageBox::Warning);
+}
+
+bool ProcResults::exportPdf() {
+    if (reportDate.isEmpty())
+        reportDate = JobPaths::Today();
+    const ThicknessReportIdentity identity{context.partNumber,
+                                           context.serialNumber,
+                                           context.toolNumber,
+                                           context.postComp ? QStringLiteral("Post-Comp")
+                                                            : QStringLiteral("Pre-Comp"),
+                                           reportDate,
+                                           context.userName,
+                                           context.settings->settingsName};
+    const JobPaths paths = context.Paths();
+    const JobPaths::DualWriteResult written = paths.WriteBothCopies(
+        paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessPdfName(reportDate),
+        [&](const QString& path) { return ThicknessPdf::Write(path, *this, identity); });
+    saved.pdf = written;
+    ShowSaved();
+    QStringList failed;
+    for (const JobPaths::CopyResult& copy : {written.backup, written.server}) {
+        if (copy.ok) {
+            context.AddLogEntry(QStringLiteral("Thickness PDF saved to: %1").arg(copy.path));
+        } else {
+            context.AddLogEntry(QStringLiteral("Error - could not save thickness PDF to: %1").arg(copy.path));
+            failed << copy.path;
+        }
+    }
+    if (!failed.isEmpty())
+        context.ShowMessage(
+            QStringLiteral("The thickness PDF could not be saved to:\n%1").arg(failed.join('\n')),
+            QMessageBox::Ok, QMessageBox::Warning);
+    return failed.isEmpty();
+}
+
+void ProcResults::ShowSaved() {
+    if (panel)
+        panel->ShowSaved(saved);
+}
+
+void ProcResults::OnAction(int action) {
+    switch (action) {
+    case 1:
+        context.lastFinishedReport = saved;
+        ProcStep::OnAction(1);
+        return;
+    case 2:
+        exportPdf();
+        return;
+    case 3:
+        showGroups = !showGroups;
+        RefreshList();
+        HighlightSelection();
+        return;
+    default:
+        return;
+    }
+}
+
+bool ProcResults::GetAction1Caption(QString& caption) {
+    caption = QStringLiteral("Done");
+    return true;
+}
+
+bool ProcResults::GetAction2Caption(QString& caption) {
+    caption = QStringLiteral("Export PDF");
+    return true;
+}
+
+bool ProcResults::GetAction3Caption(QString& caption) {
+    caption = QStringLiteral("Toggle Groups/Points");
+    return true;
+}
+
+void ProcResults::FillList(MainList& list) {
+    list.SetRedraw(false);
+    const int selected = list.GetSelectedRow();
+    list.DeleteAllItems();
+    groupRowStart = pointRowStart = 0;
+    const auto add = [&list](const QStringList& cells) {
+        const int row = list.AddRow(cells);
+        list.topLevelItem(row)->setData(0, Qt::UserRole, row);
+    };
+    if (showGroups) {
+        list.AddRow({QStringLiteral("*** Groups ***")});
+        groupRowStart = 1;
+        for (const ThicknessGroupItem* g : groups)
+            add({g->name, Three(g->thicknesses.Average()), Three(g->nominalThickness),
+                 Three(g->excessThickness)});
+    } else {
+        list.AddRow({QStringLiteral("*** Points ***")});
+        pointRowStart = 1;
+        for (const ThicknessItem* item : items) {
+            const QString thickness = item->BothValid() ? Three(item->measuredThickness)
+                                      : !item->imlValid ? QStringLiteral("No IML")
+                                                        : QStringLiteral("No Tool");
+            add({item->name, thickness, Three(item->nominalThickness),
+                 item->BothValid() ? Three(item->excessRounded) : QString()});
+        }
+    }
+    list.SelectRow(selected < list.GetItemCount() ? selected : -1);
+    list.SetRedraw(true);
+}
+
+bool ProcResults::GetRowColor(int row, QColor& background) {
+    if (showGroups) {
+        const int g = row - groupRowStart;
+        if (row < groupRowStart || g >= groups.GetSize())
+            return false;
+        const ThicknessGroupItem& group = *groups.GetAt(g);
+        if (group.outOfTolerance)
+            background = group.excessThickness > 0 ? kThick : kThin;
+        else if (!group.HasData())
+            background = kNoData;
+        else
+            return false;
+        return true;
+    }
+    const int i = row - pointRowStart;
+    if (row < pointRowStart || i >= items.GetSize() || !items.GetAt(i)->outOfTolerance)
+        return false;
+    background = items.GetAt(i)->excessRounded > 0 ? kThick : kThin;
+    return true;
+}
+
+int ProcResults::RowOfItem(int item) const {
+    if (item < 0 || item >= items.GetSize())
+        return -1;
+    return showGroups ? groupRowStart + groupOfItem[size_t(item)] : pointRowStart + item;
+}
+
+std::vector<int> ProcResults::ItemsOfRow(int row) const {
+    std::vector<int> found;
+    if (showGroups) {
+        const int g = row - groupRowStart;
+        if (row < groupRowStart || g >= groups.GetSize())
+            return found;
+        for (size_t i = 0; i < groupOfItem.size(); ++i)
+            if (groupOfItem[i] == g)
+                found.push_back(int(i));
+    } else if (row >= pointRowStart && row - pointRowStart < items.GetSize()) {
+        found.push_back(row - pointRowStart);
+    }
+    return found;
+}
+
+void ProcResults::HighlightSelection() {
+    DMain* window = Window();
+    if (mapView && window)
+        mapView->SetHighlighted(ItemsOfRow(window->mainList->GetSelectedRow()));
+}

@@ -1,0 +1,70 @@
+#pragma once
+// "Analyze Measurements to Compute Thickness": the last step of the thickness plan. It pairs the
+// IML scan's points with the tool scan's by name, computes the thickness of every pair and
+// sub-group (ThicknessAnalysis, shared with `queltctl thickness`), shows groups or points with the
+// out-of-tolerance rows coloured and the thickness map beside them, reports the counts in the
+// status lines and the log, and writes the thickness report into both record folders. "Export
+// PDF" writes the PDF report beside it; a label below the map names where both were saved. The
+// step stays until the operator presses "Done", which makes the report the context's last
+// finished one.
+
+#include "results/SavedReport.h"
+#include "results/ThicknessAnalysis.h"
+#include "process/ProcStep.h"
+#include "widgets/ResultsPanel.h"
+#include "widgets/ThicknessMapView.h"
+
+#include <QPointer>
+#include <vector>
+
+class ScanPointList;
+
+class ProcResults : public ProcStep, public ThicknessAnalysis {
+public:
+    explicit ProcResults(ActionWrapper& context);
+    ~ProcResults() override;
+
+    int imlScanIndex = -1;  // "Scan IML Surface" in the context's steps
+    int toolScanIndex = -1; // "Scan Tool Surface"
+    bool showGroups = true;
+    int groupRowStart = 0; // list row of the first group while groups are shown, else 0
+    int pointRowStart = 0; // list row of the first point while points are shown, else 0
+    QString reportDate;    // the date in the names of this run's report files
+
+    // The analysis of the two scan steps' points with the Film Thickness setting.
+    void computeThickness();
+    // Writes the PDF report into both record folders; false (logged and shown) when a copy failed.
+    bool exportPdf();
+
+    // Shows the thickness map beside the list.
+    bool Activate() override;
+    bool Start() override;
+    // 1 "Done" finishes the step; 2 "Export PDF"; 3 "Toggle Groups/Points".
+    void OnAction(int action) override;
+    void FillList(MainList& list) override;
+    bool GetAction1Caption(QString& caption) override;
+    bool GetAction2Caption(QString& caption) override;
+    bool GetAction3Caption(QString& caption) override;
+    bool GetRowColor(int row, QColor& background) override;
+
+    // The list row that shows item `item` (its group's row while groups are shown); -1 when none.
+    int RowOfItem(int item) const;
+    // The items that list row `row` stands for.
+    std::vector<int> ItemsOfRow(int row) const;
+    ThicknessMapView* MapView() const { return mapView; }
+    ResultsPanel* Panel() const { return panel; }
+    // Where this run's report and PDF were saved (empty before Start).
+    const SavedReport& Saved() const { return saved; }
+
+private:
+    const ScanPointList* ScanPoints(int index) const;
+    void ShowStatusLines();
+    void WriteReport();
+    void HighlightSelection();
+
+    void ShowSaved();
+
+    QPointer<ResultsPanel> panel;
+    QPointer<ThicknessMapView> mapView;
+    SavedReport saved;
+};

@@ -1,0 +1,47 @@
+// The context's instrument connection for a process window.
+
+#include "process/ActionWrapper.h"
+#include "process/DMain.h"
+#include "process/QueltRadar.h"
+#include "job/RadarConnectionFile.h"
+#include "zel/ZelRuntime.h"
+
+#include <QFile>
+
+bool ActionWrapper::ConnectRadar(QWidget* owner, DMain* window) {
+    statusWindow = window;
+    const QString path = dataRoot + radarConnectionFile;
+    const RadarConnectionFile file = RadarConnectionFile::Read(path);
+
+    ZELProgress progress(QStringLiteral("Establishing Connection to ORVAN RV9 Radar..."));
+    progress.SetMessage(QStringLiteral("Connecting..."));
+    if (file.stored) {
+        progress.SetMessage(QStringLiteral("Initializing..."));
+        radar->Initialize(owner, CRadar::kRV9);
+        if (!radar->Connect(file.address, file.port)) {
+            // A stale address would fail every time: the next attempt asks the operator instead.
+            QFile::remove(path);
+            return false;
+        }
+    } else if (!radar->ConnectWithDialog()) {
+        return false;
+    }
+    radar->SetFocusLimits(0.0, 600.0);
+    radar->SetRedLaserIntensity(100);
+
+    QString address;
+    int port = 0;
+    if (!radar->GetRadarConnectionInfo(address, port)) {
+        progress.Close();
+        ShowMessage(QStringLiteral("Unable to obtain the scanner's address and port."));
+        return true;
+    }
+    AddLogEntry(QStringLiteral("**** Connected to Scanner at IP: %1  Port: %2").arg(address).arg(port));
+    if (!RadarConnectionFile::Write(path, address, port, file.kept)) {
+        progress.Close();
+        ShowMessage(QStringLiteral("Unable to write the radar connection info to the connection file."));
+        return true;
+    }
+    progress.Close();
+    return true;
+}

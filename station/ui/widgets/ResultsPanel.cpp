@@ -1,0 +1,23 @@
+#include "widgets/ResultsPanel.h"
+
+#include "results/SavedReport.h"
+#include "widgets/ThicknessMapView.h"
+#include "zel/ZelWindows.h"
+
+#include <QVBoxLayout>
+
+ResultsPanel::ResultsPanel(QWidget* parent)
+    : QWidget(parent), map(new ThicknessMapView(this)), savedText(new ElidingLabel(this, Qt::ElideMiddle)) {
+    savedText->setObjectName(QStringLiteral("savedReport"));
+    savedText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    savedText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(map, 1);
+    layout->addWidget(savedText);
+}
+
+void ResultsPanel::ShowSaved(const SavedReport& saved) {
+    savedText->setText(saved.Lines().join(u'\n'));
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The thickness map beside the results step's list: ThicknessMap painted into the widget, a click
+// on a point reports the point's item, and the items of the list's selection are highlighted.
+
+#include "ThicknessMap.h"
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class ThicknessMapView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ThicknessMapView(QWidget* parent = nullptr);
+    ~ThicknessMapView() override;
+
+    // Draws `analysis` from now on (it must outlive the view or be replaced); null draws nothing.
+    void SetAnalysis(const ThicknessAnalysis* analysis);
+    void SetHighlighted(std::vector<int> items);
+    const std::vector<int>& Highlighted() const { return highlighted; }
+    const ThicknessMap* Map() const { return map.get(); }
+    // Where item `item` is drawn, in the view's coordinates.
+    QPointF ItemPosition(int item) const;
+
+signals:
+    void ItemClicked(int item);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    std::unique_ptr<ThicknessMap> map;
+    std::vector<int> highlighted;
+};
