@@ -1,6 +1,6 @@
 // "QUELT Administration" of the job entry window: login, an accepted settings edit saved under
 // the station's configuration folder, and the settings revision shown afterwards.
-#include "../station_app/StationFixture.h"
+#include "StationFixture.h"
 #include "CHarlundQueltDlg.h"
 #include "AdminMenu.h"
 #include "settings/QueltSettings.h"
