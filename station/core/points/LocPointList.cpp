@@ -2,8 +2,6 @@
 
 #include "log/LogSink.h"
 #include "points/NumberText.h"
-#include "points/PointCopies.h"
-#include "points/RowReader.h"
 #include "zel/ZelCsvWriter.h"
 #include "zel/ZelText.h"
 
@@ -100,50 +98,18 @@ bool ReadToolDefinitionRow(const CsvFieldSplitter& items, QString& name, Vector&
     return true;
 }
 
-void LocPointList::copyFrom(const LocPointList& other) { CopyPoints(other.points, points); }
-
 bool LocPointList::loadNominals(const QString& path, ReadCounts* counts) {
-    TextFileLineReader lines;
-    if (!OpenRows(path, lines))
-        return false;
-    points.DeleteAll();
-    AddParsedRows(lines, points, NominalPoint, counts);
-    return true;
+    return ReadRows(path, NominalPoint, counts, WhenUnreadable::KeepPoints);
 }
 
-QStringList LocPointList::measurementRows() const {
-    QStringList rows;
-    if (points.IsEmpty())
-        return rows;
-    rows.append(StringHelper::SetCSVItemsIntoRow(Header()));
-    for (const LocPoint* p : points) {
-        CsvWriter row;
-        WriteMeasurementRow(row, *p);
-        rows.append(row.ToString());
-    }
-    return rows;
-}
+QStringList LocPointList::measurementRows() const { return HeaderedRows(Header(), WriteMeasurementRow); }
 
 bool LocPointList::save(const QString& path) const {
-    CsvWriter file;
-    if (!points.IsEmpty()) {
-        file.Reserve(qsizetype(points.GetSize() + 1) * 200); // a measured row's usual length
-        file.Texts(Header()).EndRow();
-    }
-    for (const LocPoint* p : points) {
-        WriteMeasurementRow(file, *p);
-        file.EndRow();
-    }
-    return file.SaveToFile(path);
+    return HeaderedFile(Header(), 200 /* a measured row's usual length */, WriteMeasurementRow).SaveToFile(path);
 }
 
 bool LocPointList::load(const QString& path, ReadCounts* counts) {
-    points.DeleteAll();
-    TextFileLineReader lines;
-    if (!OpenRows(path, lines))
-        return false;
-    AddParsedRows(lines, points, MeasurementPoint, counts);
-    return true;
+    return ReadRows(path, MeasurementPoint, counts, WhenUnreadable::Empty);
 }
 
 QStringList LocPointList::partFrameRows(const Transform& instrumentToPart) const {

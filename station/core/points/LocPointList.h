@@ -7,8 +7,7 @@
 //  C  measured centres in the part frame: name, X, Y, Z per measured point, no header.
 
 #include "points/LocPoint.h"
-#include "points/RowReader.h"
-#include "zel/ZelObArray.h"
+#include "points/PointListFrame.h"
 
 #include <QStringList>
 
@@ -20,25 +19,10 @@ class Transform;
 // other row (titles, comments, blank lines); `name` and `nominal` are then unchanged.
 bool ReadToolDefinitionRow(const CsvFieldSplitter& items, QString& name, Vector& nominal);
 
-class LocPointList {
+class LocPointList : public PointListFrame<LocPoint> {
 public:
-    // What a reader kept and skipped, for tools that check files.
-    using ReadCounts = RowCounts;
-
-    LocPointList() = default;
-    virtual ~LocPointList() = default;
-    LocPointList(const LocPointList&) = delete;
-    LocPointList& operator=(const LocPointList&) = delete;
-
-    int GetSize() const { return points.GetSize(); }
-    LocPoint* GetAt(int i) const { return points.GetAt(i); }
-    void Add(LocPoint* point) { points.Add(point); }
-    // Deletes the point at `i`; the points after it move up one place.
-    void RemoveAt(int i) { points.RemoveAt(i); }
-    void clear() { points.DeleteAll(); }
-
     // Replaces the points by copies (same class, LocPoint::copyFrom) of other's.
-    void copyFrom(const LocPointList& other);
+    void copyFrom(const LocPointList& other) { CopyFrom(other); }
 
     // Format A. False when the file cannot be read (the list is then unchanged); otherwise the
     // list holds one point per line with at least four fields whose fields 2 to 4 start with a
@@ -64,7 +48,4 @@ public:
     // The rows of format B (header first unless the list is empty) and of format C.
     QStringList measurementRows() const;
     QStringList partFrameRows(const Transform& instrumentToPart) const;
-
-private:
-    ZELObArray<LocPoint> points;
 };

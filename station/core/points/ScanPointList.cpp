@@ -2,8 +2,6 @@
 
 #include "log/LogSink.h"
 #include "points/NumberText.h"
-#include "points/PointCopies.h"
-#include "points/RowReader.h"
 #include "points/OutlierBand.h"
 #include "zel/ZelText.h"
 
@@ -155,23 +153,9 @@ void WriteMeasurementRow(CsvWriter& row, const ScanPoint& p) {
         row.Text(p.name).Coordinates(p.measured);
 }
 
-// Every point's row, header first unless there is no point.
-CsvWriter ObservationFile(const ZELObArray<ScanPoint>& points) {
-    CsvWriter file;
-    if (points.IsEmpty())
-        return file;
-    file.Reserve(qsizetype(points.GetSize() + 1) * 200); // a measured row's usual length
-    file.Texts(ObservationHeader()).EndRow();
-    for (const ScanPoint* p : points) {
-        p->writeCsvRow(file);
-        file.EndRow();
-    }
-    return file;
-}
+void WriteObservationRow(CsvWriter& row, const ScanPoint& p) { p.writeCsvRow(row); }
 
 } // namespace
-
-void ScanPointList::copyFrom(const ScanPointList& other) { CopyPoints(other.points, points); }
 
 bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts,
                                   std::vector<RowProblem>* problems) {
@@ -217,26 +201,11 @@ QStringList ScanPointList::duplicatedNames() const {
 }
 
 bool ScanPointList::loadObservations(const QString& path, ReadCounts* counts) {
-    points.DeleteAll();
-    TextFileLineReader lines;
-    if (!OpenRows(path, lines))
-        return false;
-    AddParsedRows(lines, points, ObservationPoint, counts);
-    return true;
+    return ReadRows(path, ObservationPoint, counts, WhenUnreadable::Empty);
 }
 
 QStringList ScanPointList::observationRows() const {
-    QStringList rows;
-    if (points.IsEmpty())
-        return rows;
-    rows.reserve(points.GetSize() + 1);
-    rows.append(StringHelper::SetCSVItemsIntoRow(ObservationHeader()));
-    QString row;
-    for (const ScanPoint* p : points) {
-        p->toCsvRow(row);
-        rows.append(row);
-    }
-    return rows;
+    return HeaderedRows(ObservationHeader(), WriteObservationRow);
 }
 
 QStringList ScanPointList::measurementRows() const {
@@ -263,7 +232,8 @@ QStringList ScanPointList::surfaceRows() const {
 }
 
 bool ScanPointList::saveObservations(const QString& path) const {
-    return ObservationFile(points).SaveToFile(path);
+    return HeaderedFile(ObservationHeader(), 200 /* a measured row's usual length */, WriteObservationRow)
+        .SaveToFile(path);
 }
 bool ScanPointList::saveMeasurements(const QString& path) const {
     CsvWriter file;

@@ -9,32 +9,18 @@
 //    measured point only.
 // Index i of the IML scan's list and of the tool scan's list is the same drive-file row.
 
-#include "points/RowReader.h"
+#include "points/PointListFrame.h"
 #include "points/ScanPoint.h"
-#include "zel/ZelObArray.h"
 
 #include <QStringList>
 #include <vector>
 
 class LogSink;
 
-class ScanPointList {
+class ScanPointList : public PointListFrame<ScanPoint> {
 public:
-    // What a reader kept and skipped, for tools that check files.
-    using ReadCounts = RowCounts;
-
-    ScanPointList() = default;
-    virtual ~ScanPointList() = default;
-    ScanPointList(const ScanPointList&) = delete;
-    ScanPointList& operator=(const ScanPointList&) = delete;
-
-    int GetSize() const { return points.GetSize(); }
-    ScanPoint* GetAt(int i) const { return points.GetAt(i); }
-    void Add(ScanPoint* point) { points.Add(point); }
-    void clear() { points.DeleteAll(); }
-    void RemoveAt(int i) { points.RemoveAt(i); }
     // Replaces the points by copies (same class) of other's.
-    void copyFrom(const ScanPointList& other);
+    void copyFrom(const ScanPointList& other) { CopyFrom(other); }
 
     // False only when the file cannot be read (the list is then unchanged). Otherwise the list
     // holds one point per valid row and the result is true even with none. A row is valid when
@@ -75,7 +61,4 @@ public:
     QStringList observationRows() const; // header first unless the list is empty
     QStringList measurementRows() const;
     QStringList surfaceRows() const;
-
-private:
-    ZELObArray<ScanPoint> points;
 };

@@ -1,4 +1,5 @@
 #include "widgets/DIncidenceAngle.h"
+#include "widgets/DialogButtons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,15 +21,10 @@ DIncidenceAngle::DIncidenceAngle(const QStringList& lines, int count, QWidget* p
         new QLabel(QStringLiteral("Process cannot proceed.  Adjust instrument position and repeat."), this);
     layout->addWidget(instructionText);
 
-    okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    layout->addLayout(buttons);
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogButtonRow buttons =
+        AcceptCancelRow(this, QStringLiteral("OK"), QStringLiteral("okButton"), [this] { accept(); });
+    okButton = buttons.accept;
+    cancelButton = buttons.cancel;
+    layout->addLayout(buttons.layout);
     setMinimumWidth(380);
 }

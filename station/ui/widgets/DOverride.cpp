@@ -1,4 +1,5 @@
 #include "widgets/DOverride.h"
+#include "widgets/DialogButtons.h"
 
 #include "widgets/LoggedMessage.h"
 #include "zel/ZelText.h"
@@ -41,17 +42,12 @@ DOverride::DOverride(LogSink* log, QWidget* parent) : QDialog(parent), log(log) 
     fields->addRow(QStringLiteral("Badge Number:"), badgeEdit);
     layout->addWidget(party);
 
-    overrideButton = new QPushButton(QStringLiteral("Override Tolerance and Procced"), this);
-    overrideButton->setAutoDefault(false);
-    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    cancelButton->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(overrideButton);
-    buttons->addWidget(cancelButton);
-    layout->addLayout(buttons);
-    connect(overrideButton, &QPushButton::clicked, this, &DOverride::OnOverride);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogButtonRow buttons =
+        AcceptCancelRow(this, QStringLiteral("Override Tolerance and Procced"), QStringLiteral("overrideButton"),
+                        [this] { OnOverride(); }, true);
+    overrideButton = buttons.accept;
+    cancelButton = buttons.cancel;
+    layout->addLayout(buttons.layout);
 }
 
 void DOverride::OnOverride() {

@@ -1,4 +1,5 @@
 #include "widgets/DSignoff.h"
+#include "widgets/DialogButtons.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,15 +26,10 @@ DSignoff::DSignoff(const QString& instruction, const QString& signOff, QWidget* 
     layout->addWidget(Group(QStringLiteral("Instruction"), instructionText, instruction, this));
     layout->addWidget(Group(QStringLiteral("Sign-Off"), signOffText, signOff, this));
 
-    signButton = new QPushButton(QStringLiteral("Sign Checklist"), this);
-    signButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(signButton);
-    buttons->addWidget(cancelButton);
-    layout->addLayout(buttons);
-    connect(signButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogButtonRow buttons = AcceptCancelRow(this, QStringLiteral("Sign Checklist"),
+                                                    QStringLiteral("signButton"), [this] { accept(); });
+    signButton = buttons.accept;
+    cancelButton = buttons.cancel;
+    layout->addLayout(buttons.layout);
     setMinimumWidth(420);
 }

@@ -1,0 +1,86 @@
+#pragma once
+// What the tooling ball list and the scan point list share: an owning list of points in file
+// order, read from a CSV file one row at a time and written as a header followed by one row per
+// point. Each list adds its own file forms on top.
+
+#include "points/PointCopies.h"
+#include "points/RowReader.h"
+#include "zel/ZelCsvWriter.h"
+#include "zel/ZelObArray.h"
+#include "zel/ZelText.h"
+
+#include <QStringList>
+
+template <class Point>
+class PointListFrame {
+public:
+    // What a reader kept and skipped, for tools that check files.
+    using ReadCounts = RowCounts;
+
+    PointListFrame() = default;
+    virtual ~PointListFrame() = default;
+    PointListFrame(const PointListFrame&) = delete;
+    PointListFrame& operator=(const PointListFrame&) = delete;
+
+    int GetSize() const { return points.GetSize(); }
+    Point* GetAt(int i) const { return points.GetAt(i); }
+    void Add(Point* point) { points.Add(point); }
+    // Deletes the point at `i`; the points after it move up one place.
+    void RemoveAt(int i) { points.RemoveAt(i); }
+    void clear() { points.DeleteAll(); }
+
+protected:
+    // Whether a file that cannot be read leaves the list as it was or empty.
+    enum class WhenUnreadable { KeepPoints, Empty };
+
+    // Replaces the list by the points `parse` (const CsvFieldSplitter& -> std::unique_ptr<Point>,
+    // null to skip) makes of the rows of `path`; false when the file cannot be read.
+    template <class Parse>
+    bool ReadRows(const QString& path, Parse parse, RowCounts* counts, WhenUnreadable unreadable) {
+        if (unreadable == WhenUnreadable::Empty)
+            points.DeleteAll();
+        TextFileLineReader lines;
+        if (!OpenRows(path, lines))
+            return false;
+        points.DeleteAll();
+        AddParsedRows(lines, points, parse, counts);
+        return true;
+    }
+
+    // The file's bytes: `header` first unless the list is empty, then each point's row as
+    // `writeRow` (CsvWriter&, const Point&) writes it; `rowLength` is a row's usual length.
+    template <class WriteRow>
+    CsvWriter HeaderedFile(const QStringList& header, qsizetype rowLength, WriteRow writeRow) const {
+        CsvWriter file;
+        if (points.IsEmpty())
+            return file;
+        file.Reserve(qsizetype(points.GetSize() + 1) * rowLength);
+        file.Texts(header).EndRow();
+        for (const Point* p : points) {
+            writeRow(file, *p);
+            file.EndRow();
+        }
+        return file;
+    }
+
+    // The same rows as texts, for the log and the checks.
+    template <class WriteRow>
+    QStringList HeaderedRows(const QStringList& header, WriteRow writeRow) const {
+        QStringList rows;
+        if (points.IsEmpty())
+            return rows;
+        rows.reserve(points.GetSize() + 1);
+        rows.append(StringHelper::SetCSVItemsIntoRow(header));
+        for (const Point* p : points) {
+            CsvWriter row;
+            writeRow(row, *p);
+            rows.append(row.ToString());
+        }
+        return rows;
+    }
+
+    // Replaces the points by copies (same class) of other's.
+    void CopyFrom(const PointListFrame& other) { CopyPoints(other.points, points); }
+
+    ZELObArray<Point> points;
+};
