@@ -59,11 +59,12 @@ ProcLocate* ScanFixture::AddLocatedBalls(bool imlPhase) {
     return locate;
 }
 
-ProcDrift* ScanFixture::AddDrift(bool imlPhase, int locateIndex) {
+ProcDrift* ScanFixture::AddDrift(bool imlPhase, int locateIndex, int scanIndex) {
     auto* drift = new ProcDrift(*context);
     drift->name = "Check Tooling Balls for Drift";
     drift->imlPhase = imlPhase;
     drift->locateIndex = locateIndex;
+    drift->scanIndex = scanIndex;
     context->steps.Add(drift);
     return drift;
 }

@@ -27,8 +27,8 @@ protected:
     // Appends a locate step that is done: every ball of the tool definition measured where the
     // instrument truly sees it, as an accepted locate leaves them.
     ProcLocate* AddLocatedBalls(bool imlPhase);
-    // Appends the drift check of the locate step at `locateIndex` (its scan follows that locate).
-    ProcDrift* AddDrift(bool imlPhase, int locateIndex);
+    // Appends the drift check of the locate step at `locateIndex` guarding the scan at `scanIndex`.
+    ProcDrift* AddDrift(bool imlPhase, int locateIndex, int scanIndex);
     // Appends the thickness analysis of the two scan steps.
     ProcResults* AddResults(int imlIndex, int toolIndex);
     // Moves the instrument on its stand by `inches` along X, at once.
