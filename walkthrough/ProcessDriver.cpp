@@ -428,7 +428,7 @@ bool ProcessDriver::Results(QString& reason) {
     }
     Screenshot(QStringLiteral("-exported"));
     QStringList thick, thin;
-    for (const ThicknessItem* item : results.items)
+    for (const ThicknessItem* item : results.analysis.items)
         if (item->outOfTolerance)
             (item->excessRounded > 0 ? thick : thin) << item->name;
     const auto names = [](const QStringList& list) {
@@ -437,7 +437,7 @@ bool ProcessDriver::Results(QString& reason) {
     say(QStringLiteral("%1: %2 points paired; out of tolerance thick %3, thin %4; the report and "
                        "(\"Export PDF\") its PDF written; \"Done\"")
             .arg(results.name)
-            .arg(results.items.GetSize())
+            .arg(results.analysis.items.GetSize())
             .arg(names(thick), names(thin)));
     if (!robot.Press(QStringLiteral("Done"))) {
         reason = QStringLiteral("\"Done\" could not be pressed: ") + Situation();

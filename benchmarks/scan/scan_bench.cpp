@@ -1,17 +1,19 @@
-// A whole surface scan through the real scan step against the in-process simulator at time scale
-// 0: planning, measuring, the list, the log entries and the four scan files, for 1,000 and for
-// 10,000 points. Prints points per second and the ratio of the per-point times (target: at least
+// A whole surface scan through the station's scan loop (ScanPass) and the driver against the
+// in-process simulator at time scale 0: planning, measuring, the log entries (into the job's logs,
+// as while a process runs) and the four scan files, for 1,000 and for 10,000 points. Prints points per second and the ratio of the per-point times (target: at least
 // 1,000 points per second, ratio under 1.1, so that a scan's cost per point stays flat).
+#include "RadarInstrument.h"
 #include "SimDemo.h"
 #include "SimServer.h"
-#include "process/ActionWrapper.h"
-#include "process/DMain.h"
-#include "process/ProcScan.h"
+#include "job/JobPaths.h"
+#include "log/AppLog.h"
+#include "measure/ScanPass.h"
+#include "points/ScanPointList.h"
+#include "settings/QueltSettings.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
-#include "zel/ZelWindows.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -62,51 +64,52 @@ void BM_Scan(benchmark::State& state) {
     for (auto _ : state) {
         QTemporaryDir dir;
         const QString root = dir.path() + "/";
-        ActionWrapper context(root);
-        context.Initialize();
-        context.partNumber = QStringLiteral("BENCH");
-        context.serialNumber = QStringLiteral("S1");
-        context.toolNumber = QStringLiteral("T1");
-        context.userName = QStringLiteral("bench");
-        context.instrumentToPart = scene.instrumentToTool;
-        const JobPaths paths = context.Paths();
-        EnsureDirectoryExists(paths.partTemplateFolder());
-        TextFileContainer({QStringLiteral("127.0.0.1,%1").arg(server.Port())})
-            .SaveToFile(paths.radarConnectionFile());
+        const JobPaths paths(JobFields{root, root, QStringLiteral("BENCH"), QStringLiteral("S1"), QStringLiteral("T1")});
+        AppLog log(root);
+        log.SetDestinationProvider([paths] {
+            return AppLog::Destination{.user = QStringLiteral("bench"),
+                                       .recordFolders = paths.recordFolders(),
+                                       .makeFolder = [paths](const QString& f) { return paths.MakeFolderForWriting(f); }};
+        });
+        // The fixed folders the station makes in a new data root at start-up: job folders are made
+        // only below them.
+        for (const QString& folder : {paths.serialJobsFolder(), paths.backupSerialJobsFolder(), paths.partTemplateFolder()})
+            EnsureDirectoryExists(folder);
         if (!WriteDriveFile(scene, count, paths.partTemplateFolder() + "BENCH_VGLR_R01.csv")) {
             state.SkipWithError("cannot write the drive file");
             return;
         }
-        context.steps.DeleteAll();
-        auto* scan = new ProcScan(context);
-        scan->name = QStringLiteral("Scan IML Surface");
-        scan->imlPhase = true;
-        context.steps.Add(scan);
-        QStringList errors;
-        if (!scan->LoadData(errors)) {
-            state.SkipWithError(errors.join(' ').toUtf8().constData());
+        ScanPointList points;
+        if (!points.loadDriveFile(paths.ScanDriveFile())) {
+            state.SkipWithError("cannot load the drive file");
             return;
         }
+        CRadar radar;
+        if (!radar.Connect(QStringLiteral("127.0.0.1"), server.Port())) {
+            state.SkipWithError(radar.LastError().toUtf8().constData());
+            return;
+        }
+        RadarInstrument instrument(&radar);
+        const QueltSettings settings;
+        ScanPass pass(points);
 
         QElapsedTimer timer;
         timer.start();
-        DMain window(context);
-        context.processWindow = &window;
-        context.processRunning = true;
-        window.show();
-        // The whole automatic scan runs in the window's start; afterwards the step has finished, or
-        // waits for the operator to re-measure what it flagged.
-        while (!window.StartTimerFired())
-            ProcessWaitingMessages();
-        const bool saved = scan->saveScanData();
+        // Both passes and the checks; afterwards the scan is finished, or waits for the operator to
+        // re-measure what it flagged.
+        pass.Run({.instrument = instrument,
+                  .settings = settings,
+                  .instrumentToPart = scene.instrumentToTool,
+                  .imlPhase = true,
+                  .log = &log});
+        const bool saved = pass.SaveFiles(paths, true, JobPaths::Today(), &log);
         const double seconds = timer.nsecsElapsed() / 1e9;
-        context.processRunning = false;
-        context.processWindow = nullptr;
+        radar.Disconnect();
 
         int measured = 0, flagged = 0;
-        for (int i = 0; i < scan->points.GetSize(); ++i) {
-            measured += scan->points.GetAt(i)->status ? 1 : 0;
-            flagged += scan->points.GetAt(i)->outlier ? 1 : 0;
+        for (int i = 0; i < points.GetSize(); ++i) {
+            measured += points.GetAt(i)->status ? 1 : 0;
+            flagged += points.GetAt(i)->outlier ? 1 : 0;
         }
         if (!saved || measured + flagged < count) {
             state.SkipWithError(QString("measured %1 and flagged %2 of %3, files %4")
@@ -129,13 +132,8 @@ BENCHMARK(BM_Scan)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     TimeScale::Set(0);
-    // Nobody answers message boxes here (the missing settings file's, for one): they get their
-    // first button.
-    ScriptedModalRunner runner;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

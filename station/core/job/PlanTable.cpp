@@ -8,11 +8,12 @@ PlanRow OpCheckRow() {
             .columns = {{QStringLiteral("Instrument Check"), 0, 200}, {QStringLiteral("Result"), 0, 50}}};
 }
 
-PlanRow DriftRow(bool imlPhase, PlanMark locate) {
+PlanRow DriftRow(bool imlPhase, PlanMark locate, PlanMark scan) {
     return {.kind = StepKind::Drift,
             .name = QStringLiteral("Check Tooling Balls for Drift"),
             .imlPhase = imlPhase,
-            .refersTo = locate};
+            .refersTo = locate,
+            .guards = scan};
 }
 
 std::vector<PlanRow> ThicknessPlan() {
@@ -29,7 +30,7 @@ std::vector<PlanRow> ThicknessPlan() {
          .name = QStringLiteral("Scan IML Surface"),
          .imlPhase = true,
          .mark = PlanMark::ImlScan},
-        DriftRow(true, PlanMark::ImlLocate),
+        DriftRow(true, PlanMark::ImlLocate, PlanMark::ImlScan),
         {.kind = StepKind::CheckList,
          .name = QStringLiteral("Pre-Tool Measurement Checklist"),
          .mark = PlanMark::ToolPhaseStart},
@@ -41,7 +42,7 @@ std::vector<PlanRow> ThicknessPlan() {
          .name = QStringLiteral("Scan Tool Surface"),
          .mark = PlanMark::ToolScan,
          .refersTo = PlanMark::ImlScan},
-        DriftRow(false, PlanMark::ToolLocate),
+        DriftRow(false, PlanMark::ToolLocate, PlanMark::ToolScan),
         // Pairs the IML scan with the tool scan (the mark of this row's `refersTo` and ToolScan).
         {.kind = StepKind::Results,
          .name = QStringLiteral("Analyze Measurements to Compute Thickness"),

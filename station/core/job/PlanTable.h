@@ -44,8 +44,10 @@ struct PlanRow {
     bool startsFromFit = false; // a locate that starts from the transform an earlier locate found
     bool measureOnly = false;   // a locate whose points are measured, never fitted
     // The row this step works with: a tool scan's IML scan (`imlScanIndex`), a drift check's locate
-    // (`locateIndex`; the scan it checks follows that locate).
+    // (`locateIndex`).
     PlanMark refersTo = PlanMark::None;
+    // The scan a drift check guards (`scanIndex`): it writes its files once the check passed.
+    PlanMark guards = PlanMark::None;
 };
 
 // The process window has a row for at most this many steps.

@@ -1,7 +1,7 @@
 #pragma once
 // One tooling ball: its nominal centre in the tool frame and the last measurement of it.
 // Taking an instrument measurement into a point needs the driver, so it lives with the steps
-// (steps/LocPointMeasurement.h).
+// (instrument/LocPointMeasurement.h).
 
 #include "zel/ZelGeometry.h"
 

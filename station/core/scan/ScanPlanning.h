@@ -4,7 +4,7 @@
 // parameters (region) that angle selects. Also the incidence pre-check of a whole list and the
 // error of a measured point along its normal. Lengths in inches, angles in degrees; the
 // instrument frame is Cartesian, the instrument at its origin. The station side turns the
-// positions into instrument readings with the driver's conversion (steps/ScanMeasurement).
+// positions into instrument readings with the driver's conversion (instrument/ScanMeasurement).
 
 #include "zel/ZelGeometry.h"
 

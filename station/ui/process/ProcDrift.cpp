@@ -1,34 +1,46 @@
 #include "process/ProcDrift.h"
 
 #include "process/ActionWrapper.h"
+#include "RadarInstrument.h"
 #include "job/PhaseRecord.h"
-#include "radlink/Radar.h"
-#include "scan/DriftEvaluation.h"
+#include "measure/BallObserver.h"
 #include "scan/DriftRelocation.h"
 #include "scan/ScanDataFiles.h"
 #include "settings/QueltSettings.h"
 #include "process/DMain.h"
-#include "process/LocPointMeasurement.h"
 #include "locate/LocateTolerances.h"
 #include "process/MainList.h"
 #include "process/ProcLocate.h"
 #include "process/ProcScan.h"
 #include "process/QueltRadar.h"
-#include "zel/ZelRuntime.h"
 #include "zel/ZelWindows.h"
 
-ProcDrift::ProcDrift(ActionWrapper& context) : ProcStep(context) {
+// The window follows the check ball by ball.
+class ProcDrift::WindowFollower : public BallObserver {
+public:
+    explicit WindowFollower(ProcDrift& drift) : drift(drift) {}
+    void BallReached(int index) override { drift.SelectRow(index); }
+    void BallChanged(int) override { drift.RefreshList(); }
+
+private:
+    ProcDrift& drift;
+};
+
+ProcDrift::ProcDrift(ActionWrapper& context)
+    : ProcStep(context), follower(std::make_unique<WindowFollower>(*this)) {
     AddColumn(QStringLiteral("Tooling Ball"), 0, 180);
     AddColumn(QStringLiteral("Result"), 0, 140);
     AddColumn(QStringLiteral("Drift"), 1, 80);
 }
+
+ProcDrift::~ProcDrift() = default;
 
 ProcLocate* ProcDrift::LocateStep() const {
     return context.StepAs<ProcLocate>(locateIndex);
 }
 
 ProcScan* ProcDrift::ScanStep() const {
-    return context.StepAs<ProcScan>(locateIndex + 1);
+    return context.StepAs<ProcScan>(scanIndex);
 }
 
 JobPhase ProcDrift::Phase() const {
@@ -56,7 +68,7 @@ bool ProcDrift::Activate() {
 bool ProcDrift::Start() {
     SelectRow(0);
     ClearStatusLines();
-    secondPassDone = false;
+    check.secondPassDone = false;
     evaluateDrift();
     return true;
 }
@@ -88,80 +100,25 @@ void ProcDrift::FillList(MainList& list) {
     list.SetRedraw(true);
 }
 
-bool ProcDrift::measureBalls() {
-    const QueltSettings& settings = *context.settings;
-    bool measured = false;
-    for (int i = 0; i < points.GetSize(); ++i) {
-        LocPoint& ball = *points.GetAt(i);
-        if (ball.status == LocPoint::kMeasured)
-            continue;
-        SelectRow(i);
-        ProcessWaitingMessages();
-        if (StopNow)
-            return measured;
-        const Vector expected = CRadar::XYZInchesToTYMeas(ball.previousMeasured);
-        CRadarMeasurement measurement;
-        bool called = false;
-        {
-            ZELProgress busy(QStringLiteral("Measuring Tooling Ball..."));
-            if (StopNow) // cancelled as the window came up: no request goes out
-                return measured;
-            called = context.radar && context.radar->MeasureToolingBallThere(
-                                          expected, settings.locateToolingBallDiameter * 0.5, measurement);
-        }
-        if (StopNow)
-            return measured;
-        const bool goodQuality = !(measurement.quality < settings.driftQualityThreshold);
-        if (called && goodQuality) {
-            SetFromMeasurement(ball, measurement);
-            ball.delta = ball.previousMeasured - ball.measured;
-            context.AddLogEntry(QStringLiteral("Measuring point %1 - SUCCEEDED - quality of %2 - drift %3")
-                                    .arg(ball.name, QString::asprintf("%.1f", measurement.quality),
-                                         QString::asprintf("%f", ball.delta.Length())));
-            RefreshList();
-            measured = true;
-        } else {
-            ball.status = LocPoint::kFailed;
-            RefreshList();
-            const QString reason = BallFailureReason(called, measurement, context.radar.get());
-            context.AddLogEntry(QStringLiteral("Auto Measuring point %1 failed - %2").arg(ball.name, reason));
-        }
-        ProcessWaitingMessages();
-    }
-    return measured;
-}
-
 void ProcDrift::evaluateDrift() {
-    StopNow = false;
-    measureBalls();
-    if (StopNow)
+    RadarInstrument instrument(context.radar.get());
+    const BallRun run{.instrument = instrument,
+                      .qualityThreshold = context.settings->driftQualityThreshold,
+                      .radius = context.settings->locateToolingBallDiameter * 0.5,
+                      .log = &context,
+                      .observer = follower.get()};
+    if (check.Run(run, *context.settings) == DriftCheck::Result::Stopped)
         return StoppedByOperator();
-    if (!secondPassDone)
-        measureBalls();
-    secondPassDone = true;
-    if (StopNow)
-        return StoppedByOperator();
-
-    const DriftEvaluation e = EvaluateDrift(points, *context.settings);
-    context.AddLogEntry(e.SummaryLine());
-    switch (e.verdict) {
+    switch (check.evaluation.verdict) {
     case DriftEvaluation::Verdict::TooManyMissed:
         if (DMain* window = Window()) {
             window->statusLine1->setText(QStringLiteral("Clean missed tooling balls, then hit measure."));
             window->statusLine1->SetBkColor(QColor(200, 200, 0));
             window->statusLine2->clear();
         }
-        context.AddLogEntry(
-            QStringLiteral("Too many missing tooling balls.  Prompting user to clean and retry"));
         return;
     case DriftEvaluation::Verdict::MaxExceeded:
-        context.AddLogEntry(QStringLiteral("Max Drift Tolerance EXCEEDED!"));
-        FailurePath();
-        return;
     case DriftEvaluation::Verdict::WarningExceeded:
-        context.AddLogEntry(
-            QStringLiteral("%1 balls exceeded the warning tolerance.  Warning Limit Exceeded!")
-                .arg(e.aboveWarning));
         FailurePath();
         return;
     case DriftEvaluation::Verdict::Passed:
@@ -211,7 +168,6 @@ bool ProcDrift::relocate() {
 }
 
 void ProcDrift::PassPath() {
-    context.AddLogEntry(QStringLiteral("Drift test PASSED!"));
     const JobPaths paths = context.Paths();
     const QString date = JobPaths::Today(); // one date for every file of the phase
     // The job state reads the drift file to decide on a resume: a copy that is not written must not
@@ -220,8 +176,9 @@ void ProcDrift::PassPath() {
     for (const QString& path : driftFailed)
         context.ShowMessage(QStringLiteral("Drift Measurements could not be saved to %1").arg(path),
                             QMessageBox::Ok, QMessageBox::Warning);
-    ProcScan* scan = ScanStep();
-    const bool scanSaved = scan && scan->saveScanData(date);
+    // The scan writes its own files, now that the instrument is known not to have moved.
+    ProcStep* scan = context.StepAs<ProcStep>(scanIndex);
+    const bool scanSaved = scan && scan->GuardPassed(date);
     if (!scanSaved)
         context.ShowMessage(
             QStringLiteral("An error occurred during part of the scan data save process.\nCheck Log "

@@ -5,12 +5,16 @@
 // from these measurements and the scan is repeated once, from scratch; a second failure, or a
 // relocation that fails, ends the process.
 //
-// The judgement and the relocation fit run without windows (DriftEvaluation, DriftRelocation);
-// this step measures the balls and acts on the verdict.
+// The measuring and the judgement (DriftCheck), and the relocation fit (DriftRelocation) run
+// without windows; this step binds them to the instrument and the window and acts on the verdict.
+// The plan's marks name the locate and the scan it guards (PlanRow).
 
 #include "job/JobPaths.h"
+#include "measure/DriftCheck.h"
 #include "points/LocPointList.h"
 #include "process/ProcStep.h"
+
+#include <memory>
 
 class ProcLocate;
 class ProcScan;
@@ -18,11 +22,13 @@ class ProcScan;
 class ProcDrift : public ProcStep {
 public:
     explicit ProcDrift(ActionWrapper& context);
+    ~ProcDrift() override;
 
-    int locateIndex = 0; // the locate step whose balls are checked; its scan step follows it
-    LocPointList points; // the balls under test; previousMeasured is each ball's reference
+    int locateIndex = -1; // the locate step whose balls are checked
+    int scanIndex = -1;   // the scan step this check guards: it writes its files when the check passes
+    LocPointList points;  // the balls under test; previousMeasured is each ball's reference
+    DriftCheck check{points};
     bool relocated = false;
-    bool secondPassDone = false;
 
     // Takes over the balls the locate measured and fitted, their centres as the reference; after a
     // relocation the relocated balls stay.
@@ -32,15 +38,16 @@ public:
     void FillList(MainList& list) override;
     bool GetAction1Caption(QString& caption) override;
 
-    // Measures every ball not measured in this check (never, or failed) at its reference; true
-    // when at least one was measured.
-    bool measureBalls();
+    // Measures the balls (DriftCheck) and acts on the verdict.
     void evaluateDrift();
     // Locates the instrument from this check's balls; true when the fit was within the tool's
     // size-class tolerances (the context's transform and the references are then new).
     bool relocate();
 
 private:
+    class WindowFollower;
+    friend class WindowFollower;
+
     void PassPath();
     void StoppedByOperator();
     void RecordPhaseComplete(const JobPaths& paths, const QString& date);
@@ -51,4 +58,6 @@ private:
     JobPhase Phase() const;
     ProcLocate* LocateStep() const;
     ProcScan* ScanStep() const;
+
+    std::unique_ptr<WindowFollower> follower;
 };

@@ -1,16 +1,43 @@
 #include "process/ProcLocate.h"
 
 #include "process/ActionWrapper.h"
+#include "measure/BallObserver.h"
 #include "process/ToolReValue.h"
 #include "job/ImlResumeFiles.h"
 #include "settings/QueltSettings.h"
 #include "process/DMain.h"
 #include "process/MainList.h"
 
-ProcLocate::ProcLocate(ActionWrapper& context) : ProcStep(context) {
+// The window follows the automatic balls: the ball being measured selected, the list refreshed
+// with every change, and why the last ball failed under the prompt.
+class ProcLocate::WindowFollower : public BallObserver {
+public:
+    explicit WindowFollower(ProcLocate& locate) : locate(locate) {}
+    void BallReached(int index) override { locate.SelectRow(index); }
+    void BallChanged(int) override { locate.RefreshList(); }
+    void BallFailed(int index, const QString& reason) override {
+        locate.NoteFailure(*locate.points.GetAt(index), reason);
+    }
+
+private:
+    ProcLocate& locate;
+};
+
+ProcLocate::ProcLocate(ActionWrapper& context)
+    : ProcStep(context), follower(std::make_unique<WindowFollower>(*this)) {
     AddColumn(QStringLiteral("Tooling Ball"), 0, 180);
     AddColumn(QStringLiteral("Status"), 2, 140);
     AddColumn(QStringLiteral("Error"), 1, 80);
+}
+
+ProcLocate::~ProcLocate() = default;
+
+BallRun ProcLocate::Run(Instrument& instrument) {
+    return {.instrument = instrument,
+            .qualityThreshold = context.settings->locateQualityThreshold,
+            .radius = BallRadius(),
+            .log = &context,
+            .observer = follower.get()};
 }
 
 bool ProcLocate::LoadData(QStringList& errors) {

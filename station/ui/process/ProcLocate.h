@@ -10,18 +10,24 @@
 // process, before the first ball. A locate that fails its tolerances may be overridden by a named
 // operator ("Override Tolerances"); each override is counted per tool.
 //
-// The fit, its judgement and the files of an accepted locate run without windows (LocateFit,
-// LocateFiles); this class drives the instrument and the process window around them.
+// The fit, its judgement, the files of an accepted locate and the automatic ball pass run without
+// windows (LocateFit, LocateFiles, LocateBallPass); this class binds them to the instrument and the
+// process window.
 
 #include "locate/LocateFit.h"
 #include "process/ProcStep.h"
 #include "zel/ZelGeometry.h"
 
-class CRadarMeasurement;
+#include <memory>
+
+class Instrument;
+class InstrumentReading;
+struct BallRun;
 
 class ProcLocate : public ProcStep, public LocateFit {
 public:
     explicit ProcLocate(ActionWrapper& context);
+    ~ProcLocate() override;
 
     bool haveGuess = false; // guessTransform holds a usable starting transform
     Transform guessTransform;
@@ -52,7 +58,7 @@ public:
     // Measures the ball the beam is on for `row` (the flip test first while it is pending).
     void MeasureHere(int row);
     // Takes a measurement for `row`: measured and refitted, or failed below the quality threshold.
-    void AcceptMeasurement(int row, const CRadarMeasurement& measurement);
+    void AcceptMeasurement(int row, const InstrumentReading& reading);
     // Measures every ball not measured yet where the transform predicts it; true when at least
     // one was accepted.
     bool AutoMeasure();
@@ -72,11 +78,18 @@ public:
     void OverrideTolerances();
 
 private:
+    class WindowFollower;
+    friend class WindowFollower;
+
     double BallRadius() const;
-    bool GoodMeasurement(bool called, const CRadarMeasurement& measurement) const;
+    bool GoodMeasurement(const InstrumentReading* reading) const;
+    // The ball pass's run against `instrument`, followed by this window.
+    BallRun Run(Instrument& instrument);
     void NoteFailure(const LocPoint& ball, const QString& reason); // for the line under the prompt
     int SelectedRow() const;
     void AcceptLocate(const LocateVerdict& verdict);
     void StoppedByOperator(); // logs the Cancel, shows the prompt again
     bool Authorized(const QString& badge);
+
+    std::unique_ptr<WindowFollower> follower;
 };

@@ -1,9 +1,11 @@
 // Measuring single balls: pointing the beam, measuring by hand and automatically, the flip test.
 #include "process/ActionWrapper.h"
+#include "RadarInstrument.h"
+#include "measure/BallObserver.h"
+#include "measure/LocateBallPass.h"
 #include "settings/QueltSettings.h"
 #include "widgets/BusyCursor.h"
 #include "process/DMain.h"
-#include "process/LocPointMeasurement.h"
 #include "locate/LocateTolerances.h"
 #include "process/ProcLocate.h"
 #include "process/QueltRadar.h"
@@ -14,8 +16,8 @@ namespace {
 constexpr double kGuessReachInches = 24.0;
 } // namespace
 
-bool ProcLocate::GoodMeasurement(bool called, const CRadarMeasurement& measurement) const {
-    return called && measurement.quality >= context.settings->locateQualityThreshold;
+bool ProcLocate::GoodMeasurement(const InstrumentReading* reading) const {
+    return reading && reading->Quality() >= context.settings->locateQualityThreshold;
 }
 
 void ProcLocate::NoteFailure(const LocPoint& ball, const QString& reason) {
@@ -52,19 +54,19 @@ void ProcLocate::MeasureHere(int row) {
         return;
     }
 
-    CRadarMeasurement measurement;
-    bool called = false;
+    RadarInstrument instrument(context.radar.get());
+    std::unique_ptr<InstrumentReading> reading;
     {
         ZELProgress progress(QStringLiteral("Measuring Tooling Ball..."));
-        called = context.radar->MeasureToolingBallHere(BallRadius(), measurement);
+        reading = instrument.MeasureBallHere(BallRadius());
     }
     if (StopNow)
         return StoppedByOperator();
     LocPoint* point = points.GetAt(row);
-    if (!GoodMeasurement(called, measurement)) {
+    if (!GoodMeasurement(reading.get())) {
         point->status = LocPoint::kFailed;
         RefreshList();
-        const QString reason = BallFailureReason(called, measurement, context.radar.get());
+        const QString reason = BallFailureText(reading.get(), instrument.LastError());
         context.AddLogEntry(QStringLiteral("Measuring point %1 failed - %2").arg(point->name, reason));
         NoteFailure(*point, reason);
         EvaluateFit(true);
@@ -72,10 +74,9 @@ void ProcLocate::MeasureHere(int row) {
     }
     lastFailure.clear();
 
-    if (haveGuess && !guessRejected &&
-        CRadar::TYMeasToXYZInches(measurement.reading).Distance(pointedAt) > kGuessReachInches)
+    if (haveGuess && !guessRejected && reading->Position().Distance(pointedAt) > kGuessReachInches)
         guessRejected = true;
-    AcceptMeasurement(row, measurement);
+    AcceptMeasurement(row, *reading);
     if (!guessSeeded && point->status == LocPoint::kMeasured) {
         guessSeeded = true;
         SeedTranslation(*point);
@@ -104,63 +105,17 @@ void ProcLocate::MeasureHere(int row) {
     UpdatePrompt(true);
 }
 
-void ProcLocate::AcceptMeasurement(int row, const CRadarMeasurement& measurement) {
-    LocPoint* point = points.GetAt(row);
-    if (measurement.quality < context.settings->locateQualityThreshold) {
-        point->status = LocPoint::kFailed;
-        context.AddLogEntry(QString::asprintf("Measuring point %s - failed - quality of %.1f below threshold",
-                                              qUtf8Printable(point->name), measurement.quality));
-    } else {
-        SetFromMeasurement(*point, measurement);
-        ComputeFit();
-        context.AddLogEntry(QString::asprintf("Measuring point %s - SUCCEEDED - quality of %.1f",
-                                              qUtf8Printable(point->name), measurement.quality));
-    }
-    RefreshList();
+void ProcLocate::AcceptMeasurement(int row, const InstrumentReading& reading) {
+    RadarInstrument instrument(context.radar.get());
+    TakeLocateBall(*this, row, reading, Run(instrument));
 }
 
 bool ProcLocate::AutoMeasure() {
     if (!FlipTestDone(QStringLiteral("Flip-Test failed.  Center on tooling ball and press Measure."),
                       nullptr))
         return false;
-
-    bool accepted = false;
-    for (int i = 0; i < points.GetSize(); ++i) {
-        LocPoint* point = points.GetAt(i);
-        if (point->status == LocPoint::kMeasured)
-            continue; // failed balls are tried again
-        SelectRow(i);
-        ProcessWaitingMessages();
-        if (StopNow)
-            return accepted;
-        const Vector aim = CRadar::XYZInchesToTYMeas((!locateTransform) * point->nominal);
-        CRadarMeasurement measurement;
-        bool called = false;
-        {
-            ZELProgress progress(QStringLiteral("Measuring Tooling Ball..."));
-            if (StopNow) // cancelled as the window came up: no request goes out
-                return accepted;
-            called = context.radar->MeasureToolingBallThere(aim, BallRadius(), measurement);
-        }
-        if (StopNow)
-            return accepted;
-        if (GoodMeasurement(called, measurement)) {
-            // Each accepted ball refines the transform that aims at the next.
-            AcceptMeasurement(i, measurement);
-            accepted = true;
-        } else {
-            point->status = LocPoint::kFailed;
-            RefreshList();
-            const QString reason = BallFailureReason(called, measurement, context.radar.get());
-            context.AddLogEntry(
-                QStringLiteral("Auto Measuring point %1 failed - %2").arg(point->name, reason));
-            NoteFailure(*point, reason);
-        }
-        ProcessWaitingMessages();
-        if (StopNow)
-            return accepted;
-    }
-    return accepted;
+    RadarInstrument instrument(context.radar.get());
+    return MeasureLocateBalls(*this, Run(instrument));
 }
 
 bool ProcLocate::FlipTestDone(const QString& failure, const Vector* aimBack) {

@@ -39,7 +39,7 @@ void ProcResults::computeThickness() {
     const ScanPointList none;
     const ScanPointList* iml = ScanPoints(imlScanIndex);
     const ScanPointList* tool = ScanPoints(toolScanIndex);
-    ThicknessAnalysis::computeThickness(iml ? *iml : none, tool ? *tool : none,
+    analysis.computeThickness(iml ? *iml : none, tool ? *tool : none,
                                         context.settings->filmThickness);
 }
 
@@ -61,11 +61,11 @@ bool ProcResults::Activate() {
 bool ProcResults::Start() {
     computeThickness();
     if (mapView)
-        mapView->SetAnalysis(this);
+        mapView->SetAnalysis(&analysis);
     RefreshList();
     ShowStatusLines();
-    context.AddLogEntries(unpairedLines);
-    context.AddLogEntries({QStringLiteral("Thickness Analysis Completed."), StatusLine1(), StatusLine2()});
+    context.AddLogEntries(analysis.unpairedLines);
+    context.AddLogEntries({QStringLiteral("Thickness Analysis Completed."), analysis.StatusLine1(), analysis.StatusLine2()});
     WriteReport();
     return true;
 }
@@ -74,12 +74,12 @@ void ProcResults::ShowStatusLines() {
     DMain* window = Window();
     if (!window)
         return;
-    window->statusLine1->setText(StatusLine1());
-    if (groupsOut > 0)
+    window->statusLine1->setText(analysis.StatusLine1());
+    if (analysis.groupsOut > 0)
         window->statusLine1->SetBkColor(QColor(255, 0, 0));
     else
         window->statusLine1->SetDefaultBkColor();
-    window->statusLine2->setText(StatusLine2());
+    window->statusLine2->setText(analysis.StatusLine2());
     window->statusLine2->SetDefaultBkColor();
 }
 
@@ -88,7 +88,7 @@ void ProcResults::WriteReport() {
     const JobPaths paths = context.Paths();
     const JobPaths::DualWriteResult written = paths.WriteBothCopies(
         paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessReportName(reportDate),
-        [this](const QString& path) { return writeThicknessFile(path); });
+        [this](const QString& path) { return analysis.writeThicknessFile(path); });
     saved = SavedReport{QStringLiteral("%1 %2").arg(context.partNumber, context.serialNumber), written, {}};
     ShowSaved();
     // A lost backup copy is as much worth knowing as a lost job copy, and the operator must not
@@ -126,7 +126,7 @@ bool ProcResults::exportPdf() {
     const JobPaths paths = context.Paths();
     const JobPaths::DualWriteResult written = paths.WriteBothCopies(
         paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessPdfName(reportDate),
-        [&](const QString& path) { return ThicknessPdf::Write(path, *this, identity); });
+        [&](const QString& path) { return ThicknessPdf::Write(path, analysis, identity); });
     saved.pdf = written;
     ShowSaved();
     QStringList failed;
@@ -196,13 +196,13 @@ void ProcResults::FillList(MainList& list) {
     if (showGroups) {
         list.AddRow({QStringLiteral("*** Groups ***")});
         groupRowStart = 1;
-        for (const ThicknessGroupItem* g : groups)
+        for (const ThicknessGroupItem* g : analysis.groups)
             add({g->name, Three(g->thicknesses.Average()), Three(g->nominalThickness),
                  Three(g->excessThickness)});
     } else {
         list.AddRow({QStringLiteral("*** Points ***")});
         pointRowStart = 1;
-        for (const ThicknessItem* item : items) {
+        for (const ThicknessItem* item : analysis.items) {
             const QString thickness = item->BothValid() ? Three(item->measuredThickness)
                                       : !item->imlValid ? QStringLiteral("No IML")
                                                         : QStringLiteral("No Tool");
@@ -217,9 +217,9 @@ void ProcResults::FillList(MainList& list) {
 bool ProcResults::GetRowColor(int row, QColor& background) {
     if (showGroups) {
         const int g = row - groupRowStart;
-        if (row < groupRowStart || g >= groups.GetSize())
+        if (row < groupRowStart || g >= analysis.groups.GetSize())
             return false;
-        const ThicknessGroupItem& group = *groups.GetAt(g);
+        const ThicknessGroupItem& group = *analysis.groups.GetAt(g);
         if (group.outOfTolerance)
             background = group.excessThickness > 0 ? kThick : kThin;
         else if (!group.HasData())
@@ -229,28 +229,28 @@ bool ProcResults::GetRowColor(int row, QColor& background) {
         return true;
     }
     const int i = row - pointRowStart;
-    if (row < pointRowStart || i >= items.GetSize() || !items.GetAt(i)->outOfTolerance)
+    if (row < pointRowStart || i >= analysis.items.GetSize() || !analysis.items.GetAt(i)->outOfTolerance)
         return false;
-    background = items.GetAt(i)->excessRounded > 0 ? kThick : kThin;
+    background = analysis.items.GetAt(i)->excessRounded > 0 ? kThick : kThin;
     return true;
 }
 
 int ProcResults::RowOfItem(int item) const {
-    if (item < 0 || item >= items.GetSize())
+    if (item < 0 || item >= analysis.items.GetSize())
         return -1;
-    return showGroups ? groupRowStart + groupOfItem[size_t(item)] : pointRowStart + item;
+    return showGroups ? groupRowStart + analysis.groupOfItem[size_t(item)] : pointRowStart + item;
 }
 
 std::vector<int> ProcResults::ItemsOfRow(int row) const {
     std::vector<int> found;
     if (showGroups) {
         const int g = row - groupRowStart;
-        if (row < groupRowStart || g >= groups.GetSize())
+        if (row < groupRowStart || g >= analysis.groups.GetSize())
             return found;
-        for (size_t i = 0; i < groupOfItem.size(); ++i)
-            if (groupOfItem[i] == g)
+        for (size_t i = 0; i < analysis.groupOfItem.size(); ++i)
+            if (analysis.groupOfItem[i] == g)
                 found.push_back(int(i));
-    } else if (row >= pointRowStart && row - pointRowStart < items.GetSize()) {
+    } else if (row >= pointRowStart && row - pointRowStart < analysis.items.GetSize()) {
         found.push_back(row - pointRowStart);
     }
     return found;

@@ -19,7 +19,7 @@
 
 class ScanPointList;
 
-class ProcResults : public ProcStep, public ThicknessAnalysis {
+class ProcResults : public ProcStep {
 public:
     explicit ProcResults(ActionWrapper& context);
     ~ProcResults() override;
@@ -30,6 +30,7 @@ public:
     int groupRowStart = 0; // list row of the first group while groups are shown, else 0
     int pointRowStart = 0; // list row of the first point while points are shown, else 0
     QString reportDate;    // the date in the names of this run's report files
+    ThicknessAnalysis analysis; // of the two scans, as computeThickness last left it
 
     // The analysis of the two scan steps' points with the Film Thickness setting.
     void computeThickness();

@@ -1,18 +1,15 @@
 #include "process/ProcScan.h"
 
 #include "process/ActionWrapper.h"
+#include "RadarInstrument.h"
 #include "points/DriveFileProblems.h"
-#include "radlink/Radar.h"
-#include "scan/ScanDataFiles.h"
 #include "scan/ScanPlanning.h"
-#include "scan/ToolOutlierCheck.h"
 #include "settings/QueltSettings.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/DIncidenceAngle.h"
 #include "process/DMain.h"
 #include "process/MainList.h"
 #include "process/QueltRadar.h"
-#include "process/ScanMeasurement.h"
 #include "zel/ZelNumbers.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
@@ -21,11 +18,13 @@ namespace {
 const QColor kWarning(200, 200, 0);
 } // namespace
 
-ProcScan::ProcScan(ActionWrapper& context) : ProcStep(context) {
+ProcScan::ProcScan(ActionWrapper& context) : ProcStep(context), follower(std::make_unique<WindowFollower>(*this)) {
     AddColumn(QStringLiteral("Scan Point"), 0, 180);
     AddColumn(QStringLiteral("Status"), 0, 140);
     AddColumn(QStringLiteral("Error"), 1, 80);
 }
+
+ProcScan::~ProcScan() = default;
 
 bool ProcScan::LoadData(QStringList& errors) {
     const JobPaths paths = context.Paths();
@@ -43,19 +42,17 @@ bool ProcScan::LoadData(QStringList& errors) {
         return false;
     }
     driveFileProblems = DriveFileProblemLines(path, skipped, points.duplicatedNames());
-    measuredCount = CountMeasured();
+    pass.Recount();
     context.AddLogEntry(QStringLiteral("Loaded drive file from: %1").arg(path));
     return true;
 }
 
 bool ProcScan::Start() {
-    measuredCount = CountMeasured(); // the list may have been replaced since it was loaded
+    pass.Recount(); // the list may have been replaced since it was loaded
     SelectRow(0);
     if (!IncidencePreCheck())
         return false;
-    measureSeconds = 0.0;
-    timedPoints = 0;
-    secondPassDone = false;
+    pass.ResetTiming();
     autoMeasure();
     return true;
 }
@@ -72,61 +69,70 @@ bool ProcScan::IncidencePreCheck() {
     return false;
 }
 
+// The process window follows the loop: the pass's point and progress at the display rate (a
+// point takes about a second on the instrument, but without one a repaint per point would cost
+// more than the point), every measured row at once. The Stop button sets the stop flag itself, as
+// a progress window's Cancel does, so this presenter never asks for a cancel.
+class ProcScan::WindowFollower : public ScanObserver, public ProgressPresenter {
+public:
+    explicit WindowFollower(ProcScan& scan) : scan(scan) {}
+
+    void PassStarted() override { progressShown = true; }
+    void PointReached(int index) override {
+        display = scan.DisplayDue();
+        if (display)
+            scan.SelectRow(index);
+        else
+            ProcessWaitingMessages();
+    }
+    void PointTaken(int index) override { scan.UpdateRow(index); }
+    void PassCompleted() override {
+        if (!progressShown)
+            scan.showProgress(0);
+    }
+
+    void Show(const QString&) override {}
+    void SetMessage(const QString&) override {}
+    void SetProgress(int, int) override {
+        progressShown = display;
+        if (display)
+            scan.showProgress(0);
+    }
+    bool CancelRequested() const override { return false; }
+    void Close() override {}
+
+private:
+    ProcScan& scan;
+    bool display = true;
+    bool progressShown = true;
+};
+
+ScanRun ProcScan::Run(Instrument& instrument) {
+    const ProcScan* iml = imlPhase ? nullptr : context.StepAs<ProcScan>(imlScanIndex);
+    return {.instrument = instrument,
+            .settings = *context.settings,
+            .instrumentToPart = context.instrumentToPart,
+            .imlPhase = imlPhase,
+            .log = &context,
+            .observer = follower.get(),
+            .progress = follower.get(),
+            .imlPoints = iml ? &iml->points : nullptr};
+}
+
 void ProcScan::autoMeasure() {
-    StopNow = false;
-    measurePass();
-    if (StopNow)
+    RadarInstrument instrument(context.radar.get());
+    switch (pass.Run(Run(instrument))) {
+    case ScanPass::Result::Stopped:
         return;
-    if (!secondPassDone)
-        measurePass();
-    secondPassDone = true;
-
-    measuredCount = CountMeasured();
-    const int total = points.GetSize();
-    const int missing = total - measuredCount;
-    context.AddLogEntries({QString::asprintf("Scan finished.  Measured %d of %d points.  %d missing.",
-                                             measuredCount, total, missing),
-                           QStringLiteral("Total Scan Measurement Time: %1, Seconds per point: %2")
-                               .arg(StringHelper::GetTimeIntervalString(measureSeconds),
-                                    QString::asprintf("%.4f", SecondsPerPoint()))});
-
-    QStringList messages;
-    if (points.checkSubGroups(messages)) {
-        context.AddLogEntry(QStringLiteral("Missing critical data.  Prompting the user to check part"));
-        context.AddLogEntries(messages);
+    case ScanPass::Result::MissingCritical:
         showProgress(1);
         return;
-    }
-
-    const bool outliers = checkOutliers();
-    if (!outliers && missing == 0) {
-        context.AddLogEntry(QStringLiteral("Scan data checked for outliers.  None found."));
-        context.AddLogEntry(QStringLiteral("Scan data will be saved once drift test passes."));
+    case ScanPass::Result::Finished:
         FinishStep();
         return;
+    case ScanPass::Result::Outliers:
+        break;
     }
-
-    QStringList lines;
-    for (int i = 0; i < total; ++i) {
-        const ScanPoint& p = *points.GetAt(i);
-        if (p.outlier)
-            lines << QStringLiteral("Point: %1, error = %2").arg(p.name, QString::asprintf("%f", p.error));
-    }
-    lines.prepend(
-        QString::asprintf("Scan data checked for outliers.  %d found.", static_cast<int>(lines.size())));
-    context.AddLogEntries(lines);
-    for (int i = 0; i < total; ++i) {
-        ScanPoint& p = *points.GetAt(i);
-        if (!p.status) {
-            p.outlier = true;
-            p.outlierReason = QStringLiteral("%1: not measured").arg(p.name);
-        }
-        if (p.outlier) {
-            p.status = false;
-            p.remeasured = false;
-        }
-    }
-    measuredCount = CountMeasured();
     remeasureMode = true;
     DMain* window = Window();
     if (window)
@@ -137,96 +143,11 @@ void ProcScan::autoMeasure() {
     selectNextOutlier();
 }
 
-bool ProcScan::measurePass() {
-    ProcessWaitingMessages();
-    StopNow = false;
-    bool measured = false;
-    bool progressShown = true;
-    const Transform partToInstrument = PartToInstrument();
-    for (int i = 0; i < points.GetSize(); ++i) {
-        const ScanPoint& point = *points.GetAt(i);
-        if (point.status)
-            continue;
-        // The window follows the pass at its display rate: a point takes about a second on the
-        // instrument, but without one a repaint per point would cost more than the point.
-        const bool display = DisplayDue();
-        if (display)
-            SelectRow(i);
-        else
-            ProcessWaitingMessages();
-        const MonitorDuration timer;
-        const ScanPointPlan plan = PlanScanPoint(point, imlPhase, partToInstrument, *context.settings);
-        if (StopNow)
-            return measured;
-        const Outcome outcome = MeasurePlanned(i, plan);
-        if (outcome == Outcome::Recorded) {
-            measured = true;
-            measureSeconds += timer.GetTimeInterval();
-            ++timedPoints;
-        }
-        if (outcome != Outcome::LowQuality) {
-            progressShown = display;
-            if (display)
-                showProgress(0);
-        }
-        ProcessWaitingMessages();
-        if (StopNow)
-            return measured;
-    }
-    if (!progressShown)
-        showProgress(0);
-    return measured;
-}
-
 bool ProcScan::DisplayDue() {
     constexpr qint64 kDisplayMs = 50;
     if (displayClock.isValid() && displayClock.elapsed() < kDisplayMs)
         return false;
     displayClock.start();
-    return true;
-}
-
-ProcScan::Outcome ProcScan::MeasurePlanned(int index, const ScanPointPlan& plan) {
-    const QString name = points.GetAt(index)->name;
-    context.AddLogEntry(ScanPlanLogLine(name, plan));
-    if (plan.region.BeyondLimit())
-        return Outcome::Skipped;
-    Vector startReading, endReading;
-    ScanReadings(plan, startReading, endReading);
-    CRadarMeasurement measurement;
-    if (!context.radar ||
-        !context.radar->MeasureSVI(startReading, endReading, plan.region.boxDimension, plan.region.stacking,
-                                   plan.region.numPoints, measurement)) {
-        context.AddLogEntry(QStringLiteral("Scan Point %1 - command failed.").arg(name));
-        return Outcome::CommandFailed;
-    }
-    return recordMeasurement(index, measurement) ? Outcome::Recorded : Outcome::LowQuality;
-}
-
-bool ProcScan::QualityAccepted(double quality) const {
-    return !(context.settings->scanQualityThreshold > quality);
-}
-
-bool ProcScan::recordMeasurement(int index, const CRadarMeasurement& measurement) {
-    ScanPoint& point = *points.GetAt(index);
-    if (!QualityAccepted(measurement.quality)) {
-        context.AddLogEntry(QStringLiteral("Scan Point %1 - quality %2 - below threshold")
-                                .arg(point.name, QString::asprintf("%.1f", measurement.quality)));
-        return false;
-    }
-    const bool wasMeasured = point.status;
-    const double previousError = point.error;
-    TakeScanMeasurement(point, measurement, context.instrumentToPart, imlPhase,
-                        context.settings->filmThickness);
-    if (point.outlier)
-        context.AddLogEntry(QStringLiteral("Scan Point %1 -  Remeasured.  Previous error was %2")
-                                .arg(point.name, QString::asprintf("%f", previousError)));
-    context.AddLogEntry(
-        QStringLiteral("Scan Point %1 -  SUCCEEDED - quality of %2, error of %3")
-            .arg(point.name, QString::asprintf("%.1f", point.quality), QString::asprintf("%f", point.error)));
-    if (!wasMeasured)
-        ++measuredCount;
-    UpdateRow(index);
     return true;
 }
 
@@ -239,7 +160,8 @@ void ProcScan::remeasureSelected() {
     }
     ScanPoint& point = *points.GetAt(row);
     point.remeasured = true;
-    MeasurePlanned(row, PlanScanPoint(point, imlPhase, PartToInstrument(), *context.settings));
+    RadarInstrument instrument(context.radar.get());
+    pass.MeasurePlanned(Run(instrument), row, PlanScanPoint(point, imlPhase, PartToInstrument(), *context.settings));
     if (selectNextOutlier())
         showProgress(2);
     else
@@ -287,15 +209,16 @@ void ProcScan::showProgress(int mode) {
     if (!window)
         return;
     const int total = points.GetSize();
-    const int percent = total > 0 ? static_cast<int>(static_cast<qint64>(measuredCount) * 100 / total) : 0;
-    const int remaining = total - measuredCount;
-    QString line1 = QString::asprintf("Measured %d of %d points (%d%%).  %d remaining.", measuredCount, total,
+    const int measured = pass.measuredCount;
+    const int percent = total > 0 ? static_cast<int>(static_cast<qint64>(measured) * 100 / total) : 0;
+    const int remaining = total - measured;
+    QString line1 = QString::asprintf("Measured %d of %d points (%d%%).  %d remaining.", measured, total,
                                       percent, remaining);
     if (repeatScan)
         line1 += QStringLiteral(" ** SECOND ATTEMPT **");
     QString line2 = QStringLiteral("Time Elapsed: %1, Time Remaining: %2")
-                        .arg(StringHelper::GetTimeIntervalString(measureSeconds),
-                             StringHelper::GetTimeIntervalString(SecondsPerPoint() * remaining));
+                        .arg(StringHelper::GetTimeIntervalString(pass.measureSeconds),
+                             StringHelper::GetTimeIntervalString(pass.SecondsPerPoint() * remaining));
     if (mode == 1)
         line2 = QStringLiteral("Missing critical scan data.  Check surface and press Auto Measure.");
     else if (mode == 2)
@@ -366,32 +289,16 @@ bool ProcScan::KeepActionEnabled(int action) {
     return action == 2;
 }
 
-bool ProcScan::checkOutliers() {
-    const double sigma = context.settings->scanOutlierSigmaLevel;
-    if (imlPhase)
-        return points.checkImlOutliers(sigma, &context);
-    const ProcScan* iml = context.StepAs<ProcScan>(imlScanIndex);
-    const ScanPointList none;
-    return CheckToolOutliers(points, iml ? iml->points : none, sigma, context.settings->filmThickness,
-                             &context);
+bool ProcScan::saveScanData(const QString& date) {
+    return pass.SaveFiles(context.Paths(), imlPhase, date, &context);
 }
 
-bool ProcScan::saveScanData(const QString& date) {
-    return SaveScanData(points, context.Paths(), imlPhase, date, &context);
+bool ProcScan::GuardPassed(const QString& date) {
+    return saveScanData(date);
 }
 
 void ProcScan::PrepareRepeatScan() {
-    for (int i = 0; i < points.GetSize(); ++i) {
-        ScanPoint& p = *points.GetAt(i);
-        p.error = 0.0;
-        p.quality = 0.0;
-        p.temperatureF = 0.0;
-        p.status = false;
-        p.outlier = false;
-        p.outlierReason.clear();
-        p.remeasured = false;
-    }
-    measuredCount = 0;
+    pass.ClearMeasurements();
     repeatScan = true;
     remeasureMode = false;
 }
@@ -399,18 +306,6 @@ void ProcScan::PrepareRepeatScan() {
 void ProcScan::FinishStep() {
     if (DMain* window = Window())
         window->NextStep();
-}
-
-int ProcScan::CountMeasured() const {
-    int count = 0;
-    for (int i = 0; i < points.GetSize(); ++i)
-        if (points.GetAt(i)->status)
-            ++count;
-    return count;
-}
-
-double ProcScan::SecondsPerPoint() const {
-    return timedPoints > 0 ? measureSeconds / static_cast<double>(timedPoints) : 3.0;
 }
 
 Transform ProcScan::PartToInstrument() const {

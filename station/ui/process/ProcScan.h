@@ -3,34 +3,34 @@
 // its normal. Start checks that every point can be seen at a usable incidence angle, then
 // measures all points (a second pass retries the missed ones), evaluates missing sub-groups and
 // outliers, and either finishes or lets the operator re-measure the flagged points one by one.
-// The scan's files are written by the drift check that follows (saveScanData), once the
+// The scan writes its files when the drift check that follows has passed (saveScanData), once the
 // instrument is known not to have moved.
 //
-// Planning, checks and files live in the widget-free scan code; this step drives them with the
-// instrument and the process window.
+// The measuring loop (ScanPass), planning, checks and files run without windows; this step binds
+// them to the instrument and the process window.
 
 #include "job/JobPaths.h"
+#include "measure/ScanPass.h"
 #include "points/ScanPointList.h"
 #include "process/ProcStep.h"
 
 #include <QElapsedTimer>
 #include <QtGlobal>
+#include <memory>
 
-class CRadarMeasurement;
+class Instrument;
 class Transform;
-struct ScanPointPlan;
 
 class ProcScan : public ProcStep {
 public:
     explicit ProcScan(ActionWrapper& context);
+    ~ProcScan() override;
 
     bool repeatScan = false;    // the drift check relocated the instrument: this is the second attempt
     bool remeasureMode = false; // action 1 re-measures single flagged points
     int imlScanIndex = -1;      // tool scan of the thickness plan: the IML scan step's index
     ScanPointList points;
-    bool secondPassDone = false;
-    double measureSeconds = 0.0; // instrument time of the automatically measured points
-    quint64 timedPoints = 0;
+    ScanPass pass{points}; // the measuring, its counts and instrument time
     // What LoadData found wrong in the drive file (DriveFileProblemLines); empty when nothing.
     QStringList driveFileProblems;
 
@@ -42,17 +42,15 @@ public:
     bool GetAction2Caption(QString& caption) override; // "Stop"
     bool KeepActionEnabled(int action) override;       // "Stop" stays usable while busy
     QString RowNote(int row) const override;           // a flagged point: which check, why
+    bool GuardPassed(const QString& date) override;    // the scan's four files (saveScanData)
 
+    // Both passes of ScanPass, then the window acts on the result.
     void autoMeasure();
-    bool measurePass();
-    // False (and the point unchanged) when the quality is below the Scan Quality Threshold.
-    bool recordMeasurement(int index, const CRadarMeasurement& measurement);
     void remeasureSelected();
     bool selectNextOutlier();
     void pointAt(int index);
     // 0 progress, 1 missing critical data (or stopped), 2 outliers to re-measure.
     void showProgress(int mode);
-    bool checkOutliers();
     // The scan's four files named for `date` (JobPaths::DateText); true only when all four were written.
     bool saveScanData(const QString& date = JobPaths::Today());
     // The drift check relocated the instrument: every point unmeasured and unflagged, the
@@ -60,22 +58,21 @@ public:
     void PrepareRepeatScan();
 
 private:
+    class WindowFollower;
+    friend class WindowFollower;
+
     // Beyond the limit: the dialog, and the process cannot go on.
     bool IncidencePreCheck();
-    bool QualityAccepted(double quality) const;
-    enum class Outcome { Skipped, CommandFailed, LowQuality, Recorded };
-    // Logs the plan, measures a point within the limit and records an accepted measurement.
-    Outcome MeasurePlanned(int index, const ScanPointPlan& plan);
     void FinishStep();
     // True at most every 50 ms of real time: when the pass shows its point and progress.
     bool DisplayDue();
     // Shows one point's row as it is now (the whole list when it does not hold this step's rows).
     void UpdateRow(int index);
     static void FillRow(QStringList& cells, const ScanPoint& point);
-    int CountMeasured() const;
-    double SecondsPerPoint() const;
     Transform PartToInstrument() const;
+    // The loop's run against the context's instrument, followed by this window.
+    ScanRun Run(Instrument& instrument);
 
-    int measuredCount = 0; // kept with every status change, so progress costs the same at any size
+    std::unique_ptr<WindowFollower> follower;
     QElapsedTimer displayClock;
 };

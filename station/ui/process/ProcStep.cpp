@@ -100,3 +100,7 @@ void ProcStep::RefreshList() {
     if (DMain* window = Window())
         FillList(*window->mainList);
 }
+
+bool ProcStep::GuardPassed(const QString&) {
+    return true;
+}

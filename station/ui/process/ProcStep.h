@@ -61,6 +61,10 @@ public:
     // Why list row `row` stands out, for the operator: the window shows it while the row is
     // selected and as the row's tooltip. Default: nothing.
     virtual QString RowNote(int row) const;
+    // The drift check that guards this step passed: the step writes what waited for it, its files
+    // named for `date` (one date for the phase). False when something was not written. Default:
+    // nothing waits.
+    virtual bool GuardPassed(const QString& date);
 
 protected:
     // The running process window, or null when none is open.

@@ -46,6 +46,7 @@ ProcStep* NewStep(ActionWrapper& context, const std::vector<PlanRow>& rows, cons
     case StepKind::Drift: {
         auto* step = new ProcDrift(context);
         step->locateIndex = PlanIndex(rows, row.refersTo);
+        step->scanIndex = PlanIndex(rows, row.guards);
         return step;
     }
     case StepKind::Results: {

@@ -79,7 +79,7 @@ TEST_F(StationFixture, ALaunchWithoutAGuessIsSteeredByThePaneAndRunsToTheEnd) {
         for (const char* spot : {"B22", "E32", "D12"}) {
             const int row = int(robot.ListColumn(0).indexOf(spot));
             EXPECT_GT(row, 0) << spot;
-            EXPECT_TRUE(context->StepAs<ProcResults>(9)->items.GetAt(row - 1)->outOfTolerance) << spot;
+            EXPECT_TRUE(context->StepAs<ProcResults>(9)->analysis.items.GetAt(row - 1)->outOfTolerance) << spot;
         }
         EXPECT_TRUE(robot.Press("Done"));
         EXPECT_TRUE(robot.Closed());

@@ -99,6 +99,7 @@ TEST_F(Launch, ThicknessPlanHoldsTheStepsThatExistWithTheirCaptionsAndFlags) {
         EXPECT_EQ(drift->name, "Check Tooling Balls for Drift");
         EXPECT_EQ(drift->imlPhase, sc.imlPhase);
         EXPECT_EQ(drift->locateIndex, sc.index - 1);
+        EXPECT_EQ(drift->scanIndex, sc.index);
         columns.clear();
         for (const ProcStep::ListColumn* column : drift->columns)
             columns << QString("%1/%2/%3").arg(column->caption).arg(column->format).arg(column->width);

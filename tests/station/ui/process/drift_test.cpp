@@ -21,7 +21,7 @@ protected:
         PrepareJob();
         locate = AddLocatedBalls(true);
         scan = AddScan(true);
-        drift = AddDrift(true, 0);
+        drift = AddDrift(true, 0, 1);
         context->currentStep = 1;
     }
     bool DriftCurrent() const { return context->currentStep == 2; }

@@ -128,7 +128,7 @@ TEST_F(ResultsStep, GroupsAndPointsShowTheirValuesAndColoursAndTogglingTwiceGive
 
     EXPECT_TRUE(
         Logged("Thickness Analysis Completed.\n" + robot->StatusLine1() + "\n" + robot->StatusLine2()));
-    EXPECT_EQ(Bytes(ReportPath()), results->ThicknessFile().Bytes().toByteArray());
+    EXPECT_EQ(Bytes(ReportPath()), results->analysis.ThicknessFile().Bytes().toByteArray());
     EXPECT_EQ(Bytes(ReportPath(true)), Bytes(ReportPath()));
     EXPECT_TRUE(Logged("Thickness Data saved to: " + ReportPath()));
     EXPECT_TRUE(runner.messages.isEmpty()) << runner.messages.join('|').toStdString();
@@ -298,10 +298,10 @@ protected:
 
 TEST_F(DemoJob, ThePlantedSpotsAreOutOfToleranceWhereTheyAreAndEveryThicknessIsTheTruth) {
     Run();
-    ASSERT_EQ(results->items.GetSize(), static_cast<int>(drive.size()));
+    ASSERT_EQ(results->analysis.items.GetSize(), static_cast<int>(drive.size()));
     QStringList thick, thin;
-    for (int i = 0; i < results->items.GetSize(); ++i) {
-        const ThicknessItem& item = *results->items.GetAt(i);
+    for (int i = 0; i < results->analysis.items.GetSize(); ++i) {
+        const ThicknessItem& item = *results->analysis.items.GetAt(i);
         ASSERT_TRUE(item.BothValid()) << item.name.toStdString();
         EXPECT_EQ(item.name, drive[size_t(i)].name);
         const double bound = 5 * std::hypot(PointSigma(*imlScan, i), PointSigma(*toolScan, i)) + 0.00025;
@@ -319,15 +319,15 @@ TEST_F(DemoJob, ThePlantedSpotsAreOutOfToleranceWhereTheyAreAndEveryThicknessIsT
         EXPECT_EQ(robot->ListRow(row)[0], name);
         EXPECT_EQ(RowColour(row), thick.contains(name) ? kYellow : kBlue) << name.toStdString();
         // Beyond a limit the map shows the end of its scale.
-        EXPECT_EQ(map.PointColor(*results->items.GetAt(row - 1)),
+        EXPECT_EQ(map.PointColor(*results->analysis.items.GetAt(row - 1)),
                   ThicknessMap::ScaleColor(thick.contains(name) ? 1 : -1));
         ClickOnMap(row - 1);
         EXPECT_EQ(robot->SelectedRow(), row);
     }
     EXPECT_EQ(robot->StatusLine2(),
               QString::asprintf("3 points out of tolerance.  Max error = %.3f.  0 missing",
-                                AdjustDoubleForRounding(results->maxPointError, 3)));
-    EXPECT_EQ(Bytes(ReportPath()), results->ThicknessFile().Bytes().toByteArray());
+                                AdjustDoubleForRounding(results->analysis.maxPointError, 3)));
+    EXPECT_EQ(Bytes(ReportPath()), results->analysis.ThicknessFile().Bytes().toByteArray());
 }
 
 TEST_F(DemoJob, QueltctlGivesTheStepsReportFromTheJobsFiles) {

@@ -64,7 +64,7 @@ TEST_F(ScanStep, ACleanSurfaceIsMeasuredWholeAndTheStepFinishesWithoutWritingFil
     }
     EXPECT_TRUE(Logged(QString("Scan finished.  Measured %1 of %1 points.  0 missing.\n").arg(total) +
                        "Total Scan Measurement Time: 0:00:00, Seconds per point: " +
-                       QString::asprintf("%.4f", scan->measureSeconds / scan->timedPoints)));
+                       QString::asprintf("%.4f", scan->pass.measureSeconds / scan->pass.timedPoints)));
     EXPECT_TRUE(Logged("** IML measurement outlier check (based on distance to nominal) **"));
     EXPECT_TRUE(Logged("Scan data checked for outliers.  None found."));
     EXPECT_TRUE(Logged("Scan data will be saved once drift test passes."));

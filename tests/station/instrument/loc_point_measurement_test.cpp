@@ -1,6 +1,6 @@
 #include "points/LocPoint.h"
 #include "radlink/Radar.h"
-#include "process/LocPointMeasurement.h"
+#include "LocPointMeasurement.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,8 +1,10 @@
-#include "process/LocPointMeasurement.h"
+#include "LocPointMeasurement.h"
 
 #include "points/LocPoint.h"
 #include "radlink/Radar.h"
-#include "process/MeasurementRecord.h"
+#include "MeasurementRecord.h"
+#include "RadarInstrument.h"
+#include "measure/Instrument.h"
 
 void SetFromMeasurement(LocPoint& point, const CRadarMeasurement& measurement) {
     point.status = LocPoint::kMeasured;
@@ -12,8 +14,6 @@ void SetFromMeasurement(LocPoint& point, const CRadarMeasurement& measurement) {
 }
 
 QString BallFailureReason(bool called, const CRadarMeasurement& measurement, const CRadar* radar) {
-    if (called)
-        return QString::asprintf("Quality of %.1f is below threshold", measurement.quality);
-    const QString why = radar ? radar->LastError() : QString();
-    return why.isEmpty() ? QStringLiteral("Command Failed.") : QStringLiteral("Command Failed.\n") + why;
+    const RadarReading reading(measurement);
+    return BallFailureText(called ? &reading : nullptr, radar ? radar->LastError() : QString());
 }

@@ -2,7 +2,7 @@
 #include "radlink/Radar.h"
 #include "scan/ScanPlanning.h"
 #include "settings/QueltSettings.h"
-#include "process/ScanMeasurement.h"
+#include "ScanMeasurement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "process/ScanMeasurement.h"
+#include "ScanMeasurement.h"
 
 #include "points/ScanPoint.h"
 #include "scan/ScanPlanning.h"
-#include "process/MeasurementRecord.h"
+#include "MeasurementRecord.h"
 
 void ScanReadings(const ScanPointPlan& plan, Vector& startReading, Vector& endReading) {
     startReading = CRadar::XYZInchesToTYMeas(plan.start);

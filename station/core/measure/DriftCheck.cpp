@@ -1,0 +1,86 @@
+#include "measure/DriftCheck.h"
+
+#include "log/LogSink.h"
+#include "measure/BallObserver.h"
+#include "measure/Instrument.h"
+#include "points/LocPointList.h"
+#include "zel/ZelRuntime.h"
+
+namespace {
+void Log(const BallRun& run, const QString& text) {
+    if (run.log)
+        run.log->AddLogEntry(text);
+}
+} // namespace
+
+DriftCheck::Result DriftCheck::Run(const BallRun& run, const QueltSettings& settings) {
+    StopNow = false;
+    MeasurePass(run);
+    if (StopNow)
+        return Result::Stopped;
+    if (!secondPassDone)
+        MeasurePass(run);
+    secondPassDone = true;
+    if (StopNow)
+        return Result::Stopped;
+
+    evaluation = EvaluateDrift(balls, settings);
+    Log(run, evaluation.SummaryLine());
+    switch (evaluation.verdict) {
+    case DriftEvaluation::Verdict::TooManyMissed:
+        Log(run, QStringLiteral("Too many missing tooling balls.  Prompting user to clean and retry"));
+        break;
+    case DriftEvaluation::Verdict::MaxExceeded:
+        Log(run, QStringLiteral("Max Drift Tolerance EXCEEDED!"));
+        break;
+    case DriftEvaluation::Verdict::WarningExceeded:
+        Log(run, QStringLiteral("%1 balls exceeded the warning tolerance.  Warning Limit Exceeded!")
+                     .arg(evaluation.aboveWarning));
+        break;
+    case DriftEvaluation::Verdict::Passed:
+        Log(run, QStringLiteral("Drift test PASSED!"));
+        break;
+    }
+    return Result::Judged;
+}
+
+bool DriftCheck::MeasurePass(const BallRun& run) {
+    bool measured = false;
+    for (int i = 0; i < balls.GetSize(); ++i) {
+        LocPoint& ball = *balls.GetAt(i);
+        if (ball.status == LocPoint::kMeasured)
+            continue;
+        if (run.observer)
+            run.observer->BallReached(i);
+        ProcessWaitingMessages();
+        if (StopNow)
+            return measured;
+        std::unique_ptr<InstrumentReading> reading;
+        {
+            ZELProgress busy(QStringLiteral("Measuring Tooling Ball..."));
+            if (StopNow) // cancelled as the window came up: no request goes out
+                return measured;
+            reading = run.instrument.MeasureBall(ball.previousMeasured, run.radius);
+        }
+        if (StopNow)
+            return measured;
+        if (reading && !(reading->Quality() < run.qualityThreshold)) {
+            reading->TakeInto(ball);
+            ball.delta = ball.previousMeasured - ball.measured;
+            Log(run, QStringLiteral("Measuring point %1 - SUCCEEDED - quality of %2 - drift %3")
+                         .arg(ball.name, QString::asprintf("%.1f", reading->Quality()),
+                              QString::asprintf("%f", ball.delta.Length())));
+            if (run.observer)
+                run.observer->BallChanged(i);
+            measured = true;
+        } else {
+            ball.status = LocPoint::kFailed;
+            if (run.observer)
+                run.observer->BallChanged(i);
+            const QString reason = BallFailureText(reading.get(), run.instrument.LastError());
+            Log(run, QStringLiteral("Auto Measuring point %1 failed - %2").arg(ball.name, reason));
+        }
+        ProcessWaitingMessages();
+    }
+    return measured;
+}
