@@ -328,8 +328,15 @@ bool ProcessDriver::Scan(const std::function<bool(QString& reason)>& beforeLast,
     return true;
 }
 
+const ProcDrift* ProcessDriver::DriftOfLastScan() const {
+    for (int i = 0; i < Context().steps.GetSize(); ++i)
+        if (const auto* drift = Context().StepAs<ProcDrift>(i); drift && drift->scanIndex == lastScanIndex)
+            return drift;
+    return nullptr;
+}
+
 bool ProcessDriver::DriftPassed(int missed, QString& reason) {
-    const ProcDrift* drift = Context().StepAs<ProcDrift>(lastScanIndex + 1);
+    const ProcDrift* drift = DriftOfLastScan();
     if (!drift || drift->status != 1) {
         reason = QStringLiteral("the drift check did not pass: ") + Situation();
         return false;
@@ -358,7 +365,7 @@ bool ProcessDriver::DriftPassed(int missed, QString& reason) {
 }
 
 bool ProcessDriver::DriftRelocated(QString& reason) {
-    const ProcDrift* drift = Context().StepAs<ProcDrift>(lastScanIndex + 1);
+    const ProcDrift* drift = DriftOfLastScan();
     const ProcScan* scan = Context().StepAs<ProcScan>(lastScanIndex);
     if (!drift || !scan || !drift->relocated || !scan->repeatScan) {
         reason = QStringLiteral("the drift check did not relocate the instrument: ") + Situation();
@@ -512,7 +519,7 @@ bool ProcessDriver::ProcessFinished(QString& reason) {
 }
 
 bool ProcessDriver::DirtyBallForDrift(QString& reason) {
-    const ProcDrift* drift = Context().StepAs<ProcDrift>(lastScanIndex + 1);
+    const ProcDrift* drift = DriftOfLastScan();
     const ProcLocate* locate = drift ? Context().StepAs<ProcLocate>(drift->locateIndex) : nullptr;
     if (!locate) {
         reason = QStringLiteral("no drift check follows the scan");

@@ -25,6 +25,8 @@ class WalkthroughRunner;
 // on time out.
 bool WaitForStation(const std::function<bool()>& done, double seconds);
 
+class ProcDrift;
+
 class ProcessDriver {
 public:
     using Say = std::function<void(const QString& line)>;
@@ -96,6 +98,8 @@ private:
     // Lets the station work until the current step is a `T` or the window closed, at most `seconds`.
     template <class T> void WaitForStep(double seconds);
     QString Situation() const; // where the process stands, for a failure line
+    // The drift check that guards the last scan, found by its mark in the plan; null when none does.
+    const ProcDrift* DriftOfLastScan() const;
     // A picture of the window named after its step, unless the window shows what the last one
     // did; with a `suffix` always, named with it.
     void Screenshot(const QString& suffix = QString());
