@@ -6,7 +6,6 @@
 #include "zel/ZelRuntime.h"
 #include "zel/ZelWindows.h"
 
-
 int CRadbenchApp::InitInstance() {
     InstallProgressWindows();
     // STOP! beside a tight loop must stay clickable while the loop's progress window is up.

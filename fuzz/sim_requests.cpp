@@ -40,7 +40,8 @@ void Connect() {
     bench->client.abort();
     bench->client.connectToHost(QHostAddress::LocalHost, bench->server.Port());
     RunUntil([] { return bench->client.bytesAvailable() > 0; }); // the greeting came
-    FuzzRequire(bench->client.state() == QAbstractSocket::ConnectedState, "the simulator accepts a connection");
+    FuzzRequire(bench->client.state() == QAbstractSocket::ConnectedState,
+                "the simulator accepts a connection");
     bench->client.readAll();
 }
 

@@ -44,8 +44,8 @@ struct WalkthroughOptions {
     // Revalue the tool instead ("Revalue Tool"), with the part taken off first; the analysis
     // program must be beside the walkthrough or on PATH.
     bool revalue = false;
-    QString lockName;              // the single-instance lock; empty: the station's own
-    QString screenshotFolder;      // empty: no screenshots
+    QString lockName;         // the single-instance lock; empty: the station's own
+    QString screenshotFolder; // empty: no screenshots
     // Called with each window the operator meets, once it is drawn: the job entry window (typed,
     // and after the job), the process window before each stage, each dialog, the log viewer at the
     // end. `name` is the screenshot's. Dialogs are shown for it as for an operator.

@@ -1,7 +1,8 @@
 // A whole surface scan through the station's scan loop (ScanPass) and the driver against the
 // in-process simulator at time scale 0: planning, measuring, the log entries (into the job's logs,
-// as while a process runs) and the four scan files, for 1,000 and for 10,000 points. Prints points per second and the ratio of the per-point times (target: at least
-// 1,000 points per second, ratio under 1.1, so that a scan's cost per point stays flat).
+// as while a process runs) and the four scan files, for 1,000 and for 10,000 points. Prints points per second
+// and the ratio of the per-point times (target: at least 1,000 points per second, ratio under 1.1, so that a
+// scan's cost per point stays flat).
 #include "RadarInstrument.h"
 #include "SimDemo.h"
 #include "SimServer.h"
@@ -64,16 +65,19 @@ void BM_Scan(benchmark::State& state) {
     for (auto _ : state) {
         QTemporaryDir dir;
         const QString root = dir.path() + "/";
-        const JobPaths paths(JobFields{root, root, QStringLiteral("BENCH"), QStringLiteral("S1"), QStringLiteral("T1")});
+        const JobPaths paths(
+            JobFields{root, root, QStringLiteral("BENCH"), QStringLiteral("S1"), QStringLiteral("T1")});
         AppLog log(root);
         log.SetDestinationProvider([paths] {
-            return AppLog::Destination{.user = QStringLiteral("bench"),
-                                       .recordFolders = paths.recordFolders(),
-                                       .makeFolder = [paths](const QString& f) { return paths.MakeFolderForWriting(f); }};
+            return AppLog::Destination{
+                .user = QStringLiteral("bench"),
+                .recordFolders = paths.recordFolders(),
+                .makeFolder = [paths](const QString& f) { return paths.MakeFolderForWriting(f); }};
         });
         // The fixed folders the station makes in a new data root at start-up: job folders are made
         // only below them.
-        for (const QString& folder : {paths.serialJobsFolder(), paths.backupSerialJobsFolder(), paths.partTemplateFolder()})
+        for (const QString& folder :
+             {paths.serialJobsFolder(), paths.backupSerialJobsFolder(), paths.partTemplateFolder()})
             EnsureDirectoryExists(folder);
         if (!WriteDriveFile(scene, count, paths.partTemplateFolder() + "BENCH_VGLR_R01.csv")) {
             state.SkipWithError("cannot write the drive file");

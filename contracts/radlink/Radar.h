@@ -25,12 +25,12 @@ class QWidget;
 
 class CRadarMeasurement {
 public:
-    QDateTime time;              // local time of the measurement
-    Vector reading;              // range, azimuth, elevation
-    double quality = 0.0;        // 0 (no return) to 100 (perfect return)
-    int temperatureValid = 0;    // non-zero when `temperature` holds a reading
-    double temperature = 0.0;    // instrument temperature, degrees Celsius
-    QString serialNumber;        // instrument serial number
+    QDateTime time;           // local time of the measurement
+    Vector reading;           // range, azimuth, elevation
+    double quality = 0.0;     // 0 (no return) to 100 (perfect return)
+    int temperatureValid = 0; // non-zero when `temperature` holds a reading
+    double temperature = 0.0; // instrument temperature, degrees Celsius
+    QString serialNumber;     // instrument serial number
 };
 
 class CRadar {
@@ -155,7 +155,10 @@ protected:
     virtual void OnRadarAvailable() {}
     virtual void OnRadarPosition(const Vector& reading) { (void)reading; }
     virtual void OnRadarSNR(double value) { (void)value; }
-    virtual void OnRadarFocusLimits(double minDistance, double maxDistance) { (void)minDistance; (void)maxDistance; }
+    virtual void OnRadarFocusLimits(double minDistance, double maxDistance) {
+        (void)minDistance;
+        (void)maxDistance;
+    }
 
 private:
     class Impl;

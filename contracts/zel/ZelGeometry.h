@@ -23,8 +23,18 @@ public:
     Vector operator-() const { return {-x, -y, -z}; }
     Vector operator*(double s) const { return {x * s, y * s, z * s}; }
     Vector operator/(double s) const { return {x / s, y / s, z / s}; }
-    Vector& operator+=(const Vector& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vector& operator-=(const Vector& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
+    Vector& operator+=(const Vector& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vector& operator-=(const Vector& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
     bool operator==(const Vector& o) const { return x == o.x && y == o.y && z == o.z; }
 
     double Dot(const Vector& o) const { return x * o.x + y * o.y + z * o.z; }
@@ -35,7 +45,11 @@ public:
     double AngleBetween(const Vector& o) const;
     // Scales to unit length; false (and unchanged) when the length is zero or not finite.
     bool Normalize();
-    void Reverse() { x = -x; y = -y; z = -z; }
+    void Reverse() {
+        x = -x;
+        y = -y;
+        z = -z;
+    }
     bool IsFinite() const;
 
     // Appends three number texts. With `compact` false every value carries six decimals ("%f");
@@ -48,7 +62,9 @@ public:
     bool SetFromStrings(std::span<const QStringView> items, int start);
 };
 
-inline Vector operator*(double s, const Vector& v) { return v * s; }
+inline Vector operator*(double s, const Vector& v) {
+    return v * s;
+}
 
 // An instrument reading (range, azimuth, elevation; angles in degrees) and the Cartesian point of the
 // same frame: x = r cos(el) cos(az), y = r cos(el) sin(az), z = r sin(el). Azimuth turns about +Z from
@@ -67,10 +83,10 @@ public:
     // Rotation about the fixed X, then Y, then Z axis by the given degrees, then translation.
     static Transform FromEulerXYZ(double rxDeg, double ryDeg, double rzDeg, const Vector& t = Vector());
 
-    Vector operator*(const Vector& p) const;                  // maps a point
-    Transform operator*(const Transform& other) const;         // this after other
-    Transform operator!() const;                               // inverse
-    Vector RotateDirection(const Vector& d) const;             // rotation only
+    Vector operator*(const Vector& p) const;           // maps a point
+    Transform operator*(const Transform& other) const; // this after other
+    Transform operator!() const;                       // inverse
+    Vector RotateDirection(const Vector& d) const;     // rotation only
 
     Vector GetTranslation() const { return t; }
     void SetTranslation(const Vector& translation) { t = translation; }

@@ -69,10 +69,17 @@ private:
 class Tolerance {
 public:
     Tolerance() = default;
-    Tolerance(double lower, double upper) : lower(lower), upper(upper), lowerActive(true), upperActive(true) {}
+    Tolerance(double lower, double upper)
+        : lower(lower), upper(upper), lowerActive(true), upperActive(true) {}
 
-    void SetLower(double v, bool active = true) { lower = v; lowerActive = active; }
-    void SetUpper(double v, bool active = true) { upper = v; upperActive = active; }
+    void SetLower(double v, bool active = true) {
+        lower = v;
+        lowerActive = active;
+    }
+    void SetUpper(double v, bool active = true) {
+        upper = v;
+        upperActive = active;
+    }
     double GetLower() const { return lower; }
     double GetUpper() const { return upper; }
     bool IsLowerActive() const { return lowerActive; }

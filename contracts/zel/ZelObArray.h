@@ -4,8 +4,7 @@
 #include <QList>
 #include <stdexcept>
 
-template <class T>
-class ZELObArray {
+template <class T> class ZELObArray {
 public:
     ZELObArray() = default;
     ZELObArray(const ZELObArray&) = delete;
@@ -15,14 +14,28 @@ public:
     int GetSize() const { return static_cast<int>(items.size()); }
     bool IsEmpty() const { return items.isEmpty(); }
     // Index outside 0..size-1 throws std::out_of_range: callers test indices first.
-    T* GetAt(int i) const { check(i); return items[i]; }
+    T* GetAt(int i) const {
+        check(i);
+        return items[i];
+    }
     T* operator[](int i) const { return GetAt(i); }
     // Takes ownership; returns the new element's index.
-    int Add(T* element) { items.append(element); return static_cast<int>(items.size()) - 1; }
+    int Add(T* element) {
+        items.append(element);
+        return static_cast<int>(items.size()) - 1;
+    }
     // Replaces slot i (the old element is deleted); a null element leaves an empty slot.
-    void SetAt(int i, T* element) { check(i); if (items[i] != element) delete items[i]; items[i] = element; }
+    void SetAt(int i, T* element) {
+        check(i);
+        if (items[i] != element)
+            delete items[i];
+        items[i] = element;
+    }
     // Gives up ownership of slot i and removes it.
-    T* TakeAt(int i) { check(i); return items.takeAt(i); }
+    T* TakeAt(int i) {
+        check(i);
+        return items.takeAt(i);
+    }
     void RemoveAt(int i) { delete TakeAt(i); }
 
     void DeleteAll() {

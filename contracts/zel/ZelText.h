@@ -91,10 +91,13 @@ public:
     explicit TextFileContainer(QStringList lines) : lines(std::move(lines)) {}
 
     bool LoadFromFile(const QString& path, LineMode mode = LineMode::Physical); // false if unreadable
-    bool GetNextLine(QString& line);                                          // false at the end
+    bool GetNextLine(QString& line);                                            // false at the end
     void SeekToBegin() { cursor = 0; }
     void AddLine(const QString& line) { lines.append(line); }
-    void RemoveAll() { lines.clear(); cursor = 0; }
+    void RemoveAll() {
+        lines.clear();
+        cursor = 0;
+    }
     int GetLineCount() const { return static_cast<int>(lines.size()); }
     const QStringList& Lines() const { return lines; }
     // The encoding of the file last loaded (UTF-8 without a mark for a new container); SaveToFile
@@ -145,19 +148,21 @@ int RemoveCharacters(QString& text, const QString& set);
 // `*` any run of characters, `?` one character; every other character matches itself.
 // With `ignoreCase` letters compare without case; with `trimBlanks` leading and trailing blanks
 // of both texts are ignored.
-bool WildCardTest(const QString& pattern, const QString& text, bool ignoreCase = true, bool trimBlanks = false);
+bool WildCardTest(const QString& pattern, const QString& text, bool ignoreCase = true,
+                  bool trimBlanks = false);
 // Non-zero when the two names are equal, ignoring letter case and surrounding blanks.
 int NameCompare(const QString& a, const QString& b);
 int NameCompare(QStringView a, QStringView b);
 
-QString GetStringFromCTime(const QDateTime& time);              // "yyyy-MM-dd HH:mm:ss", local time
+QString GetStringFromCTime(const QDateTime& time); // "yyyy-MM-dd HH:mm:ss", local time
 // GetStringFromCTime's text written into `out` (kCTimeTextLength characters) without the heap.
 // False, and nothing written, for an invalid time or a year outside 1 to 9999, which only
 // GetStringFromCTime writes.
 inline constexpr int kCTimeTextLength = 19;
 bool WriteStringFromCTime(const QDateTime& time, char* out);
-QString GetFilenameCompatibleDateAndTime(const QDateTime& time = QDateTime::currentDateTime()); // "yyyy-MM-dd_HH-mm-ss"
-QString GetTimeIntervalString(double seconds);                  // "H:MM:SS", negative counts as 0
+QString GetFilenameCompatibleDateAndTime(
+    const QDateTime& time = QDateTime::currentDateTime()); // "yyyy-MM-dd_HH-mm-ss"
+QString GetTimeIntervalString(double seconds);             // "H:MM:SS", negative counts as 0
 
 // "a/b/c.csv" gives folder "a/b/" and file "c.csv"; false when the path has no file name.
 bool ExtractDirectoryAndFilenameFromPath(const QString& path, QString& folder, QString& file);

@@ -209,8 +209,8 @@ public:
                                            QMessageBox::Icon icon, const QString& title) override;
     QString GetOpenFileName(QWidget* parent, const FileOpenChoice& choice) override;
 
-    QStringList messages;      // every message box text, in order
-    QStringList dialogTitles;  // every dialog run, by window title
+    QStringList messages;              // every message box text, in order
+    QStringList dialogTitles;          // every dialog run, by window title
     QList<FileOpenChoice> fileChoices; // every file choice offered, in order
     int pendingDialogs() const { return static_cast<int>(dialogs.size()); }
 
@@ -243,5 +243,6 @@ bool DDX_TextZEL(DataExchange& dx, QLineEdit* edit, double& value, std::optional
 bool DDX_TextZEL(DataExchange& dx, QLineEdit* edit, int& value, std::optional<int> min = std::nullopt,
                  std::optional<int> max = std::nullopt);
 bool DDX_TextZEL(DataExchange& dx, QLineEdit* edit, unsigned int& value,
-                 std::optional<unsigned int> min = std::nullopt, std::optional<unsigned int> max = std::nullopt);
+                 std::optional<unsigned int> min = std::nullopt,
+                 std::optional<unsigned int> max = std::nullopt);
 } // namespace ZELDDXFunctions

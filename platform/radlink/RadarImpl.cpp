@@ -230,7 +230,9 @@ void CRadar::Impl::DropSocket() {
     skipping = false;
 }
 
-void CRadar::Impl::Disconnect() { EndConnection("disconnected from the instrument"); }
+void CRadar::Impl::Disconnect() {
+    EndConnection("disconnected from the instrument");
+}
 
 void CRadar::Impl::OnSocketLost(const QString& why) {
     if (!socket)

@@ -1,9 +1,9 @@
 #include "AdminMenu.h"
 
-#include "process/ActionWrapper.h"
 #include "CHarlundQueltDlg.h"
 #include "admin/AdminLogin.h"
 #include "admin/AdminSession.h"
+#include "process/ActionWrapper.h"
 
 AdminSession MakeAdminSession(ActionWrapper& context) {
     const JobPaths paths = context.Paths();

@@ -53,4 +53,6 @@ QPixmap DrawBanner(int width, int height) {
     return pixmap;
 }
 
-QIcon StationIcon() { return QIcon(DrawEmblem(64)); }
+QIcon StationIcon() {
+    return QIcon(DrawEmblem(64));
+}

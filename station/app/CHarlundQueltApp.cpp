@@ -1,8 +1,8 @@
 #include "CHarlundQueltApp.h"
 
-#include "process/ActionWrapper.h"
-#include "CHarlundQueltDlg.h"
 #include "AdminMenu.h"
+#include "CHarlundQueltDlg.h"
+#include "process/ActionWrapper.h"
 #include "zel/ZelProcess.h"
 #include "zel/ZelRuntime.h"
 
@@ -21,7 +21,8 @@ int CHarlundQueltApp::InitInstance() {
     CCrashHandler::SetProcessExceptionHandlers();
     CCrashHandler::SetThreadExceptionHandlers();
     if (mutex->AlreadyExisted()) {
-        context->ShowMessage(QStringLiteral("QUELT is already running!"), QMessageBox::Ok, QMessageBox::Warning);
+        context->ShowMessage(QStringLiteral("QUELT is already running!"), QMessageBox::Ok,
+                             QMessageBox::Warning);
         return 1;
     }
     ZELProgress::EnableWin7TaskbarProgressIndicator = 0;

@@ -1,11 +1,11 @@
 #include "CHarlundQueltDlg.h"
 
-#include "process/ActionWrapper.h"
 #include "Artwork.h"
-#include "process/ProcessPlans.h"
 #include "ToolCombo.h"
-#include "settings/QueltSettings.h"
+#include "process/ActionWrapper.h"
 #include "process/DMain.h"
+#include "process/ProcessPlans.h"
+#include "settings/QueltSettings.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 #include "zel/ZelWindows.h"
@@ -61,7 +61,9 @@ QString SystemUserName() {
 }
 } // namespace
 
-void CHarlundQueltDlg::SetAdminHandler(AdminHandler handler) { adminHandler = std::move(handler); }
+void CHarlundQueltDlg::SetAdminHandler(AdminHandler handler) {
+    adminHandler = std::move(handler);
+}
 
 CHarlundQueltDlg::CHarlundQueltDlg(ActionWrapper& ctx, const QString& versionText, QWidget* parent)
     : QDialog(parent), context(ctx) {
@@ -123,7 +125,8 @@ void CHarlundQueltDlg::BuildControls(const QString& versionText) {
     auto* version = new QLabel(QStringLiteral("Version %1").arg(versionText), versionBox);
     version->setObjectName(QStringLiteral("versionText"));
     version->setAlignment(Qt::AlignCenter);
-    creditText = new QLabel(QStringLiteral("Laser radar thickness measurement of composite parts"), versionBox);
+    creditText =
+        new QLabel(QStringLiteral("Laser radar thickness measurement of composite parts"), versionBox);
     creditText->setAlignment(Qt::AlignCenter);
     versionLayout->addWidget(version);
     versionLayout->addWidget(creditText);
@@ -147,8 +150,10 @@ void CHarlundQueltDlg::BuildControls(const QString& versionText) {
     const struct {
         const char* label;
         QWidget* field;
-    } rows[] = {{"Planning Part Number:", partEdit}, {"Measurement Template:", templateText},
-                {"Serial Number:", serialEdit},      {"Tool Number:", toolCombo},
+    } rows[] = {{"Planning Part Number:", partEdit},
+                {"Measurement Template:", templateText},
+                {"Serial Number:", serialEdit},
+                {"Tool Number:", toolCombo},
                 {"User:", userEdit}};
     int row = 0;
     for (const auto& r : rows) {

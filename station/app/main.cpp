@@ -24,9 +24,10 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral("QUELT laser radar thickness measurement station"));
     parser.addHelpOption();
     parser.addVersionOption();
-    QCommandLineOption dataRoot(QStringLiteral("data-root"),
-                                QStringLiteral("Local data root (default: $QUELT_DATA_ROOT, else ~/QUELT Data/)."),
-                                QStringLiteral("DIR"));
+    QCommandLineOption dataRoot(
+        QStringLiteral("data-root"),
+        QStringLiteral("Local data root (default: $QUELT_DATA_ROOT, else ~/QUELT Data/)."),
+        QStringLiteral("DIR"));
     parser.addOption(dataRoot);
     QCommandLineOption part(QStringLiteral("part"), QStringLiteral("Planning part number to start with."),
                             QStringLiteral("PART"));

@@ -1,10 +1,10 @@
 #include "LocPointMeasurement.h"
 
-#include "points/LocPoint.h"
-#include "radlink/Radar.h"
 #include "MeasurementRecord.h"
 #include "RadarInstrument.h"
 #include "measure/Instrument.h"
+#include "points/LocPoint.h"
+#include "radlink/Radar.h"
 
 void SetFromMeasurement(LocPoint& point, const CRadarMeasurement& measurement) {
     point.status = LocPoint::kMeasured;

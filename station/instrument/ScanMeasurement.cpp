@@ -1,8 +1,8 @@
 #include "ScanMeasurement.h"
 
+#include "MeasurementRecord.h"
 #include "points/ScanPoint.h"
 #include "scan/ScanPlanning.h"
-#include "MeasurementRecord.h"
 
 void ScanReadings(const ScanPointPlan& plan, Vector& startReading, Vector& endReading) {
     startReading = CRadar::XYZInchesToTYMeas(plan.start);

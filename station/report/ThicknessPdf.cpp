@@ -1,7 +1,7 @@
 #include "ThicknessPdf.h"
 
-#include "results/ThicknessAnalysis.h"
 #include "ThicknessMap.h"
+#include "results/ThicknessAnalysis.h"
 #include "zel/ZelText.h"
 
 #include <QBuffer>

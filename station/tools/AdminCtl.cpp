@@ -1,8 +1,8 @@
 #include "AdminCtl.h"
 
-#include "log/AppLog.h"
-#include "job/JobPaths.h"
 #include "admin/AdminPassword.h"
+#include "job/JobPaths.h"
+#include "log/AppLog.h"
 #include "zel/ZelText.h"
 
 #include <QDir>

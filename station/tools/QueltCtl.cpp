@@ -1,15 +1,15 @@
 #include "QueltCtl.h"
 
+#include "AdminCtl.h"
+#include "ThicknessCtl.h"
 #include "points/DriveFileProblems.h"
 #include "points/LocPointList.h"
 #include "points/NumberText.h"
 #include "points/ScanPointList.h"
-#include "AdminCtl.h"
 #include "settings/ArchiveCryptic.h"
 #include "settings/BinaryArchive.h"
 #include "settings/QueltSettings.h"
 #include "settings/SettingsFile.h"
-#include "ThicknessCtl.h"
 #include "zel/ZelText.h"
 
 #include <QFile>

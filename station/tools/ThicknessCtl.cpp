@@ -1,12 +1,12 @@
 #include "ThicknessCtl.h"
 
+#include "QueltCtl.h"
+#include "ThicknessPdf.h"
 #include "points/NumberText.h"
 #include "points/ScanPointList.h"
 #include "results/ArchivedScans.h"
 #include "results/ThicknessAnalysis.h"
-#include "ThicknessPdf.h"
 #include "settings/QueltSettings.h"
-#include "QueltCtl.h"
 #include "zel/ZelCsvWriter.h"
 
 #include <QFileInfo>

@@ -52,7 +52,9 @@ struct FieldCase {
     QString message; // the field check's message; empty when the value is accepted
 };
 
-std::ostream& operator<<(std::ostream& os, const FieldCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const FieldCase& c) {
+    return os << c.name;
+}
 
 class FieldTest : public BenchFixture, public ::testing::WithParamInterface<FieldCase> {};
 

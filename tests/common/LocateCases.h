@@ -1,8 +1,8 @@
 #pragma once
 // Tooling balls in a known pose for the locate tests, and a log that keeps its entries.
 
-#include "log/LogSink.h"
 #include "locate/LocateFit.h"
+#include "log/LogSink.h"
 
 #include <QStringList>
 #include <vector>

@@ -187,7 +187,8 @@ void CheckItemView(const QAbstractItemView& view, bool allRows, QStringList& out
     const struct {
         QPalette::ColorRole text, background;
         const char* what;
-    } pairs[] = {{QPalette::Text, QPalette::Base, "text"}, {QPalette::ButtonText, QPalette::Button, "caption"}};
+    } pairs[] = {{QPalette::Text, QPalette::Base, "text"},
+                 {QPalette::ButtonText, QPalette::Button, "caption"}};
     for (const auto& pair : pairs) {
         const double contrast =
             Contrast(view.palette().color(group, pair.text), view.palette().color(group, pair.background));

@@ -17,9 +17,9 @@ TEST(Tolerance, OutsideOnlyStrictlyBeyondAnActiveLimit) {
         double value;
         int outside;
     } cases[] = {
-        {&both, -0.010, 0}, {&both, 0.020, 0},   {&both, -0.0100001, 1}, {&both, 0.0200001, 1}, {&both, 0.0, 0},
-        {&both, NAN, 1},    {&upperOnly, -5, 0}, {&upperOnly, 0.005, 0}, {&upperOnly, 0.006, 1}, {&none, 1e9, 0},
-        {&none, NAN, 0},
+        {&both, -0.010, 0},     {&both, 0.020, 0}, {&both, -0.0100001, 1}, {&both, 0.0200001, 1},
+        {&both, 0.0, 0},        {&both, NAN, 1},   {&upperOnly, -5, 0},    {&upperOnly, 0.005, 0},
+        {&upperOnly, 0.006, 1}, {&none, 1e9, 0},   {&none, NAN, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.band->IsOutsideTolerance(c.value), c.outside) << c.value;
@@ -30,7 +30,7 @@ TEST(Rounding, PrecRoundsHalvesAwayFromZeroOnTheDecimalText) {
         double value;
         int decimals;
         double expected;
-    } cases[] = {{2.675, 2, 2.68},   {1.005, 2, 1.01},     {-1.005, 2, -1.01}, {0.0004999, 3, 0.0},
+    } cases[] = {{2.675, 2, 2.68},   {1.005, 2, 1.01},     {-1.005, 2, -1.01},     {0.0004999, 3, 0.0},
                  {0.0005, 3, 0.001}, {-0.0005, 3, -0.001}, {123.456789, 0, 123.0}, {0.1 + 0.2, 1, 0.3}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(prec(c.value, c.decimals), c.expected) << c.value << " at " << c.decimals;

@@ -346,10 +346,18 @@ TEST(Wildcards, StarAndQuestionOnlyWithOptionalCase) {
         bool ignoreCase;
         bool match;
     } cases[] = {
-        {"*", "", true, true},          {"A*", "abc", true, true},       {"A*", "abc", false, false},
-        {"a?c", "abc", true, true},     {"a?c", "ac", true, false},      {"*-1??", "PN-123", true, true},
-        {"*-1??", "PN-1234", true, false}, {"[x]*", "[x]1", true, true}, {"[x]*", "x1", true, false},
-        {"a*b*c", "aXXbYYc", true, true}, {"a*b*c", "aXXbYY", true, false}, {"", "", true, true},
+        {"*", "", true, true},
+        {"A*", "abc", true, true},
+        {"A*", "abc", false, false},
+        {"a?c", "abc", true, true},
+        {"a?c", "ac", true, false},
+        {"*-1??", "PN-123", true, true},
+        {"*-1??", "PN-1234", true, false},
+        {"[x]*", "[x]1", true, true},
+        {"[x]*", "x1", true, false},
+        {"a*b*c", "aXXbYYc", true, true},
+        {"a*b*c", "aXXbYY", true, false},
+        {"", "", true, true},
         {"", "a", true, false},
     };
     for (const auto& c : cases)

@@ -118,7 +118,8 @@ TEST(ElidingLabel, ATextTooLongForItsPlaceIsWholeInTheTooltipAndOneThatFitsHasNo
 TEST(ScriptedRunner, AnswersDialogsAndMessagesInOrder) {
     ScriptedModalRunner runner;
     runner.QueueAnswer(QMessageBox::No);
-    EXPECT_EQ(ModalRunner::Instance().MessageBox("Continue?", QMessageBox::Yes | QMessageBox::No), QMessageBox::No);
+    EXPECT_EQ(ModalRunner::Instance().MessageBox("Continue?", QMessageBox::Yes | QMessageBox::No),
+              QMessageBox::No);
     EXPECT_EQ(ModalRunner::Instance().MessageBox("Done.", QMessageBox::Ok), QMessageBox::Ok);
     QDialog dialog;
     dialog.setWindowTitle("Settings");

@@ -177,4 +177,6 @@ void CCrashHandler::SetProcessExceptionHandlers() {
     std::set_terminate(OnTerminate);
 }
 
-void CCrashHandler::SetThreadExceptionHandlers() { std::set_terminate(OnTerminate); }
+void CCrashHandler::SetThreadExceptionHandlers() {
+    std::set_terminate(OnTerminate);
+}

@@ -5,5 +5,9 @@
 
 #include <Eigen/Core>
 
-inline Eigen::Vector3d ToEigen(const Vector& v) { return {v.x, v.y, v.z}; }
-inline Vector FromEigen(const Eigen::Vector3d& v) { return {v.x(), v.y(), v.z()}; }
+inline Eigen::Vector3d ToEigen(const Vector& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vector FromEigen(const Eigen::Vector3d& v) {
+    return {v.x(), v.y(), v.z()};
+}

@@ -17,4 +17,6 @@ CMutexObj::~CMutexObj() {
         lock->unlock();
 }
 
-bool CMutexObj::IsHeld() const { return lock && lock->isLocked(); }
+bool CMutexObj::IsHeld() const {
+    return lock && lock->isLocked();
+}

@@ -73,8 +73,7 @@ char* AddOneInLastDigit(char* first, char* last) {
 }
 
 // Writes `units` (the value in units of its last decimal) with `decimals` decimals.
-template <class Decimals>
-char* WriteUnitsAs(char* out, std::uint64_t units, Decimals decimals) {
+template <class Decimals> char* WriteUnitsAs(char* out, std::uint64_t units, Decimals decimals) {
     const std::uint64_t unit = kIntegerPowersOfTen[decimals];
     out = std::to_chars(out, out + kFixedTextCapacity, units / unit).ptr;
     if (decimals == 0)
@@ -86,8 +85,7 @@ char* WriteUnitsAs(char* out, std::uint64_t units, Decimals decimals) {
     return out + decimals;
 }
 
-template <int Decimals>
-char* WriteUnits(char* out, std::uint64_t units) {
+template <int Decimals> char* WriteUnits(char* out, std::uint64_t units) {
     return WriteUnitsAs(out, units, std::integral_constant<int, Decimals>());
 }
 

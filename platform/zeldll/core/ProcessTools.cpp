@@ -17,7 +17,9 @@ bool InitializeSockets() {
     return true;
 }
 
-QString GetExeVersionString() { return QStringLiteral(ZEL_BUILD_VERSION); }
+QString GetExeVersionString() {
+    return QStringLiteral(ZEL_BUILD_VERSION);
+}
 
 int TYInstBase::FindTYExe(QString& path) {
     const QString configured = QSettings(QStringLiteral("Corvane"), QStringLiteral("QUELT"))

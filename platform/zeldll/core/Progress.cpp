@@ -5,15 +5,23 @@ ZELProgress::PresenterFactory factory = nullptr;
 int openCount = 0;
 } // namespace
 
-void ZELProgress::SetPresenterFactory(PresenterFactory f) { factory = f; }
+void ZELProgress::SetPresenterFactory(PresenterFactory f) {
+    factory = f;
+}
 
-int ZELProgress::OpenCount() { return openCount; }
+int ZELProgress::OpenCount() {
+    return openCount;
+}
 
 ZELProgress::ZELProgress() = default;
 
-ZELProgress::ZELProgress(const QString& t, int, int) { Start(t); }
+ZELProgress::ZELProgress(const QString& t, int, int) {
+    Start(t);
+}
 
-ZELProgress::~ZELProgress() { Close(); }
+ZELProgress::~ZELProgress() {
+    Close();
+}
 
 void ZELProgress::Start(const QString& t) {
     title = t;

@@ -20,9 +20,13 @@ double ScaleFromEnvironment() {
 std::atomic<double> scale{ScaleFromEnvironment()};
 } // namespace
 
-double TimeScale::Get() { return scale.load(); }
+double TimeScale::Get() {
+    return scale.load();
+}
 
-void TimeScale::Set(double s) { scale.store(std::isfinite(s) && s >= 0.0 ? s : 1.0); }
+void TimeScale::Set(double s) {
+    scale.store(std::isfinite(s) && s >= 0.0 ? s : 1.0);
+}
 
 int TimeScale::ScaledMs(double seconds) {
     const double ms = seconds * Get() * 1000.0;
@@ -49,4 +53,6 @@ void Delay(double seconds, int processMessages) {
     } while (!deadline.hasExpired());
 }
 
-QString ZELLang(const QString& text) { return text; }
+QString ZELLang(const QString& text) {
+    return text;
+}

@@ -180,14 +180,18 @@ QStringList SplitCsvRecords(const QString& text) {
     return records;
 }
 
-QString ArrayToMultiLineString(const QStringList& lines, const QString& separator) { return lines.join(separator); }
+QString ArrayToMultiLineString(const QStringList& lines, const QString& separator) {
+    return lines.join(separator);
+}
 
 void EnsureTrailingBS(QString& folder) {
     if (!folder.isEmpty() && !folder.endsWith(u'/'))
         folder += u'/';
 }
 
-bool IsBlank(const QString& text) { return text.trimmed().isEmpty(); }
+bool IsBlank(const QString& text) {
+    return text.trimmed().isEmpty();
+}
 
 QString PurifyPathname(const QString& name) {
     static const QString illegal = QStringLiteral("<>:\"/\\|?*");
@@ -213,7 +217,9 @@ int RemoveCharacters(QString& text, const QString& set) {
 bool WildCardTest(const QString& pattern, const QString& text, bool ignoreCase, bool trimBlanks) {
     const QString p = trimBlanks ? pattern.trimmed() : pattern;
     const QString t = trimBlanks ? text.trimmed() : text;
-    auto eq = [ignoreCase](QChar a, QChar b) { return ignoreCase ? a.toCaseFolded() == b.toCaseFolded() : a == b; };
+    auto eq = [ignoreCase](QChar a, QChar b) {
+        return ignoreCase ? a.toCaseFolded() == b.toCaseFolded() : a == b;
+    };
     // Greedy match with back-tracking to the last star: linear in practice, no recursion.
     qsizetype pi = 0, ti = 0, starP = -1, starT = 0;
     while (ti < t.size()) {

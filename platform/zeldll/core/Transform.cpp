@@ -31,7 +31,9 @@ Vector Transform::RotateDirection(const Vector& d) const {
             r[2][0] * d.x + r[2][1] * d.y + r[2][2] * d.z};
 }
 
-Vector Transform::operator*(const Vector& p) const { return RotateDirection(p) + t; }
+Vector Transform::operator*(const Vector& p) const {
+    return RotateDirection(p) + t;
+}
 
 Transform Transform::operator*(const Transform& o) const {
     Transform out;
@@ -65,8 +67,8 @@ QStringList Transform::ToCsvLines() const {
     for (int i = 0; i < 3; ++i)
         lines << StringHelper::SetCSVItemsIntoRow({FormatDoubleExact(r[i][0]), FormatDoubleExact(r[i][1]),
                                                    FormatDoubleExact(r[i][2]), FormatDoubleExact(t[i])});
-    lines << StringHelper::SetCSVItemsIntoRow({FormatDoubleExact(0), FormatDoubleExact(0), FormatDoubleExact(0),
-                                               FormatDoubleExact(1)});
+    lines << StringHelper::SetCSVItemsIntoRow(
+        {FormatDoubleExact(0), FormatDoubleExact(0), FormatDoubleExact(0), FormatDoubleExact(1)});
     return lines;
 }
 

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 
-double Vector::Length() const { return std::sqrt(x * x + y * y + z * z); }
+double Vector::Length() const {
+    return std::sqrt(x * x + y * y + z * z);
+}
 
 double Vector::AngleBetween(const Vector& o) const {
     const double la = Length(), lb = o.Length();
@@ -24,7 +26,9 @@ bool Vector::Normalize() {
     return true;
 }
 
-bool Vector::IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
+bool Vector::IsFinite() const {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
 
 void Vector::GetAsStrings(QStringList& out, bool compact) const {
     char text[kFixedTextCapacity];

@@ -15,7 +15,9 @@ bool Reject(DataExchange& dx, QLineEdit* edit, const QString& message) {
     return false;
 }
 
-QString Number(double v) { return QString::number(v, 'g', 15); }
+QString Number(double v) {
+    return QString::number(v, 'g', 15);
+}
 
 template <class T, class Parse>
 bool ExchangeNumber(DataExchange& dx, QLineEdit* edit, T& value, std::optional<T> min, std::optional<T> max,
@@ -32,13 +34,16 @@ bool ExchangeNumber(DataExchange& dx, QLineEdit* edit, T& value, std::optional<T
     T parsed{};
     if (!parse(edit->text().trimmed(), parsed)) {
         if (min && max)
-            return Reject(dx, edit, QStringLiteral("Please enter %1 between %2 and %3.")
-                                        .arg(kind, Number(double(*min)), Number(double(*max))));
+            return Reject(dx, edit,
+                          QStringLiteral("Please enter %1 between %2 and %3.")
+                              .arg(kind, Number(double(*min)), Number(double(*max))));
         return Reject(dx, edit, plainMessage);
     }
     if ((min && parsed < *min) || (max && parsed > *max))
-        return Reject(dx, edit, QStringLiteral("Please enter %1 between %2 and %3.")
-                                    .arg(kind, Number(double(min ? *min : parsed)), Number(double(max ? *max : parsed))));
+        return Reject(
+            dx, edit,
+            QStringLiteral("Please enter %1 between %2 and %3.")
+                .arg(kind, Number(double(min ? *min : parsed)), Number(double(max ? *max : parsed))));
     value = parsed;
     return true;
 }
@@ -67,7 +72,8 @@ bool DDX_TextZEL(DataExchange& dx, QLineEdit* edit, double& value, std::optional
                                   QStringLiteral("Please enter a number."));
 }
 
-bool DDX_TextZEL(DataExchange& dx, QLineEdit* edit, int& value, std::optional<int> min, std::optional<int> max) {
+bool DDX_TextZEL(DataExchange& dx, QLineEdit* edit, int& value, std::optional<int> min,
+                 std::optional<int> max) {
     auto parse = [](const QString& text, int& out) {
         bool ok = false;
         out = text.toInt(&ok);

@@ -16,7 +16,8 @@ class RowColorDelegate : public QStyledItemDelegate {
 public:
     explicit RowColorDelegate(FancyList* list) : QStyledItemDelegate(list), list(list) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
         if (list->WrapsColumn(index.column()))
             opt.features |= QStyleOptionViewItem::WrapText;
@@ -198,7 +199,8 @@ void FancyList::AddColumn(const QString& caption, int format, int width) {
     setColumnCount(column + 1);
     QTreeWidgetItem* header = headerItem();
     header->setText(column, caption);
-    const Qt::Alignment align = format == 1 ? Qt::AlignRight : (format == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+    const Qt::Alignment align =
+        format == 1 ? Qt::AlignRight : (format == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
     header->setTextAlignment(column, align | Qt::AlignVCenter | Qt::Alignment::fromInt(Qt::TextWordWrap));
     leastWidths.resize(column + 1);
     leastWidths[column] = width;

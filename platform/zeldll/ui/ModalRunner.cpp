@@ -8,9 +8,13 @@ ModalRunner defaultRunner;
 ModalRunner* installed = nullptr;
 } // namespace
 
-ModalRunner& ModalRunner::Instance() { return installed ? *installed : defaultRunner; }
+ModalRunner& ModalRunner::Instance() {
+    return installed ? *installed : defaultRunner;
+}
 
-void ModalRunner::Install(ModalRunner* runner) { installed = runner; }
+void ModalRunner::Install(ModalRunner* runner) {
+    installed = runner;
+}
 
 int ModalRunner::RunModal(QDialog& dialog) {
     // A dialog with an owner blocks its owner's windows only: a window of its own beside them (a
@@ -48,7 +52,8 @@ int ScriptedModalRunner::RunModal(QDialog& dialog) {
     return script(dialog);
 }
 
-QMessageBox::StandardButton ScriptedModalRunner::MessageBox(const QString& text, QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton ScriptedModalRunner::MessageBox(const QString& text,
+                                                            QMessageBox::StandardButtons buttons,
                                                             QMessageBox::Icon, const QString&) {
     messages.append(text);
     if (!answers.empty()) {
@@ -56,7 +61,8 @@ QMessageBox::StandardButton ScriptedModalRunner::MessageBox(const QString& text,
         answers.pop_front();
         return answer;
     }
-    for (QMessageBox::StandardButton b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Cancel, QMessageBox::No})
+    for (QMessageBox::StandardButton b :
+         {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Cancel, QMessageBox::No})
         if (buttons.testFlag(b))
             return b;
     return QMessageBox::NoButton;

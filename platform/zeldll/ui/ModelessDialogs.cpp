@@ -5,7 +5,9 @@ QWidget* ModelessDialogTracker::Find(const QString& kind) const {
     return it == windows.end() ? nullptr : it->second.data();
 }
 
-void ModelessDialogTracker::Track(const QString& kind, QWidget* window) { windows[kind] = window; }
+void ModelessDialogTracker::Track(const QString& kind, QWidget* window) {
+    windows[kind] = window;
+}
 
 void ModelessDialogTracker::CloseAll() {
     for (auto& [kind, window] : windows)

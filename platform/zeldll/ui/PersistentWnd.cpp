@@ -7,7 +7,7 @@
 namespace {
 QSettings Profile() {
     const QString app = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("QUELT")
-                                                                       : QCoreApplication::applicationName();
+                                                                      : QCoreApplication::applicationName();
     return QSettings(QStringLiteral("Corvane"), app);
 }
 } // namespace

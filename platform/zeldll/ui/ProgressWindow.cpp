@@ -61,9 +61,13 @@ std::unique_ptr<ProgressPresenter> MakePresenter() {
 }
 } // namespace
 
-void InstallProgressWindows() { ZELProgress::SetPresenterFactory(&MakePresenter); }
+void InstallProgressWindows() {
+    ZELProgress::SetPresenterFactory(&MakePresenter);
+}
 
-void SetProgressWindowsModal(bool modal) { progressModal = modal; }
+void SetProgressWindowsModal(bool modal) {
+    progressModal = modal;
+}
 
 int WindowWidthForTitle(const QWidget& window) {
     // Title bars differ between window managers: room for an icon and three buttons is the most

@@ -94,7 +94,9 @@ void MultiLineEdit::SetStyles() {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-void MultiLineEdit::SetText(const QStringList& lines) { setPlainText(lines.join(u'\n')); }
+void MultiLineEdit::SetText(const QStringList& lines) {
+    setPlainText(lines.join(u'\n'));
+}
 
 void MultiLineEdit::GetText(QStringList& lines) const {
     lines = toPlainText().split(u'\n');

@@ -1,8 +1,8 @@
 #include "job/ImlResumeFiles.h"
 
 #include "points/LocPointList.h"
-#include "points/ScanPointList.h"
 #include "points/ScanPairing.h"
+#include "points/ScanPointList.h"
 #include "zel/ZelText.h"
 
 #include <QFileInfo>

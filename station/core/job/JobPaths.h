@@ -115,8 +115,8 @@ public:
     // What a file of an interrupted run is renamed to when its phase starts again: a name that
     // no job-state, resume or report search matches ("Set aside <stamp> <name>").
     static QString SetAsideName(const QString& fileName, const QString& stamp);
-    QString thicknessReportName(const QString& date) const;                  // QUELT_P_S_THICKNESSn_D.csv
-    QString thicknessPdfName(const QString& date) const;                     // QUELT_P_S_THICKNESSn_D.pdf
+    QString thicknessReportName(const QString& date) const; // QUELT_P_S_THICKNESSn_D.csv
+    QString thicknessPdfName(const QString& date) const;    // QUELT_P_S_THICKNESSn_D.pdf
 
     // Revaluation names; `stamp` is StringHelper::GetFilenameCompatibleDateAndTime, taken once.
     // The pre-revaluation copy of a tooling ball file, beside it: "<folder><base>_pre <stamp>.csv".
@@ -155,7 +155,7 @@ public:
 private:
     static QString Child(const QString& parent, const QString& name); // parent + name + '/'
     int typeDigit() const { return fields.postComp ? 1 : 0; }
-    QString driftStem(JobPhase phase) const; // QUELT_P_S_PH_DRIFTn
+    QString driftStem(JobPhase phase) const;          // QUELT_P_S_PH_DRIFTn
     QString thicknessStem(const QString& date) const; // QUELT_P_S_THICKNESSn_D
 
     JobFields fields;

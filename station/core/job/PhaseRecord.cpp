@@ -1,7 +1,7 @@
 #include "job/PhaseRecord.h"
 
-#include "points/LocPointList.h"
 #include "log/LogSink.h"
+#include "points/LocPointList.h"
 #include "points/ScanPointList.h"
 #include "zel/ZelText.h"
 

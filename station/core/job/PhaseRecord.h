@@ -11,8 +11,8 @@
 // type: there the files decide as they always did, and every file the resume or the report reads
 // must be present and readable.
 
-#include "job/JobPaths.h"
 #include "job/ImlResumeFiles.h"
+#include "job/JobPaths.h"
 
 #include <QDateTime>
 #include <QString>

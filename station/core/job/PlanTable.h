@@ -41,8 +41,8 @@ struct PlanRow {
     bool reValueStep = false; // a step of the revaluation plan (all but its operational checks)
     PlanMark mark = PlanMark::None;
     std::vector<PlanColumn> columns = {}; // given by the plan; steps that define their own have none here
-    bool startsFromFit = false; // a locate that starts from the transform an earlier locate found
-    bool measureOnly = false;   // a locate whose points are measured, never fitted
+    bool startsFromFit = false;           // a locate that starts from the transform an earlier locate found
+    bool measureOnly = false;             // a locate whose points are measured, never fitted
     // The row this step works with: a tool scan's IML scan (`imlScanIndex`), a drift check's locate
     // (`locateIndex`).
     PlanMark refersTo = PlanMark::None;

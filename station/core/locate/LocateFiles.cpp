@@ -1,8 +1,8 @@
 #include "locate/LocateFiles.h"
 
 #include "job/JobPaths.h"
-#include "log/LogSink.h"
 #include "locate/LocateFit.h"
+#include "log/LogSink.h"
 
 namespace {
 // One line per copy that failed.
@@ -28,7 +28,7 @@ QStringList SaveAcceptedLocate(const LocateFit& fit, const JobPaths& paths, bool
     const QString name =
         paths.toolingBallMeasurementName(imlPhase ? JobPhase::Iml : JobPhase::Tool, JobPaths::DateText(date));
     const auto balls = paths.WriteBothCopies(paths.backupRecordFolder(), paths.jobRecordFolder(), name,
-                                                 [&](const QString& path) { return fit.points.save(path); });
+                                             [&](const QString& path) { return fit.points.save(path); });
     if (balls.server.ok && log)
         log->AddLogEntry(QStringLiteral("Tooling Ball Measurements saved to: %1").arg(balls.server.path));
     if (balls.server.ok && ballFileName)

@@ -8,8 +8,8 @@
 // then accept or reject. A fit is judged only when it was solved for the balls in use: the
 // statistics of an earlier set, or the zeros before any fit, never pass.
 
-#include "points/LocPointList.h"
 #include "locate/LocateTolerances.h"
+#include "points/LocPointList.h"
 #include "zel/ZelGeometry.h"
 
 #include <QString>

@@ -26,8 +26,8 @@ void TakeLocateBall(LocateFit& fit, int row, const InstrumentReading& reading, c
     } else {
         reading.TakeInto(*point);
         fit.ComputeFit();
-        Log(run, QString::asprintf("Measuring point %s - SUCCEEDED - quality of %.1f", qUtf8Printable(point->name),
-                                   reading.Quality()));
+        Log(run, QString::asprintf("Measuring point %s - SUCCEEDED - quality of %.1f",
+                                   qUtf8Printable(point->name), reading.Quality()));
     }
     Changed(run, row);
 }

@@ -146,8 +146,9 @@ bool ScanPass::Record(const ScanRun& run, int index, const InstrumentReading& re
     if (point.outlier)
         Log(run, QStringLiteral("Scan Point %1 -  Remeasured.  Previous error was %2")
                      .arg(point.name, QString::asprintf("%f", previousError)));
-    Log(run, QStringLiteral("Scan Point %1 -  SUCCEEDED - quality of %2, error of %3")
-                 .arg(point.name, QString::asprintf("%.1f", point.quality), QString::asprintf("%f", point.error)));
+    Log(run,
+        QStringLiteral("Scan Point %1 -  SUCCEEDED - quality of %2, error of %3")
+            .arg(point.name, QString::asprintf("%.1f", point.quality), QString::asprintf("%f", point.error)));
     if (!wasMeasured)
         ++measuredCount;
     if (run.observer)

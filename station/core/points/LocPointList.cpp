@@ -102,10 +102,13 @@ bool LocPointList::loadNominals(const QString& path, ReadCounts* counts) {
     return ReadRows(path, NominalPoint, counts, WhenUnreadable::KeepPoints);
 }
 
-QStringList LocPointList::measurementRows() const { return HeaderedRows(Header(), WriteMeasurementRow); }
+QStringList LocPointList::measurementRows() const {
+    return HeaderedRows(Header(), WriteMeasurementRow);
+}
 
 bool LocPointList::save(const QString& path) const {
-    return HeaderedFile(Header(), 200 /* a measured row's usual length */, WriteMeasurementRow).SaveToFile(path);
+    return HeaderedFile(Header(), 200 /* a measured row's usual length */, WriteMeasurementRow)
+        .SaveToFile(path);
 }
 
 bool LocPointList::load(const QString& path, ReadCounts* counts) {

@@ -3,8 +3,7 @@
 
 #include "zel/ZelObArray.h"
 
-template <class Point>
-void CopyPoints(const ZELObArray<Point>& from, ZELObArray<Point>& to) {
+template <class Point> void CopyPoints(const ZELObArray<Point>& from, ZELObArray<Point>& to) {
     if (&from == &to)
         return;
     to.DeleteAll();

@@ -11,8 +11,7 @@
 
 #include <QStringList>
 
-template <class Point>
-class PointListFrame {
+template <class Point> class PointListFrame {
 public:
     // What a reader kept and skipped, for tools that check files.
     using ReadCounts = RowCounts;
@@ -64,8 +63,7 @@ protected:
     }
 
     // The same rows as texts, for the log and the checks.
-    template <class WriteRow>
-    QStringList HeaderedRows(const QStringList& header, WriteRow writeRow) const {
+    template <class WriteRow> QStringList HeaderedRows(const QStringList& header, WriteRow writeRow) const {
         QStringList rows;
         if (points.IsEmpty())
             return rows;

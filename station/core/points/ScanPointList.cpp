@@ -153,7 +153,9 @@ void WriteMeasurementRow(CsvWriter& row, const ScanPoint& p) {
         row.Text(p.name).Coordinates(p.measured);
 }
 
-void WriteObservationRow(CsvWriter& row, const ScanPoint& p) { p.writeCsvRow(row); }
+void WriteObservationRow(CsvWriter& row, const ScanPoint& p) {
+    p.writeCsvRow(row);
+}
 
 } // namespace
 

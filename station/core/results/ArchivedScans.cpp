@@ -1,7 +1,7 @@
 #include "results/ArchivedScans.h"
 
-#include "points/ScanPointList.h"
 #include "points/ScanPairing.h"
+#include "points/ScanPointList.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "results/ThicknessAnalysis.h"
 
-#include "points/ScanPointList.h"
 #include "points/ScanPairing.h"
+#include "points/ScanPointList.h"
 #include "zel/ZelCsvWriter.h"
 
 #include <QHash>

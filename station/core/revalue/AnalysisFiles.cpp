@@ -1,7 +1,7 @@
 #include "revalue/AnalysisFiles.h"
 
-#include "points/LocPointList.h"
 #include "log/LogSink.h"
+#include "points/LocPointList.h"
 #include "points/NumberText.h"
 #include "points/ScanPointList.h"
 #include "zel/ZelText.h"
@@ -49,7 +49,8 @@ bool ParseNominals(const TextFileContainer& file, LogSink* log, QString& error, 
         // A failure without its message would show the operator an empty box.
         error = Items(lines[1])[0].trimmed();
         if (error.isEmpty())
-            error = QStringLiteral("The analysis application failed with status %1 and gave no message.").arg(status);
+            error = QStringLiteral("The analysis application failed with status %1 and gave no message.")
+                        .arg(status);
         return false;
     }
     if (lines.size() < 2 + kBracketPointCount) {

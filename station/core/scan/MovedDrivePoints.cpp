@@ -1,7 +1,7 @@
 #include "scan/MovedDrivePoints.h"
 
-#include "points/ScanPointList.h"
 #include "points/ScanPairing.h"
+#include "points/ScanPointList.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "scan/ScanDataFiles.h"
 
-#include "points/LocPointList.h"
 #include "log/LogSink.h"
+#include "points/LocPointList.h"
 #include "points/ScanPointList.h"
 
 #include <functional>

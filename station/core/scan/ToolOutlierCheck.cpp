@@ -2,9 +2,9 @@
 
 #include "log/LogSink.h"
 #include "points/NumberText.h"
-#include "points/ScanPointList.h"
 #include "points/OutlierBand.h"
 #include "points/ScanPairing.h"
+#include "points/ScanPointList.h"
 #include "scan/ThicknessItem.h"
 
 bool CheckToolOutliers(ScanPointList& tool, const ScanPointList& iml, double sigmaLevel, double filmThickness,

@@ -1,9 +1,9 @@
 #include "admin/AdminSession.h"
 
-#include "widgets/LoggedMessage.h"
 #include "log/LogSink.h"
 #include "settings/QueltSettings.h"
 #include "settings/SettingsFile.h"
+#include "widgets/LoggedMessage.h"
 
 QMessageBox::StandardButton AdminSession::ShowMessage(const QString& text,
                                                       QMessageBox::StandardButtons buttons,

@@ -1,7 +1,7 @@
 #include "admin/DChecklists.h"
 
-#include "widgets/DialogButtons.h"
 #include "settings/QueltSettings.h"
+#include "widgets/DialogButtons.h"
 
 #include "zel/ZelWindows.h"
 

@@ -1,7 +1,7 @@
 #include "admin/DLogin.h"
 
-#include "widgets/DialogButtons.h"
 #include "admin/AdminPassword.h"
+#include "widgets/DialogButtons.h"
 #include "zel/ZelWindows.h"
 
 #include <QFormLayout>

@@ -1,15 +1,15 @@
 #include "process/ActionWrapper.h"
 
-#include "widgets/DLogFileView.h"
-#include "widgets/LoggedMessage.h"
-#include "process/ProcessPlans.h"
 #include "job/ServerPath.h"
 #include "points/PartNumberLookup.h"
+#include "process/ProcStep.h"
+#include "process/ProcessPlans.h"
+#include "process/QueltRadar.h"
 #include "process/ToolReValue.h"
 #include "settings/QueltSettings.h"
 #include "settings/SettingsFile.h"
-#include "process/ProcStep.h"
-#include "process/QueltRadar.h"
+#include "widgets/DLogFileView.h"
+#include "widgets/LoggedMessage.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 
@@ -147,9 +147,13 @@ void ActionWrapper::ResetProcess(bool toolReValuePlan) {
     flipTestPending = true;
 }
 
-void ActionWrapper::BuildPlan(bool toolReValuePlan) { BuildProcessPlan(*this, toolReValuePlan); }
+void ActionWrapper::BuildPlan(bool toolReValuePlan) {
+    BuildProcessPlan(*this, toolReValuePlan);
+}
 
-ProcStep* ActionWrapper::CurrentStep() const { return StepAs<ProcStep>(currentStep); }
+ProcStep* ActionWrapper::CurrentStep() const {
+    return StepAs<ProcStep>(currentStep);
+}
 
 JobFields ActionWrapper::Fields() const {
     JobFields f;
@@ -162,11 +166,16 @@ JobFields ActionWrapper::Fields() const {
     return f;
 }
 
-void ActionWrapper::AddLogEntry(const QString& text) { log.AddLogEntry(text); }
+void ActionWrapper::AddLogEntry(const QString& text) {
+    log.AddLogEntry(text);
+}
 
-void ActionWrapper::AddLogEntries(const QStringList& lines) { log.AddLogEntries(lines); }
+void ActionWrapper::AddLogEntries(const QStringList& lines) {
+    log.AddLogEntries(lines);
+}
 
-QMessageBox::StandardButton ActionWrapper::ShowMessage(const QString& text, QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton ActionWrapper::ShowMessage(const QString& text,
+                                                       QMessageBox::StandardButtons buttons,
                                                        QMessageBox::Icon icon) {
     return ShowLoggedMessage(this, text, buttons, icon);
 }

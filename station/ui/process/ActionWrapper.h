@@ -3,8 +3,8 @@
 // job identity, the folder layout, the instrument, the current plan and the position in it, the
 // settings and the instrument-to-part transform. Windows and steps reach it by reference.
 
-#include "log/AppLog.h"
 #include "job/JobPaths.h"
+#include "log/AppLog.h"
 #include "log/LogSink.h"
 #include "results/SavedReport.h"
 #include "zel/ZelGeometry.h"
@@ -39,10 +39,10 @@ public:
 
     // Job identity (typed by the operator, cleaned by the job entry window).
     std::unique_ptr<PartNumberLookup> partLookup;
-    QString partNumber;   // planning part number (after the lookup)
+    QString partNumber; // planning part number (after the lookup)
     QString serialNumber;
     QString toolNumber;
-    QString userName;     // also the "User" item of every log row
+    QString userName; // also the "User" item of every log row
     bool postComp = false;
     bool imlCompleteToolPending = false;
     bool flipTestPending = true;
@@ -60,7 +60,7 @@ public:
     QString radarConnectionFile = QStringLiteral("radar connection.csv");
 
     std::unique_ptr<QueltRadar> radar;
-    QPointer<DMain> statusWindow; // the process window while connected to the instrument
+    QPointer<DMain> statusWindow;  // the process window while connected to the instrument
     QPointer<DMain> processWindow; // the running process window, for the steps; null otherwise
 
     ZELObArray<ProcStep> steps; // the current plan
@@ -92,8 +92,7 @@ public:
     bool ConnectRadar(QWidget* owner, DMain* window);
 
     // The plan step at `index` when it exists and is of kind T; null otherwise.
-    template <class T>
-    T* StepAs(int index) const {
+    template <class T> T* StepAs(int index) const {
         if (index < 0 || index >= steps.GetSize())
             return nullptr;
         return dynamic_cast<T*>(steps.GetAt(index));

@@ -1,11 +1,11 @@
 #include "process/EarlierImlData.h"
 
-#include "process/ActionWrapper.h"
-#include "job/PhaseRecord.h"
 #include "job/ImlResumeFiles.h"
-#include "scan/MovedDrivePoints.h"
+#include "job/PhaseRecord.h"
+#include "process/ActionWrapper.h"
 #include "process/ProcLocate.h"
 #include "process/ProcScan.h"
+#include "scan/MovedDrivePoints.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "process/JobEntry.h"
 
-#include "process/ActionWrapper.h"
 #include "job/JobState.h"
 #include "points/PartNumberLookup.h"
+#include "process/ActionWrapper.h"
 #include "zel/ZelText.h"
 
 QString JobEntry::LookedUpPart(ActionWrapper& context) const {

@@ -1,10 +1,10 @@
 #include "process/ProcCheckList.h"
 
 #include "process/ActionWrapper.h"
-#include "settings/QueltSettings.h"
 #include "process/DMain.h"
-#include "widgets/DSignoff.h"
 #include "process/MainList.h"
+#include "settings/QueltSettings.h"
+#include "widgets/DSignoff.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 #include "zel/ZelWindows.h"

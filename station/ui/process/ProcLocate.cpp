@@ -1,12 +1,12 @@
 #include "process/ProcLocate.h"
 
-#include "process/ActionWrapper.h"
-#include "measure/BallObserver.h"
-#include "process/ToolReValue.h"
 #include "job/ImlResumeFiles.h"
-#include "settings/QueltSettings.h"
+#include "measure/BallObserver.h"
+#include "process/ActionWrapper.h"
 #include "process/DMain.h"
 #include "process/MainList.h"
+#include "process/ToolReValue.h"
+#include "settings/QueltSettings.h"
 
 // The window follows the automatic balls: the ball being measured selected, the list refreshed
 // with every change, and why the last ball failed under the prompt.

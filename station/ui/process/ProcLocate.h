@@ -37,7 +37,7 @@ public:
     QString savedBallFile;      // the measurement file name the accepted locate wrote to the job, or empty
     QString overrideNominalsRefused; // override nominals that are not this job's IML locate's: Start ends
     QString lastFailure;             // why the last ball measurement failed, shown under the prompt
-    Vector pointedAt;           // instrument-frame point the beam was last sent to by PointAt
+    Vector pointedAt;                // instrument-frame point the beam was last sent to by PointAt
 
     // Nominals from the tool definition; the guess from the job's record folder, else the tool
     // definition folder.

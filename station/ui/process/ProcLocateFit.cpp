@@ -1,12 +1,12 @@
 // Judging the locate and acting on the verdict: the automatic measuring before it, the accepted
 // locate's files, and the tolerance override.
-#include "process/ActionWrapper.h"
 #include "job/OverrideCount.h"
-#include "settings/QueltSettings.h"
-#include "process/DMain.h"
-#include "widgets/DOverride.h"
 #include "locate/LocateFiles.h"
+#include "process/ActionWrapper.h"
+#include "process/DMain.h"
 #include "process/ProcLocate.h"
+#include "settings/QueltSettings.h"
+#include "widgets/DOverride.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelWindows.h"
 

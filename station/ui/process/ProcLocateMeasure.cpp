@@ -1,14 +1,14 @@
 // Measuring single balls: pointing the beam, measuring by hand and automatically, the flip test.
-#include "process/ActionWrapper.h"
 #include "RadarInstrument.h"
+#include "locate/LocateTolerances.h"
 #include "measure/BallObserver.h"
 #include "measure/LocateBallPass.h"
-#include "settings/QueltSettings.h"
-#include "widgets/BusyCursor.h"
+#include "process/ActionWrapper.h"
 #include "process/DMain.h"
-#include "locate/LocateTolerances.h"
 #include "process/ProcLocate.h"
 #include "process/QueltRadar.h"
+#include "settings/QueltSettings.h"
+#include "widgets/BusyCursor.h"
 #include "zel/ZelRuntime.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "process/ProcOpCheck.h"
 
 #include "process/ActionWrapper.h"
-#include "settings/QueltSettings.h"
-#include "widgets/BusyCursor.h"
 #include "process/DMain.h"
 #include "process/MainList.h"
 #include "process/QueltRadar.h"
+#include "settings/QueltSettings.h"
+#include "widgets/BusyCursor.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 

@@ -1,11 +1,11 @@
 #include "process/ProcResults.h"
 
-#include "process/ActionWrapper.h"
 #include "ThicknessPdf.h"
-#include "settings/QueltSettings.h"
+#include "process/ActionWrapper.h"
 #include "process/DMain.h"
 #include "process/MainList.h"
 #include "process/ProcScan.h"
+#include "settings/QueltSettings.h"
 #include "widgets/ThicknessMapView.h"
 #include "zel/ZelWindows.h"
 
@@ -39,8 +39,7 @@ void ProcResults::computeThickness() {
     const ScanPointList none;
     const ScanPointList* iml = ScanPoints(imlScanIndex);
     const ScanPointList* tool = ScanPoints(toolScanIndex);
-    analysis.computeThickness(iml ? *iml : none, tool ? *tool : none,
-                                        context.settings->filmThickness);
+    analysis.computeThickness(iml ? *iml : none, tool ? *tool : none, context.settings->filmThickness);
 }
 
 bool ProcResults::Activate() {
@@ -65,7 +64,8 @@ bool ProcResults::Start() {
     RefreshList();
     ShowStatusLines();
     context.AddLogEntries(analysis.unpairedLines);
-    context.AddLogEntries({QStringLiteral("Thickness Analysis Completed."), analysis.StatusLine1(), analysis.StatusLine2()});
+    context.AddLogEntries(
+        {QStringLiteral("Thickness Analysis Completed."), analysis.StatusLine1(), analysis.StatusLine2()});
     WriteReport();
     return true;
 }

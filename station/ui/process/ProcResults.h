@@ -8,9 +8,9 @@
 // step stays until the operator presses "Done", which makes the report the context's last
 // finished one.
 
+#include "process/ProcStep.h"
 #include "results/SavedReport.h"
 #include "results/ThicknessAnalysis.h"
-#include "process/ProcStep.h"
 #include "widgets/ResultsPanel.h"
 #include "widgets/ThicknessMapView.h"
 
@@ -27,9 +27,9 @@ public:
     int imlScanIndex = -1;  // "Scan IML Surface" in the context's steps
     int toolScanIndex = -1; // "Scan Tool Surface"
     bool showGroups = true;
-    int groupRowStart = 0; // list row of the first group while groups are shown, else 0
-    int pointRowStart = 0; // list row of the first point while points are shown, else 0
-    QString reportDate;    // the date in the names of this run's report files
+    int groupRowStart = 0;      // list row of the first group while groups are shown, else 0
+    int pointRowStart = 0;      // list row of the first point while points are shown, else 0
+    QString reportDate;         // the date in the names of this run's report files
     ThicknessAnalysis analysis; // of the two scans, as computeThickness last left it
 
     // The analysis of the two scan steps' points with the Film Thickness setting.

@@ -1,15 +1,15 @@
 #include "process/ProcScan.h"
 
-#include "process/ActionWrapper.h"
 #include "RadarInstrument.h"
 #include "points/DriveFileProblems.h"
+#include "process/ActionWrapper.h"
+#include "process/DMain.h"
+#include "process/MainList.h"
+#include "process/QueltRadar.h"
 #include "scan/ScanPlanning.h"
 #include "settings/QueltSettings.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/DIncidenceAngle.h"
-#include "process/DMain.h"
-#include "process/MainList.h"
-#include "process/QueltRadar.h"
 #include "zel/ZelNumbers.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
@@ -18,7 +18,8 @@ namespace {
 const QColor kWarning(200, 200, 0);
 } // namespace
 
-ProcScan::ProcScan(ActionWrapper& context) : ProcStep(context), follower(std::make_unique<WindowFollower>(*this)) {
+ProcScan::ProcScan(ActionWrapper& context)
+    : ProcStep(context), follower(std::make_unique<WindowFollower>(*this)) {
     AddColumn(QStringLiteral("Scan Point"), 0, 180);
     AddColumn(QStringLiteral("Status"), 0, 140);
     AddColumn(QStringLiteral("Error"), 1, 80);
@@ -161,7 +162,8 @@ void ProcScan::remeasureSelected() {
     ScanPoint& point = *points.GetAt(row);
     point.remeasured = true;
     RadarInstrument instrument(context.radar.get());
-    pass.MeasurePlanned(Run(instrument), row, PlanScanPoint(point, imlPhase, PartToInstrument(), *context.settings));
+    pass.MeasurePlanned(Run(instrument), row,
+                        PlanScanPoint(point, imlPhase, PartToInstrument(), *context.settings));
     if (selectNextOutlier())
         showProgress(2);
     else

@@ -20,7 +20,7 @@ class ProcStep {
 public:
     struct ListColumn {
         QString caption;
-        int format = 0; // 0 left, 1 right, 2 centred
+        int format = 0;     // 0 left, 1 right, 2 centred
         int width = 100;    // the least width: the column grows to fit its texts
         bool wraps = false; // long cells wrap onto taller rows instead of widening the column
     };

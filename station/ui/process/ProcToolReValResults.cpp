@@ -1,9 +1,9 @@
 #include "process/ProcToolReValResults.h"
 
 #include "process/ActionWrapper.h"
-#include "process/ToolReValue.h"
 #include "process/DMain.h"
 #include "process/MainList.h"
+#include "process/ToolReValue.h"
 #include "zel/ZelRuntime.h"
 
 #include <utility>

@@ -1,14 +1,11 @@
 #include "process/ProcessPlans.h"
 
-#include "process/ActionWrapper.h"
-#include "process/EarlierImlData.h"
-#include "process/JobEntry.h"
 #include "job/OverrideCount.h"
 #include "job/PlanTable.h"
-#include "results/ReportFromFiles.h"
-#include "process/ToolReValue.h"
-#include "settings/QueltSettings.h"
+#include "process/ActionWrapper.h"
 #include "process/DMain.h"
+#include "process/EarlierImlData.h"
+#include "process/JobEntry.h"
 #include "process/ProcCheckList.h"
 #include "process/ProcDrift.h"
 #include "process/ProcLocate.h"
@@ -16,6 +13,9 @@
 #include "process/ProcResults.h"
 #include "process/ProcScan.h"
 #include "process/ProcToolReValResults.h"
+#include "process/ToolReValue.h"
+#include "results/ReportFromFiles.h"
+#include "settings/QueltSettings.h"
 #include "zel/ZelText.h"
 
 namespace {
@@ -162,13 +162,13 @@ void BuildProcessPlan(ActionWrapper& context, bool toolReValuePlan) {
 }
 
 void LogProcessHeader(ActionWrapper& context) {
-    context.AddLogEntries({QStringLiteral("---------- Starting QUELT process: ----------"),
-                           QStringLiteral("Planning Part: %1").arg(context.partNumber),
-                           QStringLiteral("Serial: %1").arg(context.serialNumber),
-                           QStringLiteral("Tool: %1").arg(context.toolNumber),
-                           QStringLiteral("User: %1").arg(context.userName),
-                           QStringLiteral("Type: %1").arg(context.postComp ? QStringLiteral("Post-Comp")
-                                                                           : QStringLiteral("Pre-Comp"))});
+    context.AddLogEntries(
+        {QStringLiteral("---------- Starting QUELT process: ----------"),
+         QStringLiteral("Planning Part: %1").arg(context.partNumber),
+         QStringLiteral("Serial: %1").arg(context.serialNumber),
+         QStringLiteral("Tool: %1").arg(context.toolNumber), QStringLiteral("User: %1").arg(context.userName),
+         QStringLiteral("Type: %1")
+             .arg(context.postComp ? QStringLiteral("Post-Comp") : QStringLiteral("Pre-Comp"))});
 }
 
 bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
@@ -203,7 +203,8 @@ bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
     errors.clear();
     QStringList movedPoints;
     if (!LoadEarlierIMLData(context, errors, &movedPoints)) {
-        errors.prepend(QStringLiteral("Error loading IML measurements - required to start process at Tool step:"));
+        errors.prepend(
+            QStringLiteral("Error loading IML measurements - required to start process at Tool step:"));
         Report(context, errors);
         // With the earlier IML run set aside the job starts afresh: launch it as it now is.
         if (!movedPoints.isEmpty() && OfferImlPhaseAgain(context, movedPoints))
@@ -213,8 +214,9 @@ bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
 
     if (ReadOverrideCount(context.Paths().overrideCountFile()) > 0) {
         const auto answer = context.ShowMessage(
-            QStringLiteral("This tool has been used with a Tolerance Override.  It should be revalued before using it "
-                           "again.\nAre you sure you want to proceed?"),
+            QStringLiteral(
+                "This tool has been used with a Tolerance Override.  It should be revalued before using it "
+                "again.\nAre you sure you want to proceed?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
         if (answer != QMessageBox::Yes)
             return false;

@@ -1,9 +1,9 @@
 // The context's instrument connection for a process window.
 
+#include "job/RadarConnectionFile.h"
 #include "process/ActionWrapper.h"
 #include "process/DMain.h"
 #include "process/QueltRadar.h"
-#include "job/RadarConnectionFile.h"
 #include "zel/ZelRuntime.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "process/ToolReValue.h"
 
 #include "process/ActionWrapper.h"
-#include "revalue/AnalysisFiles.h"
-#include "revalue/AnalysisWait.h"
 #include "process/ProcLocate.h"
 #include "process/ProcScan.h"
+#include "revalue/AnalysisFiles.h"
+#include "revalue/AnalysisWait.h"
 #include "zel/ZelProcess.h"
 #include "zel/ZelRuntime.h"
 

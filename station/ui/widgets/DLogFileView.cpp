@@ -5,7 +5,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-DLogFileView::DLogFileView(QWidget* owner) : QDialog(owner), ModelessDialogHelper(this), list(new FancyList(this)) {
+DLogFileView::DLogFileView(QWidget* owner)
+    : QDialog(owner), ModelessDialogHelper(this), list(new FancyList(this)) {
     setWindowTitle(QStringLiteral("QUELT - Log Data Stream"));
     setSizeGripEnabled(true);
     resize(810, 210);

@@ -42,9 +42,9 @@ DOverride::DOverride(LogSink* log, QWidget* parent) : QDialog(parent), log(log) 
     fields->addRow(QStringLiteral("Badge Number:"), badgeEdit);
     layout->addWidget(party);
 
-    const DialogButtonRow buttons =
-        AcceptCancelRow(this, QStringLiteral("Override Tolerance and Procced"), QStringLiteral("overrideButton"),
-                        [this] { OnOverride(); }, true);
+    const DialogButtonRow buttons = AcceptCancelRow(
+        this, QStringLiteral("Override Tolerance and Procced"), QStringLiteral("overrideButton"),
+        [this] { OnOverride(); }, true);
     overrideButton = buttons.accept;
     cancelButton = buttons.cancel;
     layout->addLayout(buttons.layout);

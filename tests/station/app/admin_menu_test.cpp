@@ -1,8 +1,8 @@
 // "QUELT Administration" of the job entry window: login, an accepted settings edit saved under
 // the station's configuration folder, and the settings revision shown afterwards.
-#include "StationFixture.h"
-#include "CHarlundQueltDlg.h"
 #include "AdminMenu.h"
+#include "CHarlundQueltDlg.h"
+#include "StationFixture.h"
 #include "settings/QueltSettings.h"
 
 #include <QAbstractButton>

@@ -12,10 +12,10 @@
 #include "SimServer.h"
 #include "StepsFixture.h"
 #include "process/JobEntry.h"
-#include "process/ProcessPlans.h"
-#include "settings/QueltSettings.h"
 #include "process/ProcLocate.h"
 #include "process/ProcResults.h"
+#include "process/ProcessPlans.h"
+#include "settings/QueltSettings.h"
 #include "zel/ZelText.h"
 
 #include <QFile>
@@ -79,7 +79,8 @@ TEST_F(StationFixture, ALaunchWithoutAGuessIsSteeredByThePaneAndRunsToTheEnd) {
         for (const char* spot : {"B22", "E32", "D12"}) {
             const int row = int(robot.ListColumn(0).indexOf(spot));
             EXPECT_GT(row, 0) << spot;
-            EXPECT_TRUE(context->StepAs<ProcResults>(9)->analysis.items.GetAt(row - 1)->outOfTolerance) << spot;
+            EXPECT_TRUE(context->StepAs<ProcResults>(9)->analysis.items.GetAt(row - 1)->outOfTolerance)
+                << spot;
         }
         EXPECT_TRUE(robot.Press("Done"));
         EXPECT_TRUE(robot.Closed());

@@ -14,9 +14,9 @@
 #include "StandinOnPath.h"
 #include "StepsFixture.h"
 #include "process/JobEntry.h"
+#include "process/ProcLocate.h"
 #include "process/ProcessPlans.h"
 #include "process/ToolReValue.h"
-#include "process/ProcLocate.h"
 
 #include <QDir>
 #include <QRegularExpression>

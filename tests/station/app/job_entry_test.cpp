@@ -1,9 +1,9 @@
 #include "StationFixture.h"
 
 #include "CHarlundQueltDlg.h"
-#include "process/JobEntry.h"
 #include "ToolCombo.h"
 #include "points/PartNumberLookup.h"
+#include "process/JobEntry.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -1,17 +1,17 @@
 #include "StationFixture.h"
 
-#include "process/JobEntry.h"
-#include "process/ProcessPlans.h"
 #include "points/LocPointList.h"
 #include "points/ScanPointList.h"
-#include "process/ToolReValue.h"
 #include "process/DMain.h"
+#include "process/JobEntry.h"
 #include "process/ProcCheckList.h"
 #include "process/ProcDrift.h"
 #include "process/ProcLocate.h"
 #include "process/ProcOpCheck.h"
 #include "process/ProcResults.h"
 #include "process/ProcScan.h"
+#include "process/ProcessPlans.h"
+#include "process/ToolReValue.h"
 
 class Launch : public StationFixture {
 protected:

@@ -2,15 +2,15 @@
 // and keys that go through the windowing layer, where a window blocked by a modal one loses them.
 // Run it under a virtual display too (xvfb-run with QT_QPA_PLATFORM=xcb) to see it on a real
 // window system.
+#include "CHarlundQueltApp.h"
+#include "CHarlundQueltDlg.h"
 #include "OperatorRobot.h"
 #include "SimDemo.h"
 #include "StepsFixture.h"
 #include "process/ActionWrapper.h"
-#include "CHarlundQueltApp.h"
-#include "CHarlundQueltDlg.h"
-#include "widgets/DLogFileView.h"
-#include "settings/QueltSettings.h"
 #include "process/DMain.h"
+#include "settings/QueltSettings.h"
+#include "widgets/DLogFileView.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelWindows.h"
 

@@ -8,10 +8,10 @@
 #include "SimServer.h"
 #include "StepsFixture.h"
 #include "process/JobEntry.h"
-#include "process/ProcessPlans.h"
-#include "settings/QueltSettings.h"
 #include "process/ProcLocate.h"
 #include "process/ProcScan.h"
+#include "process/ProcessPlans.h"
+#include "settings/QueltSettings.h"
 
 TEST_F(StationFixture, AJobStoppedAfterItsImlPhaseResumesAtItsToolPhase) {
     QString error;

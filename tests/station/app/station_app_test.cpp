@@ -1,8 +1,8 @@
 #include "StationFixture.h"
 
 #include "CHarlundQueltApp.h"
-#include "widgets/DLogFileView.h"
 #include "job/ServerPath.h"
+#include "widgets/DLogFileView.h"
 #include "zel/ZelProcess.h"
 
 #include <QApplication>
@@ -81,8 +81,8 @@ TEST_F(StationApp, RefusedServerPathIsLoggedAndTheLocalRootUsed) {
     WriteLines(root + "QUELT_Config/server path.csv", {"\\\\server\\share"});
     context->Initialize();
     EXPECT_EQ(context->serverPath, root);
-    EXPECT_TRUE(LogHasEntry(MainLog(),
-                            "Could not load server directory path from 'server path.csv'.  Using Local Path"));
+    EXPECT_TRUE(LogHasEntry(
+        MainLog(), "Could not load server directory path from 'server path.csv'.  Using Local Path"));
     bool valueLogged = false;
     for (const QStringList& row : ReadRows(MainLog()))
         valueLogged |= row.value(2).contains("\\\\server\\share");

@@ -1,6 +1,6 @@
+#include "LocPointMeasurement.h"
 #include "points/LocPoint.h"
 #include "radlink/Radar.h"
-#include "LocPointMeasurement.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
+#include "ScanMeasurement.h"
 #include "points/ScanPoint.h"
 #include "radlink/Radar.h"
 #include "scan/ScanPlanning.h"
 #include "settings/QueltSettings.h"
-#include "ScanMeasurement.h"
 
 #include <gtest/gtest.h>
 

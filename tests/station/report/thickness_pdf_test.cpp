@@ -1,6 +1,6 @@
 #include "ResultsTestData.h"
-#include "results/ThicknessAnalysis.h"
 #include "ThicknessPdf.h"
+#include "results/ThicknessAnalysis.h"
 
 #include <QFile>
 #include <QRegularExpression>

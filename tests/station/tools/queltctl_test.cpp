@@ -1,7 +1,7 @@
+#include "QueltCtl.h"
 #include "settings/ArchiveCryptic.h"
 #include "settings/QueltSettings.h"
 #include "settings/SettingsFile.h"
-#include "QueltCtl.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -87,7 +87,8 @@ TEST_F(QueltCtlTest, ChecklistCommandReplacesOneListAndKeepsTheRest) {
 
     const QByteArray before = Bytes(file);
     EXPECT_EQ(Run({"settings", "checklist", file, "pre-flight", text}).code, QueltCtl::kBadInput);
-    EXPECT_EQ(Run({"settings", "checklist", file, "pre-iml", dir.filePath("none.txt")}).code, QueltCtl::kBadInput);
+    EXPECT_EQ(Run({"settings", "checklist", file, "pre-iml", dir.filePath("none.txt")}).code,
+              QueltCtl::kBadInput);
     EXPECT_EQ(Bytes(file), before) << "a refused command leaves the file as it was";
 
     // Longer than any checklist the file may hold: refused with its reason, the file unchanged.

@@ -1,6 +1,6 @@
+#include "QueltCtl.h"
 #include "ResultsTestData.h"
 #include "results/ThicknessAnalysis.h"
-#include "QueltCtl.h"
 #include "zel/ZelCsvWriter.h"
 #include "zel/ZelText.h"
 

@@ -1,6 +1,6 @@
 #include "TestFiles.h"
-#include "log/AppLog.h"
 #include "job/JobPaths.h"
+#include "log/AppLog.h"
 #include "zel/ZelText.h"
 
 #include <QFileInfo>

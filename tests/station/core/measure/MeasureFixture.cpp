@@ -126,8 +126,8 @@ double MeasureFixture::TrueImlError(const ScanPoint& p) const {
 
 double MeasureFixture::PointSigma(const ScanPoint& p) const {
     const ScanPointPlan plan = PlanScanPoint(p, true, !scene.instrumentToTool, settings);
-    return sim->Instrument().ErrorModel().SurfacePointSigma(p.reading.x, plan.incidenceDeg, plan.region.stacking,
-                                                            plan.region.numPoints);
+    return sim->Instrument().ErrorModel().SurfacePointSigma(p.reading.x, plan.incidenceDeg,
+                                                            plan.region.stacking, plan.region.numPoints);
 }
 
 Vector MeasureFixture::TrueCentre(const QString& ball) const {
@@ -141,8 +141,8 @@ Vector MeasureFixture::TrueCentre(const QString& ball) const {
 double MeasureFixture::BallBound(const QString& ball) const {
     for (const SimBall& b : scene.balls)
         if (b.name == ball) {
-            const SimErrorModel::BallSigma s = sim->Instrument().ErrorModel().BallCentreSigma(
-                TrueCentre(ball).Length(), b.noiseFactor);
+            const SimErrorModel::BallSigma s =
+                sim->Instrument().ErrorModel().BallCentreSigma(TrueCentre(ball).Length(), b.noiseFactor);
             return 5 * std::sqrt(2 * s.across * s.across + s.along * s.along);
         }
     ADD_FAILURE() << "no ball " << ball.toStdString();

@@ -36,7 +36,8 @@ TEST_F(LocateBallPassTest, EveryBallIsMeasuredAtItsTrueCentreAndTheFitFollows) {
     EXPECT_EQ(Requests("MeasureToolingBallThere"), fit.points.GetSize());
     for (int i = 0; i < fit.points.GetSize(); ++i) {
         const LocPoint& ball = *fit.points.GetAt(i);
-        EXPECT_LT(ball.measured.Distance(TrueCentre(ball.name)), BallBound(ball.name)) << ball.name.toStdString();
+        EXPECT_LT(ball.measured.Distance(TrueCentre(ball.name)), BallBound(ball.name))
+            << ball.name.toStdString();
         EXPECT_TRUE(log.Has(QString::asprintf("Measuring point %s - SUCCEEDED - quality of %.1f",
                                               qUtf8Printable(ball.name), ball.quality)));
         EXPECT_EQ(observer.events.count(QString("reached %1").arg(i)), 1);
@@ -64,7 +65,8 @@ TEST_F(LocateBallPassTest, FailedBallsGiveTheirReasonAndOnlyTheyAreTriedAgain) {
     EXPECT_EQ(fit.points.measuredCount(), fit.points.GetSize() - 2);
     const QStringList refused = log.entries.filter("Auto Measuring point TB2 failed - ");
     ASSERT_EQ(refused.size(), 1);
-    EXPECT_TRUE(refused[0].startsWith("Auto Measuring point TB2 failed - Command Failed.\n")) << refused[0].toStdString();
+    EXPECT_TRUE(refused[0].startsWith("Auto Measuring point TB2 failed - Command Failed.\n"))
+        << refused[0].toStdString();
     const QStringList poor = log.entries.filter("Auto Measuring point TB5 failed - ");
     ASSERT_EQ(poor.size(), 1);
     EXPECT_TRUE(poor[0].startsWith("Auto Measuring point TB5 failed - Quality of ")) << poor[0].toStdString();

@@ -78,8 +78,10 @@ TEST_F(ScanPassTest, PointsTheInstrumentCannotMeasureAreTriedTwiceThenFlagged) {
         EXPECT_EQ(p.quality, 0.0) << "a refused return is never taken";
     }
     EXPECT_EQ(pass.measuredCount, total - 2);
-    EXPECT_EQ(log.Count(QString("Scan finished.  Measured %1 of %2 points.  2 missing.\n").arg(total - 2).arg(total)),
-              1);
+    EXPECT_EQ(
+        log.Count(
+            QString("Scan finished.  Measured %1 of %2 points.  2 missing.\n").arg(total - 2).arg(total)),
+        1);
 }
 
 // The cable is pulled halfway: every later point fails at once (no wait for a reply that cannot

@@ -1,6 +1,6 @@
 // The files of the exchange with the analysis application as the station reads and writes them.
-#include "points/LocPointList.h"
 #include "log/LogSink.h"
+#include "points/LocPointList.h"
 #include "points/ScanPointList.h"
 #include "revalue/AnalysisFiles.h"
 #include "zel/ZelText.h"

@@ -183,9 +183,11 @@ TEST(Pairing, NthOccurrenceWithNthWhateverTheOrderAndLength) {
 TEST(Pairing, NamesBeyondAsciiFoldLikeTheirAsciiSpellings) {
     ScanPointList iml, tool;
     // "\u00c41" against "\u00e41 ", the Kelvin sign against "k", "\u00df" against "SS" (no single-unit fold).
-    for (const QString& n : {QString::fromUtf8("\u00c41"), QString::fromUtf8("\u212a2"), QString::fromUtf8("\u00df3")})
+    for (const QString& n :
+         {QString::fromUtf8("\u00c41"), QString::fromUtf8("\u212a2"), QString::fromUtf8("\u00df3")})
         iml.Add(FlatPoint(n));
-    for (const QString& n : {QString::fromUtf8("SS3"), QString::fromUtf8("k2"), QString::fromUtf8(" \u00e41 ")})
+    for (const QString& n :
+         {QString::fromUtf8("SS3"), QString::fromUtf8("k2"), QString::fromUtf8(" \u00e41 ")})
         tool.Add(FlatPoint(n));
     const ScanPairing pairing = PairScanPointsByName(iml, tool);
     ASSERT_EQ(pairing.pairs.size(), 2u);
@@ -209,7 +211,7 @@ TEST(ToolOutliers, PairsByNameAndFlagsTheToolPointOfTheDeviantThickness) {
     tool.Add(Measured(FlatPoint("X99"), 0.0));
     tool.GetAt(0)->outlier = true; // G11, a stale flag
     tool.GetAt(0)->outlierReason = "stale";
-    iml.GetAt(4)->status = false;  // G04: no value, never flagged
+    iml.GetAt(4)->status = false; // G04: no value, never flagged
     tool.GetAt(11 - 4)->measured.z = -1.0;
     tool.GetAt(11 - 7)->measured.z = -0.05; // G07 is 0.05 thicker than the rest
 

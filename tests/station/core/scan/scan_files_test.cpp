@@ -1,7 +1,7 @@
 #include "FileSizeLimit.h"
 #include "ScanTestData.h"
-#include "points/LocPointList.h"
 #include "job/ImlResumeFiles.h"
+#include "points/LocPointList.h"
 #include "scan/ScanDataFiles.h"
 #include "zel/ZelText.h"
 

@@ -2,8 +2,8 @@
 // An administration session on its own temporary data root: the real application log, a settings
 // record, and a scripted modal runner that fills dialogs and presses their buttons.
 
-#include "log/AppLog.h"
 #include "admin/AdminSession.h"
+#include "log/AppLog.h"
 #include "settings/BinaryArchive.h"
 #include "settings/QueltSettings.h"
 #include "zel/ZelText.h"

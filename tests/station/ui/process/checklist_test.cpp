@@ -1,8 +1,8 @@
 #include "StepsFixture.h"
 
+#include "process/ProcCheckList.h"
 #include "settings/QueltSettings.h"
 #include "widgets/DSignoff.h"
-#include "process/ProcCheckList.h"
 
 #include <QLabel>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 #include "ProgressCancel.h"
 #include "ScanFixture.h"
 
-#include "settings/QueltSettings.h"
 #include "process/ProcDrift.h"
 #include "process/ProcLocate.h"
 #include "process/ProcScan.h"
+#include "settings/QueltSettings.h"
 
 #include <QDir>
 #include <QFile>

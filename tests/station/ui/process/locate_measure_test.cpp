@@ -3,9 +3,9 @@
 #include "LocateFixture.h"
 #include "ProgressCancel.h"
 
+#include "process/MainList.h"
 #include "process/ToolReValue.h"
 #include "settings/QueltSettings.h"
-#include "process/MainList.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 
@@ -64,7 +64,7 @@ TEST_F(LocateMeasure, ThreeBallsByHandThenTheRestAutomaticallyAndTheLocateIsAcce
     EXPECT_EQ(context->instrumentToPart.ToCsvLines(), locate.locateTransform.ToCsvLines());
     const QString today = QDate::currentDate().toString("MM-dd-yy");
     EXPECT_EQ(Files("QUELT_*_TB0_*"), QStringList({"backup: QUELT_PN_S1_IML_TB0_" + today + ".csv",
-                                             "job: QUELT_PN_S1_IML_TB0_" + today + ".csv"}));
+                                                   "job: QUELT_PN_S1_IML_TB0_" + today + ".csv"}));
     EXPECT_EQ(Files("instrument to part transform guess.csv").size(), 2);
     EXPECT_TRUE(Logged("Tooling Ball Measurements saved to: " + RecordFolder() + "QUELT_PN_S1_IML_TB0_" +
                        today + ".csv"));

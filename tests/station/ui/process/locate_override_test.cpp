@@ -1,8 +1,8 @@
 // The tolerance override of a rejected locate, and the tool-phase locate that follows the IML one.
 #include "LocateFixture.h"
 
-#include "process/JobEntry.h"
 #include "job/OverrideCount.h"
+#include "process/JobEntry.h"
 #include "process/ProcessPlans.h"
 #include "settings/QueltSettings.h"
 #include "widgets/DOverride.h"

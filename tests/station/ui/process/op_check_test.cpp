@@ -1,8 +1,8 @@
 #include "StepsFixture.h"
 
-#include "settings/QueltSettings.h"
 #include "process/ProcCheckList.h"
 #include "process/ProcOpCheck.h"
+#include "settings/QueltSettings.h"
 
 #include <optional>
 

@@ -2,14 +2,14 @@
 #include "ResultsTestData.h"
 #include "ScanFixture.h"
 
+#include "QueltCtl.h"
 #include "ThicknessMap.h"
-#include "scan/ScanPlanning.h"
-#include "settings/QueltSettings.h"
 #include "process/MainList.h"
 #include "process/ProcResults.h"
 #include "process/ProcScan.h"
+#include "scan/ScanPlanning.h"
+#include "settings/QueltSettings.h"
 #include "widgets/ThicknessMapView.h"
-#include "QueltCtl.h"
 #include "zel/ZelCsvWriter.h"
 #include "zel/ZelWindows.h"
 

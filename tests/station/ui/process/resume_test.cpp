@@ -3,10 +3,10 @@
 #include "ScanFixture.h"
 
 #include "process/JobEntry.h"
-#include "process/ProcessPlans.h"
-#include "radlink/Radar.h"
 #include "process/ProcLocate.h"
 #include "process/ProcScan.h"
+#include "process/ProcessPlans.h"
+#include "radlink/Radar.h"
 #include "zel/ZelRuntime.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "ScanFixture.h"
 
+#include "process/ProcScan.h"
 #include "settings/QueltSettings.h"
 #include "widgets/DIncidenceAngle.h"
-#include "process/ProcScan.h"
 #include "zel/ZelWindows.h"
 
 #include <QDir>

@@ -5,9 +5,9 @@
 
 #include "StandinOnPath.h"
 #include "StepsFixture.h"
-#include "process/ToolReValue.h"
 #include "process/ProcLocate.h"
 #include "process/ProcScan.h"
+#include "process/ToolReValue.h"
 #include "zel/ZelText.h"
 
 #include <QFile>
