@@ -15,8 +15,18 @@ RadarStatusWindow::RadarStatusWindow(QWidget* owner)
     state->setObjectName("state");
 }
 
-void RadarStatusWindow::SetTexts(const QString& c, const QString& a, const QString& s) {
-    connection->setText(c);
-    aim->setText(a);
-    state->setText(s);
+void RadarStatusWindow::Show(const RadarClientState& s) {
+    connection->setText(s.connected ? QString("Connected to %1:%2 (%3 %4)").arg(s.host).arg(s.port).arg(s.model, s.serial)
+                                    : QString("Not connected"));
+    aim->setText(s.connected ? QString("Range = %1, Az = %2, El = %3")
+                                   .arg(s.aim.x, 0, 'f', 3)
+                                   .arg(s.aim.y, 0, 'f', 4)
+                                   .arg(s.aim.z, 0, 'f', 4)
+                             : QString("---"));
+    QString text = "Ready";
+    if (!s.waitingFor.isEmpty())
+        text = QString("Waiting for %1").arg(s.waitingFor);
+    else if (!s.instrumentBusy.isEmpty())
+        text = QString("Busy: %1").arg(s.instrumentBusy);
+    state->setText(s.connected ? text : QString("---"));
 }
