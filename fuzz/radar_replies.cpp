@@ -2,17 +2,19 @@
 // driver once; for every input the driver makes one call (picked by the first byte) and the
 // stand-in answers it with the rest of the input, every "@" replaced by the call's id so that
 // replies can match, followed by a failing reply that ends the call should the input not have.
-// Events (position, busy, snr, focus limits, video frames) arrive among the replies.
+// Events (position, busy, snr, focus limits, video frames) arrive among the replies. The driver's
+// windows are another library; a stand-in for them shows the video, so that frames are read as far
+// as the protocol client reads them.
 #include "FuzzSupport.h"
+#include "RadarWidgetLink.h"
 #include "radlink/Radar.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QWidget>
 #include <functional>
 
 namespace {
@@ -41,7 +43,7 @@ private:
             buffer.remove(0, end + 1);
             const QByteArray id = QByteArray::number(request.value("id").toInteger());
             const QString op = request.value("op").toString();
-            if (op == "Initialize" || op == "StartVideo") {
+            if (op == "Initialize") {
                 client->write("{\"id\":" + id + ",\"ok\":true}\n");
             } else if (op != "Stop" && op != "StopVideo") {
                 QByteArray lines = answer;
@@ -56,10 +58,19 @@ private:
     QByteArray buffer;
 };
 
+class VideoShown : public RadarWidgetHooks {
+public:
+    void SetOwnerWindow(QWidget*) override {}
+    bool ShowsVideo() const override { return true; }
+    void ShowFrame(const QByteArray&, int, int, double) override {}
+    void StateChanged() override {}
+    void ConnectionEnded() override {}
+    void DriverGone() override {}
+};
+
 struct Bench {
     StandIn instrument;
     CRadar radar;
-    QWidget pane; // video frames are decoded only while the video runs on a pane
 };
 
 Bench* bench = nullptr;
@@ -67,7 +78,6 @@ Bench* bench = nullptr;
 void Connect() {
     bench->radar.SetTimeLimits(5, 5);
     FuzzRequire(bench->radar.Connect("127.0.0.1", bench->instrument.Port()) == 1, "the driver connects");
-    FuzzRequire(bench->radar.StartVideo(&bench->pane) == 1, "the video starts");
 }
 
 using Call = std::function<void(CRadar&)>;
@@ -111,9 +121,12 @@ const Call kCalls[] = {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(*argc, *argv);
+    new QCoreApplication(*argc, *argv);
+    RadarWidgetLink::SetMaker([](CRadar&, RadarWidgetClient&) -> std::unique_ptr<RadarWidgetHooks> {
+        return std::make_unique<VideoShown>();
+    });
     bench = new Bench;
+    FuzzRequire(RadarWidgetLink::Hooks(bench->radar) != nullptr, "the stand-in windows are made");
     Connect();
     return 0;
 }

@@ -13,6 +13,11 @@
 // rises from the XY plane toward +Z:
 //   x = r cos(el) cos(az),  y = r cos(el) sin(az),  z = r sin(el).
 // Azimuth is given in (-180, 180], elevation in [-90, 90].
+//
+// Libraries: `radlink` is the client of the protocol and needs no widgets. The members that show
+// a window (ConnectWithDialog, StatusWindowSetVisible, StartVideo, StopVideo) are defined in
+// `radlink_ui`, which a program calling them links as well; the owner window given to Initialize
+// is only used by them.
 
 #include "zel/ZelGeometry.h"
 
@@ -92,16 +97,16 @@ public:
     int Initialize(QWidget* owner, int hardwareClass);
     int Connect(const QString& host, int port);
     // Asks host and port in the driver's own dialog (through the modal runner); defaults
-    // "localhost" and 8000, then the last values used.
+    // "localhost" and 8000, then the last values used. Needs radlink_ui.
     int ConnectWithDialog();
     int GetRadarConnectionInfo(QString& host, int& port) const;
     int Disconnect();
     bool IsConnected() const;
-    QString GetSerialNumber() const; // from the instrument's greeting
-    int StatusWindowSetVisible(int visible);
+    QString GetSerialNumber() const;         // from the instrument's greeting
+    int StatusWindowSetVisible(int visible); // needs radlink_ui
 
     // Video: frames are drawn into `pane`, which also takes F8 (auto focus), the arrow keys (jog
-    // the aim) and mouse clicks (aim at the clicked spot).
+    // the aim) and mouse clicks (aim at the clicked spot). Both need radlink_ui.
     int StartVideo(QWidget* pane);
     int StopVideo();
 
@@ -163,5 +168,6 @@ protected:
 private:
     class Impl;
     friend class Impl;
+    friend class RadarWidgetLink; // how radlink_ui reaches the client
     std::unique_ptr<Impl> impl;
 };

@@ -1,26 +1,13 @@
 #include "radlink/Radar.h"
 
-#include "RadarConnectDialog.h"
 #include "RadarImpl.h"
 #include "RadarJson.h"
-#include "zel/ZelWindows.h"
 
-#include <QApplication>
 #include <QJsonArray>
 #include <algorithm>
 #include <cmath>
 
 namespace {
-// Last values typed into the connection dialog, for the next time it opens in this program.
-QString& LastDialogHost() {
-    static QString host = "localhost";
-    return host;
-}
-int& LastDialogPort() {
-    static int port = 8000;
-    return port;
-}
-
 QString Flag(int v) {
     return v ? "TRUE" : "FALSE";
 }
@@ -42,7 +29,8 @@ CRadar::~CRadar() {
 int CRadar::Initialize(QWidget* owner, int hardwareClass) {
     if (!impl->BusyCheck())
         return 0;
-    impl->ownerWindow = owner;
+    if (RadarWidgetHooks* widgets = impl->Widgets())
+        widgets->SetOwnerWindow(owner);
     if (!impl->connected) {
         impl->hardwareClass = hardwareClass; // the instrument checks it when the connection opens
         return 1;
@@ -58,44 +46,9 @@ int CRadar::Connect(const QString& host, int port) {
     Impl* d = impl.get(); // this object may be destroyed from OnRadarConnected
     if (!d->Connect(host, port))
         return 0;
-    LastDialogHost() = d->host;
-    LastDialogPort() = d->port;
+    RadarWidgetLink::LastHost() = d->host;
+    RadarWidgetLink::LastPort() = d->port;
     return 1;
-}
-
-int CRadar::ConnectWithDialog() {
-    if (!impl->BusyCheck())
-        return 0;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        impl->Fail("the connection dialog needs a window system");
-        return 0;
-    }
-    Impl* d = impl.get(); // this object may be destroyed while the dialog is open
-    RadarConnectDialog dialog(d->ownerWindow, LastDialogHost(), LastDialogPort());
-    int answer = QDialog::Rejected;
-    {
-        Impl::ActiveScope active(*d);
-        d->waitingDialog = &dialog;
-        answer = ModalRunner::Instance().RunModal(dialog);
-        d->waitingDialog = nullptr;
-        if (d->ownerGone)
-            return 0;
-    }
-    if (answer != QDialog::Accepted) {
-        impl->Fail("connection cancelled");
-        return 0;
-    }
-    // A scripted runner may close the dialog without its own check: check again.
-    QString message;
-    if (!RadarConnectDialog::Validate(dialog.Host(), dialog.PortText(), message)) {
-        ModalRunner::Instance().MessageBox(message, QMessageBox::Ok, QMessageBox::Warning,
-                                           dialog.windowTitle());
-        impl->Fail(message);
-        return 0;
-    }
-    LastDialogHost() = dialog.Host();
-    LastDialogPort() = dialog.Port();
-    return Connect(dialog.Host(), dialog.Port());
 }
 
 int CRadar::GetRadarConnectionInfo(QString& host, int& port) const {
@@ -119,26 +72,6 @@ bool CRadar::IsConnected() const {
 
 QString CRadar::GetSerialNumber() const {
     return impl->serial;
-}
-
-int CRadar::StatusWindowSetVisible(int visible) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        impl->Fail("the status window needs a window system");
-        return 0;
-    }
-    impl->ShowStatus(visible != 0);
-    return 1;
-}
-
-// ---- video ----
-
-int CRadar::StartVideo(QWidget* pane) {
-    return impl->StartVideo(pane) ? 1 : 0;
-}
-
-int CRadar::StopVideo() {
-    impl->StopVideo();
-    return 1;
 }
 
 // ---- aim ----

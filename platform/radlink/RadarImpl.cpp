@@ -1,13 +1,8 @@
 #include "RadarImpl.h"
 
 #include "RadarJson.h"
-#include "RadarStatusWindow.h"
-#include "RadarVideoView.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QEventLoop>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
@@ -29,16 +24,13 @@ CRadar::Impl::Impl(CRadar& owner) : owner(owner) {}
 CRadar::Impl::~Impl() {
     if (pending)
         Resolve(*pending, false, "the driver is being destroyed");
-    if (video)
-        delete video;
-    if (status)
-        delete status;
+    widgets.reset();
     DropSocket();
 }
 
-CRadar::Impl::ActiveScope::~ActiveScope() {
-    if (--impl.activeFrames == 0 && impl.ownerGone)
-        impl.deleteLater(); // never inside a frame of its own: a later pass of the event loop
+void CRadar::Impl::EndUse() {
+    if (--activeFrames == 0 && ownerGone)
+        deleteLater(); // never inside a frame of its own: a later pass of the event loop
 }
 
 void CRadar::Impl::Orphan() {
@@ -52,14 +44,9 @@ void CRadar::Impl::Orphan() {
             socket->flush();
         }
     }
-    if (waitingDialog)
-        waitingDialog->reject();
-    StopVideo();
-    if (status) {
-        status->hide();
-        status->deleteLater();
-        status = nullptr;
-    }
+    if (widgets)
+        widgets->DriverGone();
+    StopVideoStream();
     EndConnection("the driver was destroyed");
 }
 
@@ -251,8 +238,8 @@ void CRadar::Impl::EndConnection(const QString& reason) {
     busyOp.clear();
     if (pending)
         Resolve(*pending, false, reason);
-    if (video)
-        video->ClearFrame();
+    if (widgets)
+        widgets->ConnectionEnded();
     DropSocket();
     abandoned.clear();
     UpdateStatus();
@@ -428,7 +415,7 @@ void CRadar::Impl::HandleEvent(const QJsonObject& e) {
         }
         owner.OnRadarFocusLimits(mn, mx);
     } else if (name == "frame") {
-        if (!video)
+        if (!widgets || !widgets->ShowsVideo())
             return;
         int width = 0, height = 0;
         double fov = 4.0; // the camera's usual field when the instrument does not say
@@ -439,116 +426,45 @@ void CRadar::Impl::HandleEvent(const QJsonObject& e) {
             qCWarning(lcRadlink) << "dropped a malformed video frame";
             return;
         }
-        QImage image;
-        if (!image.loadFromData(QByteArray::fromBase64(e.value("png").toString().toLatin1()), "PNG") ||
-            image.width() != width || image.height() != height) {
-            qCWarning(lcRadlink) << "dropped a video frame that is not the PNG it claims";
-            return;
-        }
-        video->SetFrame(image, fov);
+        widgets->ShowFrame(QByteArray::fromBase64(e.value("png").toString().toLatin1()), width, height, fov);
     } else {
         qCWarning(lcRadlink) << "dropped an unknown event" << name.left(100);
     }
 }
 
-// ---- video pane ----
+// ---- the driver's windows ----
 
-bool CRadar::Impl::StartVideo(QWidget* pane) {
-    if (!pane)
-        return Fail("no video pane given");
-    QJsonObject reply;
-    if (!Call("StartVideo", {}, reply, false))
-        return false;
-    if (video && video->parentWidget() != pane) {
-        delete video;
-        video = nullptr;
-    }
-    if (!video)
-        video = new RadarVideoView(*this, pane);
-    video->show();
-    return true;
-}
-
-void CRadar::Impl::StopVideo() {
-    SendForget("StopVideo");
-    if (video) {
-        // Off the pane at once; deleted later because this may run inside one of its own events.
-        if (QWidget* pane = video->parentWidget())
-            pane->removeEventFilter(video);
-        video->hide();
-        video->setParent(nullptr);
-        video->deleteLater();
-        video = nullptr;
-    }
-}
-
-// A key pressed while the last aim change still runs finds the instrument busy: the jog is dropped
-// rather than queued, so that the beam never runs on after the key is let go.
-bool CRadar::Impl::JogAim(double dAz, double dEl, QString& why) {
-    Vector reading;
-    if (!owner.GetPosition(reading)) {
-        why = BusyReason();
-        qCWarning(lcRadlink) << "jog ignored:" << lastError;
-        return false;
-    }
-    return AimAtFrameOffset(dAz, dEl, why);
-}
-
-QString CRadar::Impl::BusyReason() const {
-    if (pending && pending->op == QLatin1String("SetPosition"))
-        return QStringLiteral("the instrument is still moving");
-    return pending ? QStringLiteral("the instrument is busy (%1)").arg(lastError) : lastError;
-}
-
-bool CRadar::Impl::AimAtFrameOffset(double dAz, double dEl, QString& why) {
-    Vector target = aim;
-    target.y += dAz;
-    target.z = std::clamp(target.z + dEl, -90.0, 90.0);
-    target.y = std::remainder(target.y, 360.0);
-    if (target.y <= -180.0)
-        target.y += 360.0;
-    if (owner.SetPosition(target))
-        return true;
-    why = BusyReason();
-    qCWarning(lcRadlink) << "aim from the video pane refused:" << lastError;
-    return false;
-}
-
-void CRadar::Impl::AutoFocusFromPane() {
-    if (!owner.AutoFocus())
-        qCWarning(lcRadlink) << "auto focus from the video pane failed:" << lastError;
-}
-
-// ---- status window ----
-
-void CRadar::Impl::ShowStatus(bool visible) {
-    if (!visible) {
-        if (status)
-            status->hide();
-        return;
-    }
-    if (!status)
-        status = new RadarStatusWindow(ownerWindow);
-    UpdateStatus();
-    status->show();
-    status->raise();
+RadarWidgetHooks* CRadar::Impl::Widgets() {
+    if (!widgets)
+        widgets = RadarWidgetLink::MakeHooks(owner, *this);
+    return widgets.get();
 }
 
 void CRadar::Impl::UpdateStatus() {
-    if (!status)
-        return;
-    const QString connection =
-        connected ? QString("Connected to %1:%2 (%3 %4)").arg(host).arg(port).arg(model, serial)
-                  : QString("Not connected");
-    const QString aimText = connected ? QString("Range = %1, Az = %2, El = %3")
-                                            .arg(aim.x, 0, 'f', 3)
-                                            .arg(aim.y, 0, 'f', 4)
-                                            .arg(aim.z, 0, 'f', 4)
-                                      : QString("---");
-    QString state = "Ready";
+    if (widgets)
+        widgets->StateChanged();
+}
+
+RadarClientState CRadar::Impl::State() const {
+    RadarClientState state;
+    state.connected = connected;
+    state.host = host;
+    state.port = port;
+    state.model = model;
+    state.serial = serial;
+    state.aim = aim;
     if (pending)
-        state = QString("Waiting for %1").arg(pending->op);
-    else if (!busyOp.isEmpty())
-        state = QString("Busy: %1").arg(busyOp);
-    status->SetTexts(connection, aimText, connected ? state : QString("---"));
+        state.waitingFor = pending->op;
+    state.instrumentBusy = busyOp;
+    state.lastError = lastError;
+    return state;
+}
+
+bool CRadar::Impl::StartVideoStream() {
+    QJsonObject reply;
+    return Call("StartVideo", {}, reply, false);
+}
+
+void CRadar::Impl::StopVideoStream() {
+    SendForget("StopVideo");
 }

@@ -9,26 +9,20 @@
 // inside one of its callbacks. Its inside then outlives it: the waiting call fails, nothing reaches
 // the owner any more, and the inside is deleted once no frame of it is left on the stack.
 
-#include "RadarVideoView.h"
+#include "RadarWidgetLink.h"
 #include "radlink/Radar.h"
 
 #include <QByteArray>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QObject>
-#include <QPointer>
 #include <QString>
+#include <memory>
 #include <set>
 
-class QDialog;
 class QEventLoop;
 class QTcpSocket;
-class QWidget;
-class RadarStatusWindow;
 
-Q_DECLARE_LOGGING_CATEGORY(lcRadlink)
-
-class CRadar::Impl : public QObject, public RadarPaneActions {
+class CRadar::Impl : public QObject, public RadarWidgetClient {
     Q_OBJECT
 public:
     static constexpr int kProtocolVersion = 1;
@@ -41,8 +35,8 @@ public:
     // owner leaves this object to be deleted after the last such frame has ended.
     class ActiveScope {
     public:
-        explicit ActiveScope(Impl& impl) : impl(impl) { ++impl.activeFrames; }
-        ~ActiveScope();
+        explicit ActiveScope(Impl& impl) : impl(impl) { impl.BeginUse(); }
+        ~ActiveScope() { impl.EndUse(); }
         ActiveScope(const ActiveScope&) = delete;
         ActiveScope& operator=(const ActiveScope&) = delete;
 
@@ -54,37 +48,35 @@ public:
     // the connection dialog, drops the connection and the windows without a word to the owner.
     void Orphan();
     bool ownerGone = false;
-    QPointer<QDialog> waitingDialog; // the connection dialog while it is open
 
     // One request and its reply. False with `lastError` set when the call fails for any reason.
     bool Call(const QString& op, const QJsonObject& params, QJsonObject& reply, bool measuring,
               double extraSeconds = 0.0);
     // Sends a request whose reply nobody waits for.
     void SendForget(const QString& op, const QJsonObject& params = {});
-    bool Fail(const QString& why); // sets lastError, returns false
+    bool Fail(const QString& why) override; // sets lastError, returns false
 
     bool Connect(const QString& host, int port);
     void Disconnect();
     bool Stop();
-    bool BusyCheck(); // false (and lastError) while a call waits
+    bool BusyCheck() override; // false (and lastError) while a call waits
 
-    // Video pane interaction.
-    bool StartVideo(QWidget* pane);
-    void StopVideo();
-    bool JogAim(double dAz, double dEl, QString& why) override;
-    bool AimAtFrameOffset(double dAz, double dEl, QString& why) override;
-    void AutoFocusFromPane() override;
-    // Why a pane action was not taken, in the operator's words.
-    QString BusyReason() const;
-    double AimElevation() const override { return aim.z; }
     // A measurement call: fills `measurement` from the reply.
     bool Measure(const QString& op, const QJsonObject& params, CRadarMeasurement& measurement);
 
-    void ShowStatus(bool visible);
-    void UpdateStatus();
+    // The driver's windows, made on first need when the program has them; else null.
+    RadarWidgetHooks* Widgets();
+    void UpdateStatus(); // the windows follow the connection, aim and busy state
+
+    // What the windows ask of the client.
+    RadarClientState State() const override;
+    bool StartVideoStream() override;
+    void StopVideoStream() override;
+    void BeginUse() override { ++activeFrames; }
+    void EndUse() override;
+    bool DriverGone() const override { return ownerGone; }
 
     CRadar& owner;
-    QPointer<QWidget> ownerWindow;
     int hardwareClass = CRadar::kRV9;
     QString host;
     int port = 0;
@@ -124,6 +116,5 @@ private:
     qint64 nextId = 1;
     Pending* pending = nullptr;
     std::set<qint64> abandoned; // ids of requests whose replies are no longer wanted
-    QPointer<RadarVideoView> video;
-    QPointer<RadarStatusWindow> status;
+    std::unique_ptr<RadarWidgetHooks> widgets;
 };

@@ -2,16 +2,13 @@
 #include "RadlinkFixture.h"
 
 #include "RefusingPort.h"
-#include "zel/ZelWindows.h"
 
 #include <QJsonDocument>
-#include <QLineEdit>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <malloc.h>
 
 namespace {
 // A long measurement: 2000 points of 50 shots take the simulator some 40 s at time scale 1.
@@ -107,40 +104,9 @@ TEST_F(RadlinkTest, AKilledServerFailsTheWaitingCallAtOnce) {
     sim.waitForFinished();
 }
 
-namespace {
-// What a driver told its owner, kept outside it so it can be read after the driver is gone.
-struct Heard {
-    int connected = 0, disconnected = 0, positions = 0;
-    std::function<void()> onPosition;
-};
-class OwnedRadar : public CRadar {
-public:
-    explicit OwnedRadar(Heard& heard) : heard(heard) {}
-
-protected:
-    void OnRadarConnected() override { ++heard.connected; }
-    void OnRadarDisconnected() override { ++heard.disconnected; }
-    void OnRadarPosition(const Vector&) override {
-        ++heard.positions;
-        if (heard.onPosition)
-            heard.onPosition();
-    }
-
-private:
-    Heard& heard;
-};
-
-// Freed memory is overwritten while it lives, so a driver that touched itself after its end
-// fails at once instead of by chance.
-struct FreedMemoryPoisoned {
-    FreedMemoryPoisoned() { mallopt(M_PERTURB, 0xA5); }
-    ~FreedMemoryPoisoned() { mallopt(M_PERTURB, 0); }
-};
-} // namespace
-
-// The owner of a driver may go while one of its calls waits (its window closed meanwhile), while
-// its connection dialog is open, or from inside one of its callbacks. The call fails, the owner
-// hears nothing more, the instrument is free again, and the program carries on.
+// The owner of a driver may go while one of its calls waits (its window closed meanwhile) or from
+// inside one of its callbacks (while its connection dialog is open: tests/radlink_ui). The call
+// fails, the owner hears nothing more, the instrument is free again, and the program carries on.
 TEST_F(RadlinkTest, DestroyingTheDriverWhileItIsInUseIsSafe) {
     FreedMemoryPoisoned poisoned;
     {
@@ -163,23 +129,6 @@ TEST_F(RadlinkTest, DestroyingTheDriverWhileItIsInUseIsSafe) {
         EXPECT_EQ(heard.disconnected, 0) << "nothing reaches an owner that is gone";
         Sim().SetTimeScale(0.0);
         EXPECT_TRUE(WaitFor([&] { return radar.Home() == 1; })) << radar.LastError().toStdString();
-    }
-    {
-        SCOPED_TRACE("while its connection dialog is open");
-        ScriptedModalRunner runner;
-        Heard heard;
-        auto* owned = new OwnedRadar(heard);
-        const quint16 port = server->Port();
-        runner.QueueDialog([&](QDialog& d) {
-            delete owned;
-            owned = nullptr;
-            d.findChild<QLineEdit*>("host")->setText("127.0.0.1");
-            d.findChild<QLineEdit*>("port")->setText(QString::number(port));
-            return int(QDialog::Accepted);
-        });
-        EXPECT_EQ(owned->ConnectWithDialog(), 0);
-        EXPECT_EQ(owned, nullptr);
-        EXPECT_EQ(heard.connected, 0);
     }
     {
         SCOPED_TRACE("from inside its own callback");

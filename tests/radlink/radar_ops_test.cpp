@@ -1,4 +1,5 @@
-// Every driver operation against the simulator: replies, records, measurements and conversions.
+// Every driver operation against the simulator: replies, records, measurements, conversions and the
+// owner's callbacks.
 #include "RadlinkFixture.h"
 
 #include <QDateTime>
@@ -253,4 +254,25 @@ TEST_F(RadlinkTest, DriftFaultMovesLaterMeasurements) {
     EXPECT_NEAR(CRadar::TYMeasToXYZInches(m.reading).Distance(truthXyz), 0.05, BallBound(1));
     EXPECT_LT(CRadar::TYMeasToXYZInches(m.reading).Distance(CRadar::TYMeasToXYZInches(TruthReading(1))),
               BallBound(1));
+}
+
+TEST_F(RadlinkTest, CallbacksFollowTheInstrumentsEvents) {
+    EXPECT_EQ(radar.connected, 1);
+    ASSERT_TRUE(WaitFor([&] { return radar.positions > 0; }));
+    ASSERT_EQ(radar.SetPosition(TruthReading(0)), 1);
+    EXPECT_TRUE(WaitFor([&] { return radar.lastPosition.Distance(TruthReading(0)) < 1e-9; }));
+    const int busyBefore = radar.busy, availableBefore = radar.available;
+    CRadarMeasurement m;
+    ASSERT_EQ(radar.MeasureToolingBallHere(0.25, m), 1);
+    EXPECT_TRUE(WaitFor([&] { return radar.busy > busyBefore && radar.available > availableBefore; }));
+    ASSERT_EQ(radar.SetFocusLimits(12, 345), 1);
+    EXPECT_TRUE(WaitFor([&] { return radar.focusMin == 12 && radar.focusMax == 345; }));
+    // The beam rests on a ball: a healthy return.
+    EXPECT_TRUE(WaitFor([&] { return radar.snrs > 0; }, 3000));
+    EXPECT_GT(radar.lastSnr, 10.0);
+    radar.Disconnect();
+    EXPECT_EQ(radar.disconnected, 1);
+    const int positions = radar.positions;
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(radar.positions, positions); // nothing arrives after a disconnect
 }

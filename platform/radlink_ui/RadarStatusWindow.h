@@ -1,6 +1,8 @@
 #pragma once
 // The driver's small status window: connection, aim and busy state.
 
+#include "RadarWidgetLink.h"
+
 #include <QLabel>
 #include <QWidget>
 
@@ -8,7 +10,7 @@ class RadarStatusWindow : public QWidget {
     Q_OBJECT
 public:
     explicit RadarStatusWindow(QWidget* owner);
-    void SetTexts(const QString& connection, const QString& aim, const QString& state);
+    void Show(const RadarClientState& state);
     QString ConnectionText() const { return connection->text(); }
     QString AimText() const { return aim->text(); }
     QString StateText() const { return state->text(); }

@@ -1,8 +1,9 @@
-// The driver's windows: video pane, connection dialog, status window, and the callbacks.
+// The driver's windows: video pane, connection dialog and status window.
 #include "RadarVideoView.h"
 #include "RadlinkFixture.h"
 #include "zel/ZelWindows.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -154,6 +155,29 @@ TEST_F(RadlinkTest, ConnectWithDialogAsksThroughTheModalRunnerAndRemembersTheVal
     EXPECT_FALSE(radar.IsConnected());
 }
 
+// The owner of a driver may go while its connection dialog is open: the dialog's answer connects
+// nothing, the owner hears nothing, and the program carries on.
+TEST_F(RadlinkTest, DestroyingTheDriverWhileItsConnectionDialogIsOpenIsSafe) {
+    FreedMemoryPoisoned poisoned;
+    ScriptedModalRunner runner;
+    Heard heard;
+    auto* owned = new OwnedRadar(heard);
+    const quint16 port = server->Port();
+    runner.QueueDialog([&](QDialog& d) {
+        delete owned;
+        owned = nullptr;
+        d.findChild<QLineEdit*>("host")->setText("127.0.0.1");
+        d.findChild<QLineEdit*>("port")->setText(QString::number(port));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(owned->ConnectWithDialog(), 0);
+    EXPECT_EQ(owned, nullptr);
+    EXPECT_EQ(heard.connected, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Vector v;
+    EXPECT_EQ(radar.GetPosition(v), 1) << radar.LastError().toStdString();
+}
+
 TEST_F(RadlinkTest, StatusWindowShowsConnectionAimAndState) {
     ASSERT_EQ(radar.StatusWindowSetVisible(1), 1);
     QWidget* status = nullptr;
@@ -172,25 +196,4 @@ TEST_F(RadlinkTest, StatusWindowShowsConnectionAimAndState) {
     EXPECT_EQ(text("connection"), "Not connected");
     ASSERT_EQ(radar.StatusWindowSetVisible(0), 1);
     EXPECT_FALSE(status->isVisible());
-}
-
-TEST_F(RadlinkTest, CallbacksFollowTheInstrumentsEvents) {
-    EXPECT_EQ(radar.connected, 1);
-    ASSERT_TRUE(WaitFor([&] { return radar.positions > 0; }));
-    ASSERT_EQ(radar.SetPosition(TruthReading(0)), 1);
-    EXPECT_TRUE(WaitFor([&] { return radar.lastPosition.Distance(TruthReading(0)) < 1e-9; }));
-    const int busyBefore = radar.busy, availableBefore = radar.available;
-    CRadarMeasurement m;
-    ASSERT_EQ(radar.MeasureToolingBallHere(0.25, m), 1);
-    EXPECT_TRUE(WaitFor([&] { return radar.busy > busyBefore && radar.available > availableBefore; }));
-    ASSERT_EQ(radar.SetFocusLimits(12, 345), 1);
-    EXPECT_TRUE(WaitFor([&] { return radar.focusMin == 12 && radar.focusMax == 345; }));
-    // The beam rests on a ball: a healthy return.
-    EXPECT_TRUE(WaitFor([&] { return radar.snrs > 0; }, 3000));
-    EXPECT_GT(radar.lastSnr, 10.0);
-    radar.Disconnect();
-    EXPECT_EQ(radar.disconnected, 1);
-    const int positions = radar.positions;
-    WaitFor([] { return false; }, 300);
-    EXPECT_EQ(radar.positions, positions); // nothing arrives after a disconnect
 }

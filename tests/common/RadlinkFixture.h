@@ -1,23 +1,26 @@
 #pragma once
-// The driver against a real simulator served in this process on an ephemeral loopback port.
+// The driver against a real simulator served in this process on an ephemeral loopback port, for
+// the tests of the protocol client (tests/radlink) and of its windows (tests/radlink_ui).
 
 #include "SimDemo.h"
 #include "SimServer.h"
 #include "radlink/Radar.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <functional>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
-inline QApplication& TestApp() {
+// The protocol client needs no window system; the window tests' main makes their QApplication.
+inline QCoreApplication& TestApp() {
     static int argc = 1;
     static char name[] = "test_radlink";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-    return *qobject_cast<QApplication*>(QCoreApplication::instance());
+        new QCoreApplication(argc, argv);
+    return *QCoreApplication::instance();
 }
 
 // Lets events run until `done` holds or `ms` pass; true when it holds.
@@ -56,6 +59,35 @@ protected:
     }
 };
 
+// What a driver told its owner, kept outside it so it can be read after the driver is gone.
+struct Heard {
+    int connected = 0, disconnected = 0, positions = 0;
+    std::function<void()> onPosition;
+};
+class OwnedRadar : public CRadar {
+public:
+    explicit OwnedRadar(Heard& heard) : heard(heard) {}
+
+protected:
+    void OnRadarConnected() override { ++heard.connected; }
+    void OnRadarDisconnected() override { ++heard.disconnected; }
+    void OnRadarPosition(const Vector&) override {
+        ++heard.positions;
+        if (heard.onPosition)
+            heard.onPosition();
+    }
+
+private:
+    Heard& heard;
+};
+
+// Freed memory is overwritten while it lives, so a driver that touched itself after its end
+// fails at once instead of by chance.
+struct FreedMemoryPoisoned {
+    FreedMemoryPoisoned() { mallopt(M_PERTURB, 0xA5); }
+    ~FreedMemoryPoisoned() { mallopt(M_PERTURB, 0); }
+};
+
 class RadarVideoView;
 class QWidget;
 
@@ -74,7 +106,7 @@ protected:
     }
     void TearDown() override { radar.Disconnect(); }
     // Shows `pane` with the instrument's video in it (320 x 240) and waits for the first frame;
-    // null when the video did not start.
+    // null when the video did not start. Defined with the window tests.
     RadarVideoView* ShowVideoIn(QWidget& pane);
 
     SimInstrument& Sim() { return server->Instrument(); }
