@@ -137,7 +137,11 @@ TEST_P(ScanQuality, AMeasurementOnTheThresholdIsAccepted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threshold, ScanQuality,
-                         ::testing::Values(QualityCase{70.0, true}, QualityCase{69.9, false}));
+                         ::testing::Values(QualityCase{70.0, true}, QualityCase{69.9, false}),
+                         // Named by the case: a parameter printed as its bytes shows its padding too.
+                         [](const ::testing::TestParamInfo<QualityCase>& info) {
+                             return std::string(info.param.accepted ? "OnTheThreshold" : "JustBelowIt");
+                         });
 
 TEST_F(ScanStep, TheSecondPassRetriesOnlyTheMissedPoints) {
     ImlScanOf(CleanScene());
