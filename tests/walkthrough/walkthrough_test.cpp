@@ -147,6 +147,17 @@ protected:
         files.sort();
         return files;
     }
+    // The local copy holds the job's files and each phase's scan journal, set aside once the
+    // phase was complete; the journals are taken out of the list returned.
+    QStringList BackupFilesWithoutJournals() const {
+        QStringList files = FilesBelow(backupFolder);
+        const QStringList journals = files.filter(
+            QRegularExpression(R"(^QUELT/Finished [0-9_-]+ Scan journal QD-100_SN-0001_(IML|TOOL)0\.txt$)"));
+        EXPECT_EQ(journals.size(), 2) << files.join(", ").toStdString();
+        for (const QString& journal : journals)
+            files.removeAll(journal);
+        return files;
+    }
     QString JobFile(const QString& kind) const {
         const QString d = QDate::currentDate().toString("MM-dd-yy");
         return jobFolder + kind.arg(d);
@@ -285,7 +296,7 @@ TEST_F(WalkthroughJob, TheThicknessProcessRunsEndToEndAndItsFilesHoldTheTruth) {
 
     // The job folder and its backup hold exactly the job's files, the backup the same bytes.
     ASSERT_EQ(FilesBelow(jobFolder), ExpectedJobFiles());
-    ASSERT_EQ(FilesBelow(backupFolder), ExpectedJobFiles());
+    ASSERT_EQ(BackupFilesWithoutJournals(), ExpectedJobFiles());
     for (const QString& file : ExpectedJobFiles())
         EXPECT_EQ(Bytes(jobFolder + file), Bytes(backupFolder + file)) << file.toStdString();
 
@@ -455,7 +466,7 @@ TEST_F(WalkthroughJob, AJobLeftAfterItsImlPhaseIsResumedAtItsToolPhase) {
     for (const QString& name : filesAtExit)
         EXPECT_FALSE(name.contains("TOOL_") || name.contains("_T0_")) << name.toStdString();
     EXPECT_EQ(FilesBelow(jobFolder), ExpectedJobFiles());
-    EXPECT_EQ(FilesBelow(backupFolder), ExpectedJobFiles());
+    EXPECT_EQ(BackupFilesWithoutJournals(), ExpectedJobFiles());
 }
 
 #ifdef TESSALY_STANDIN_EXE

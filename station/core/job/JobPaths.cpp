@@ -270,6 +270,15 @@ QString JobPaths::phaseRecordName(JobPhase phase, const QString& date) const {
            QLatin1Char('_') + date + QStringLiteral(".csv");
 }
 
+QString JobPaths::scanJournalName(JobPhase phase) const {
+    return QStringLiteral("Scan journal ") + fields.partNumber + QLatin1Char('_') + fields.serialNumber +
+           QLatin1Char('_') + PhaseText(phase) + QString::number(typeDigit()) + QStringLiteral(".txt");
+}
+
+QString JobPaths::FinishedJournalName(const QString& fileName, const QString& stamp) {
+    return QStringLiteral("Finished ") + stamp + QLatin1Char(' ') + fileName;
+}
+
 QString JobPaths::SetAsideName(const QString& fileName, const QString& stamp) {
     return QStringLiteral("Set aside ") + stamp + QLatin1Char(' ') + fileName;
 }

@@ -115,8 +115,14 @@ public:
     // What a file of an interrupted run is renamed to when its phase starts again: a name that
     // no job-state, resume or report search matches ("Set aside <stamp> <name>").
     static QString SetAsideName(const QString& fileName, const QString& stamp);
-    QString thicknessReportName(const QString& date) const; // QUELT_P_S_THICKNESSn_D.csv
-    QString thicknessPdfName(const QString& date) const;    // QUELT_P_S_THICKNESSn_D.pdf
+    // The phase's scan journal in the local record folder ("Scan journal P_S_PHn.txt"): every
+    // accepted measurement as it is taken. Once the phase is complete it is renamed to
+    // FinishedJournalName; no job-state, resume or report search matches either name.
+    QString scanJournalName(JobPhase phase) const;
+    static QString FinishedJournalName(const QString& fileName,
+                                       const QString& stamp); // "Finished <stamp> <name>"
+    QString thicknessReportName(const QString& date) const;   // QUELT_P_S_THICKNESSn_D.csv
+    QString thicknessPdfName(const QString& date) const;      // QUELT_P_S_THICKNESSn_D.pdf
 
     // Revaluation names; `stamp` is StringHelper::GetFilenameCompatibleDateAndTime, taken once.
     // The pre-revaluation copy of a tooling ball file, beside it: "<folder><base>_pre <stamp>.csv".

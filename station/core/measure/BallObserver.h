@@ -5,6 +5,7 @@
 
 class Instrument;
 class LogSink;
+class ScanJournal;
 
 class BallObserver {
 public:
@@ -27,4 +28,6 @@ struct BallRun {
     double radius = 0.0; // of the tooling balls, inches
     LogSink* log = nullptr;
     BallObserver* observer = nullptr;
+    // Every accepted ball is appended to it as it is taken; none when null.
+    ScanJournal* journal = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "measure/DriftCheck.h"
 
+#include "job/ScanJournal.h"
 #include "log/LogSink.h"
 #include "measure/BallObserver.h"
 #include "measure/Instrument.h"
@@ -66,6 +67,8 @@ bool DriftCheck::MeasurePass(const BallRun& run) {
             return measured;
         if (reading && !(reading->Quality() < run.qualityThreshold)) {
             reading->TakeInto(ball);
+            if (run.journal)
+                run.journal->Ball(ball);
             ball.delta = ball.previousMeasured - ball.measured;
             Log(run, QStringLiteral("Measuring point %1 - SUCCEEDED - quality of %2 - drift %3")
                          .arg(ball.name, QString::asprintf("%.1f", reading->Quality()),

@@ -1,5 +1,6 @@
 #include "measure/LocateBallPass.h"
 
+#include "job/ScanJournal.h"
 #include "locate/LocateFit.h"
 #include "log/LogSink.h"
 #include "measure/BallObserver.h"
@@ -25,6 +26,8 @@ void TakeLocateBall(LocateFit& fit, int row, const InstrumentReading& reading, c
                                    qUtf8Printable(point->name), reading.Quality()));
     } else {
         reading.TakeInto(*point);
+        if (run.journal)
+            run.journal->Ball(*point);
         fit.ComputeFit();
         Log(run, QString::asprintf("Measuring point %s - SUCCEEDED - quality of %.1f",
                                    qUtf8Printable(point->name), reading.Quality()));

@@ -1,5 +1,6 @@
 #include "measure/ScanPass.h"
 
+#include "job/ScanJournal.h"
 #include "log/LogSink.h"
 #include "measure/Instrument.h"
 #include "points/ScanPointList.h"
@@ -143,6 +144,8 @@ bool ScanPass::Record(const ScanRun& run, int index, const InstrumentReading& re
     const bool wasMeasured = point.status;
     const double previousError = point.error;
     reading.TakeInto(point, run.instrumentToPart, run.imlPhase, run.settings.filmThickness);
+    if (run.journal)
+        run.journal->Scan(point, run.instrumentToPart, Total());
     if (point.outlier)
         Log(run, QStringLiteral("Scan Point %1 -  Remeasured.  Previous error was %2")
                      .arg(point.name, QString::asprintf("%f", previousError)));

@@ -18,6 +18,7 @@ class Instrument;
 class InstrumentReading;
 class LogSink;
 class ProgressPresenter;
+class ScanJournal;
 class QueltSettings;
 class ScanPointList;
 struct ScanPointPlan;
@@ -49,6 +50,8 @@ struct ScanRun {
     ProgressPresenter* progress = nullptr;
     // The tool scan's outliers are judged against the IML scan's points; none for an IML scan.
     const ScanPointList* imlPoints = nullptr;
+    // Every accepted point is appended to it as it is taken; none when null.
+    ScanJournal* journal = nullptr;
 };
 
 class ScanPass {

@@ -1,5 +1,6 @@
 #include "process/ActionWrapper.h"
 
+#include "job/ScanJournal.h"
 #include "job/ServerPath.h"
 #include "points/PartNumberLookup.h"
 #include "process/ProcStep.h"
@@ -133,7 +134,35 @@ bool ActionWrapper::LoadSettingsFile(const QString& path) {
     return true;
 }
 
+QString ActionWrapper::JournalPath(JobPhase phase) const {
+    const JobPaths paths = Paths();
+    return paths.backupRecordFolder() + paths.scanJournalName(phase);
+}
+
+ScanJournal* ActionWrapper::Journal(JobPhase phase) {
+    if (phase == JobPhase::ReVal || serialNumber.isEmpty())
+        return nullptr;
+    std::unique_ptr<ScanJournal>& journal = journals[phase == JobPhase::Iml ? 0 : 1];
+    const QString path = JournalPath(phase);
+    if (!journal || journal->Path() != path) {
+        EnsureDirectoryExists(Paths().backupRecordFolder());
+        journal = std::make_unique<ScanJournal>(
+            path, phase, postComp ? QStringLiteral("Post-Comp") : QStringLiteral("Pre-Comp"), this);
+    }
+    return journal.get();
+}
+
+void ActionWrapper::FinishJournal(JobPhase phase) {
+    if (phase == JobPhase::ReVal)
+        return;
+    if (std::unique_ptr<ScanJournal>& journal = journals[phase == JobPhase::Iml ? 0 : 1])
+        journal->Close();
+    SetJournalAside(JournalPath(phase), StringHelper::GetFilenameCompatibleDateAndTime(), this);
+}
+
 void ActionWrapper::ResetProcess(bool toolReValuePlan) {
+    journals[0].reset();
+    journals[1].reset();
     toolReValue = std::make_unique<ToolReValue>(*this);
     toolReValueMode = toolReValuePlan;
     BuildPlan(toolReValuePlan);

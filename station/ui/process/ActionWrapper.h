@@ -23,6 +23,7 @@ class ProcStep;
 class QueltRadar;
 struct ServerPathResult;
 class QueltSettings;
+class ScanJournal;
 class ToolReValue;
 class QWidget;
 
@@ -99,6 +100,14 @@ public:
     }
     ProcStep* CurrentStep() const;
 
+    // The scan journal of `phase` for the current job, in its local record folder (null for the
+    // revaluation): each accepted measurement is appended as it is taken.
+    ScanJournal* Journal(JobPhase phase);
+    // The phase's files and completion record are written: its journal is closed and renamed aside.
+    void FinishJournal(JobPhase phase);
+    // The journal's path for `phase` of the current job.
+    QString JournalPath(JobPhase phase) const;
+
     // Names and folders of the current job.
     JobFields Fields() const;
     JobPaths Paths() const { return JobPaths(Fields()); }
@@ -123,5 +132,6 @@ private:
     void UseServerRoot(const ServerPathResult& server);
 
     AppLog log;
-    bool started = false; // Initialize ran
+    bool started = false;                     // Initialize ran
+    std::unique_ptr<ScanJournal> journals[2]; // IML, tool
 };

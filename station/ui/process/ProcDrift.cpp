@@ -43,10 +43,6 @@ ProcScan* ProcDrift::ScanStep() const {
     return context.StepAs<ProcScan>(scanIndex);
 }
 
-JobPhase ProcDrift::Phase() const {
-    return reValueStep ? JobPhase::ReVal : (imlPhase ? JobPhase::Iml : JobPhase::Tool);
-}
-
 bool ProcDrift::Activate() {
     if (relocated)
         return true;
@@ -106,7 +102,8 @@ void ProcDrift::evaluateDrift() {
                       .qualityThreshold = context.settings->driftQualityThreshold,
                       .radius = context.settings->locateToolingBallDiameter * 0.5,
                       .log = &context,
-                      .observer = follower.get()};
+                      .observer = follower.get(),
+                      .journal = context.Journal(Phase())};
     if (check.Run(run, *context.settings) == DriftCheck::Result::Stopped)
         return StoppedByOperator();
     switch (check.evaluation.verdict) {
@@ -201,7 +198,9 @@ void ProcDrift::RecordPhaseComplete(const JobPaths& paths, const QString& date) 
                                paths.driftMeasurementName(Phase(), date)};
     const QStringList failed =
         WritePhaseRecord(paths, Phase(), names, QDateTime::currentDateTime(), &context);
-    if (!failed.isEmpty())
+    if (failed.isEmpty())
+        context.FinishJournal(Phase());
+    else
         context.ShowMessage(QStringLiteral("The %1 phase's completion record could not be saved to:\n%2")
                                 .arg(JobPaths::PhaseText(Phase()), failed.join(QLatin1Char('\n'))),
                             QMessageBox::Ok, QMessageBox::Warning);

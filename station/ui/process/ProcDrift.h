@@ -55,7 +55,6 @@ private:
     // Logs and shows `text`, then ends the process as failed.
     void EndProcess(const QString& text);
     void ClearStatusLines();
-    JobPhase Phase() const;
     ProcLocate* LocateStep() const;
     ProcScan* ScanStep() const;
 

@@ -37,7 +37,8 @@ BallRun ProcLocate::Run(Instrument& instrument) {
             .qualityThreshold = context.settings->locateQualityThreshold,
             .radius = BallRadius(),
             .log = &context,
-            .observer = follower.get()};
+            .observer = follower.get(),
+            .journal = context.Journal(Phase())};
 }
 
 bool ProcLocate::LoadData(QStringList& errors) {

@@ -1,6 +1,7 @@
 #include "process/ProcScan.h"
 
 #include "RadarInstrument.h"
+#include "job/ScanJournal.h"
 #include "points/DriveFileProblems.h"
 #include "process/ActionWrapper.h"
 #include "process/DMain.h"
@@ -117,7 +118,8 @@ ScanRun ProcScan::Run(Instrument& instrument) {
             .log = &context,
             .observer = follower.get(),
             .progress = follower.get(),
-            .imlPoints = iml ? &iml->points : nullptr};
+            .imlPoints = iml ? &iml->points : nullptr,
+            .journal = context.Journal(Phase())};
 }
 
 void ProcScan::autoMeasure() {
@@ -301,6 +303,8 @@ bool ProcScan::GuardPassed(const QString& date) {
 
 void ProcScan::PrepareRepeatScan() {
     pass.ClearMeasurements();
+    if (ScanJournal* journal = context.Journal(Phase()))
+        journal->Restart();
     repeatScan = true;
     remeasureMode = false;
 }

@@ -2,6 +2,7 @@
 // Base of every process step. The process window drives a step through its eleven operations;
 // a step reaches the context (and through it the running process window) by reference.
 
+#include "job/JobPaths.h"
 #include "zel/ZelObArray.h"
 
 #include <QColor>
@@ -34,6 +35,9 @@ public:
     int status = 0;        // 0 not done, 1 done
     bool imlPhase = false; // IML phase of the thickness plan, or the revaluation plan
     bool reValueStep = false;
+    JobPhase Phase() const {
+        return reValueStep ? JobPhase::ReVal : (imlPhase ? JobPhase::Iml : JobPhase::Tool);
+    }
     ZELObArray<ListColumn> columns;
 
     void AddColumn(const QString& caption, int format, int width, bool wraps = false);

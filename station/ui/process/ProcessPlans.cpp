@@ -13,6 +13,7 @@
 #include "process/ProcResults.h"
 #include "process/ProcScan.h"
 #include "process/ProcToolReValResults.h"
+#include "process/ScanContinuation.h"
 #include "process/ToolReValue.h"
 #include "results/ReportFromFiles.h"
 #include "settings/QueltSettings.h"
@@ -96,22 +97,27 @@ void WriteMissingPreCompReport(ActionWrapper& context, const JobState& state) {
 }
 
 // The files an interrupted run of the phase left are set aside before the phase starts again, so
-// that nothing of that run is lost and no search takes it for a finished one. False when the
-// operator does not start the phase again, or a file could not be set aside.
-bool SetAsideInterruptedRun(ActionWrapper& context, const JobState& state) {
-    if (state.interruptedFiles.isEmpty())
-        return true;
-    const QString phase = JobPaths::PhaseText(state.interruptedPhase);
+// that nothing of that run is lost and no search takes it for a finished one; so is the phase's
+// scan journal. False when the operator does not start the phase again, or a file could not be set
+// aside. `ask` false: the operator has already chosen to start the phase again.
+bool SetAsideInterruptedRun(ActionWrapper& context, const JobState& state, const PhaseJournal& journal,
+                            bool ask) {
     const QString stamp = StringHelper::GetFilenameCompatibleDateAndTime();
-    const auto answer = context.ShowMessage(
-        QStringLiteral(
-            "The %1 phase of this job was interrupted before all of its files were saved "
-            "(%2 files).\nIt starts again from its beginning; the files of the interrupted run are "
-            "kept under names beginning \"%3\".\nStart the %1 phase again?")
-            .arg(phase)
-            .arg(state.interruptedFiles.size())
-            .arg(JobPaths::SetAsideName(QString(), stamp).trimmed()),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
+    if (state.interruptedFiles.isEmpty())
+        return SetJournalOfInterruptedRunAside(context, journal, stamp);
+    const QString phase = JobPaths::PhaseText(state.interruptedPhase);
+    const auto answer =
+        !ask
+            ? QMessageBox::Yes
+            : context.ShowMessage(
+                  QStringLiteral(
+                      "The %1 phase of this job was interrupted before all of its files were saved "
+                      "(%2 files).\nIt starts again from its beginning; the files of the interrupted run are "
+                      "kept under names beginning \"%3\".\nStart the %1 phase again?")
+                      .arg(phase)
+                      .arg(state.interruptedFiles.size())
+                      .arg(JobPaths::SetAsideName(QString(), stamp).trimmed()),
+                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
     if (answer != QMessageBox::Yes) {
         context.AddLogEntry(
             QStringLiteral("Interrupted %1 phase not started again: its files are left as they are.")
@@ -119,9 +125,22 @@ bool SetAsideInterruptedRun(ActionWrapper& context, const JobState& state) {
         return false;
     }
     return SetAsideAndLog(
+               context,
+               QStringLiteral("Starting the interrupted %1 phase again; its files are set aside:").arg(phase),
+               state.interruptedFiles, stamp) &&
+           SetJournalOfInterruptedRunAside(context, journal, stamp);
+}
+
+// A continued scan ends its phase by writing all of the phase's files again: what an interrupted
+// run left of them is set aside first.
+bool SetAsideForContinuedScan(ActionWrapper& context, const JobState& state) {
+    if (state.interruptedFiles.isEmpty())
+        return true;
+    return SetAsideAndLog(
         context,
-        QStringLiteral("Starting the interrupted %1 phase again; its files are set aside:").arg(phase),
-        state.interruptedFiles, stamp);
+        QStringLiteral("Continuing the %1 scan; the files its interrupted run saved are set aside:")
+            .arg(JobPaths::PhaseText(state.interruptedPhase)),
+        state.interruptedFiles, StringHelper::GetFilenameCompatibleDateAndTime());
 }
 
 void RunProcessWindow(ActionWrapper& context, QWidget* owner) {
@@ -179,7 +198,13 @@ bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
     LogProcessHeader(context);
     if (entry.state.preCompReportMissing)
         WriteMissingPreCompReport(context, entry.state);
-    if (!SetAsideInterruptedRun(context, entry.state))
+    const PhaseJournal journal = FindPhaseJournal(context, entry.state);
+    const JournalChoice choice = AskToContinue(context, journal);
+    if (choice == JournalChoice::Cancel)
+        return false;
+    if (choice == JournalChoice::Continue
+            ? !SetAsideForContinuedScan(context, entry.state)
+            : !SetAsideInterruptedRun(context, entry.state, journal, choice != JournalChoice::StartAgain))
         return false;
 
     QStringList errors;
@@ -211,6 +236,9 @@ bool LaunchProcess(ActionWrapper& context, JobEntry& entry, QWidget* owner) {
             return LaunchProcess(context, entry, owner);
         return false;
     }
+
+    if (choice == JournalChoice::Continue)
+        TakeUpJournal(context, journal);
 
     if (ReadOverrideCount(context.Paths().overrideCountFile()) > 0) {
         const auto answer = context.ShowMessage(
