@@ -173,9 +173,10 @@ bool ScanJournal::Append(const QByteArray& row) {
         const bool isNew = !QFileInfo::exists(path) || QFileInfo(path).size() == 0;
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
             if (!failureLogged && log)
-                log->AddLogEntry(QStringLiteral("The scan journal could not be opened: %1 (%2).  Measuring goes "
-                                                "on; a crash now loses what was measured since the phase began.")
-                                     .arg(path, file.errorString()));
+                log->AddLogEntry(
+                    QStringLiteral("The scan journal could not be opened: %1 (%2).  Measuring goes "
+                                   "on; a crash now loses what was measured since the phase began.")
+                        .arg(path, file.errorString()));
             failureLogged = true;
             return false;
         }
@@ -191,8 +192,9 @@ bool ScanJournal::Append(const QByteArray& row) {
     const bool written = file.write(bytes) == bytes.size() && ::fdatasync(file.handle()) == 0;
     if (!written) {
         if (!failureLogged && log)
-            log->AddLogEntry(QStringLiteral("The scan journal could not be written: %1 (%2).  Measuring goes on.")
-                                 .arg(path, file.errorString()));
+            log->AddLogEntry(
+                QStringLiteral("The scan journal could not be written: %1 (%2).  Measuring goes on.")
+                    .arg(path, file.errorString()));
         failureLogged = true;
         file.close();
         return false;
@@ -302,15 +304,16 @@ QString JournalSummary(const JournalContents& journal) {
     const QLocale english(QLocale::English);
     return QStringLiteral("%1 scan: %2 of %3 points measured before the station stopped at %4")
         .arg(journal.phase == JobPhase::Iml ? QStringLiteral("IML") : QStringLiteral("Tool"),
-             english.toString(static_cast<qlonglong>(journal.points.size())),
-             english.toString(journal.total), journal.lastTime.toString(QStringLiteral("HH:mm")));
+             english.toString(static_cast<qlonglong>(journal.points.size())), english.toString(journal.total),
+             journal.lastTime.toString(QStringLiteral("HH:mm")));
 }
 
 bool SetJournalAside(const QString& path, const QString& stamp, LogSink* log) {
     const QFileInfo info(path);
     if (!info.exists())
         return true;
-    const QString aside = info.absolutePath() + QLatin1Char('/') + JobPaths::FinishedJournalName(info.fileName(), stamp);
+    const QString aside =
+        info.absolutePath() + QLatin1Char('/') + JobPaths::FinishedJournalName(info.fileName(), stamp);
     const bool renamed = QFile::rename(path, aside);
     if (log)
         log->AddLogEntry(renamed ? QStringLiteral("Scan journal set aside: %1").arg(aside)

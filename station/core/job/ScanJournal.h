@@ -70,15 +70,15 @@ struct JournalPoint {
 };
 
 struct JournalContents {
-    bool read = false;  // the file was there and began with the journal's first row
+    bool read = false; // the file was there and began with the journal's first row
     JobPhase phase = JobPhase::Iml;
-    int total = 0;      // points in the scan, from its last locate row
-    int locates = 0;    // locate rows
-    int balls = 0;      // ball rows
-    Transform lastLocate; // the transform of the last locate row
+    int total = 0;                          // points in the scan, from its last locate row
+    int locates = 0;                        // locate rows
+    int balls = 0;                          // ball rows
+    Transform lastLocate;                   // the transform of the last locate row
     std::map<QString, JournalPoint> points; // the scan's points since its last restart, last reading of each
-    QDateTime lastTime; // of the last record
-    int unreadRows = 0; // rows cut short or not understood, skipped
+    QDateTime lastTime;                     // of the last record
+    int unreadRows = 0;                     // rows cut short or not understood, skipped
 };
 
 JournalContents ReadScanJournal(const QString& path);

@@ -10,7 +10,8 @@
 
 PhaseJournal FindPhaseJournal(ActionWrapper& context, const JobState& state) {
     if (state.imlCompleteToolPending && QFileInfo::exists(context.JournalPath(JobPhase::Iml))) {
-        context.AddLogEntry(QStringLiteral("The IML phase is complete; its scan journal is no longer needed."));
+        context.AddLogEntry(
+            QStringLiteral("The IML phase is complete; its scan journal is no longer needed."));
         SetJournalAside(context.JournalPath(JobPhase::Iml), StringHelper::GetFilenameCompatibleDateAndTime(),
                         &context);
     }
@@ -26,9 +27,10 @@ JournalChoice AskToContinue(ActionWrapper& context, const PhaseJournal& journal)
         return JournalChoice::None;
     const QString phase = JobPaths::PhaseText(journal.phase);
     const auto answer = context.ShowMessage(
-        QStringLiteral("%1.\n\nContinue this scan?  The instrument is located again, then only the points not yet "
-                       "measured are measured.\nNo starts the %2 phase again from its beginning; the journal "
-                       "and any files of the interrupted run are kept under names beginning \"Set aside\".")
+        QStringLiteral(
+            "%1.\n\nContinue this scan?  The instrument is located again, then only the points not yet "
+            "measured are measured.\nNo starts the %2 phase again from its beginning; the journal "
+            "and any files of the interrupted run are kept under names beginning \"Set aside\".")
             .arg(JournalSummary(journal.contents), phase),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question);
     switch (answer) {
@@ -37,12 +39,14 @@ JournalChoice AskToContinue(ActionWrapper& context, const PhaseJournal& journal)
                                 .arg(phase, QDir::toNativeSeparators(journal.path)));
         return JournalChoice::Continue;
     case QMessageBox::No:
-        context.AddLogEntry(QStringLiteral("The %1 phase starts again; its scan journal is set aside.").arg(phase));
+        context.AddLogEntry(
+            QStringLiteral("The %1 phase starts again; its scan journal is set aside.").arg(phase));
         return JournalChoice::StartAgain;
     default:
-        context.AddLogEntry(QStringLiteral("Scan journal of the %1 phase neither continued nor set aside: nothing "
-                                           "launched.")
-                                .arg(phase));
+        context.AddLogEntry(
+            QStringLiteral("Scan journal of the %1 phase neither continued nor set aside: nothing "
+                           "launched.")
+                .arg(phase));
         return JournalChoice::Cancel;
     }
 }
@@ -57,20 +61,23 @@ void TakeUpJournal(ActionWrapper& context, const PhaseJournal& journal) {
     int unknown = 0;
     const int taken = TakeJournalInto(journal.contents, scan->points, &unknown);
     scan->pass.Recount();
-    QStringList lines{QStringLiteral("%1 scan continued: %2 of %3 points taken from the journal, %4 to measure.")
-                          .arg(journal.phase == JobPhase::Iml ? QStringLiteral("IML") : QStringLiteral("Tool"))
-                          .arg(taken)
-                          .arg(scan->points.GetSize())
-                          .arg(scan->points.GetSize() - scan->pass.measuredCount)};
+    QStringList lines{
+        QStringLiteral("%1 scan continued: %2 of %3 points taken from the journal, %4 to measure.")
+            .arg(journal.phase == JobPhase::Iml ? QStringLiteral("IML") : QStringLiteral("Tool"))
+            .arg(taken)
+            .arg(scan->points.GetSize())
+            .arg(scan->points.GetSize() - scan->pass.measuredCount)};
     if (unknown > 0)
-        lines << QStringLiteral("%1 journal points are not in the drive file and were left out.").arg(unknown);
+        lines
+            << QStringLiteral("%1 journal points are not in the drive file and were left out.").arg(unknown);
     if (journal.contents.unreadRows > 0)
         lines << QStringLiteral("%1 journal rows were cut short or unreadable and were left out.")
                      .arg(journal.contents.unreadRows);
     context.AddLogEntries(lines);
 }
 
-bool SetJournalOfInterruptedRunAside(ActionWrapper& context, const PhaseJournal& journal, const QString& stamp) {
+bool SetJournalOfInterruptedRunAside(ActionWrapper& context, const PhaseJournal& journal,
+                                     const QString& stamp) {
     if (!QFileInfo::exists(journal.path))
         return true;
     int failed = 0;

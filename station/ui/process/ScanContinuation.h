@@ -36,4 +36,5 @@ void TakeUpJournal(ActionWrapper& context, const PhaseJournal& journal);
 
 // A phase that starts again sets its journal aside with the interrupted run's files ("Set aside
 // <stamp> <name>"); true when there was none or it was renamed.
-bool SetJournalOfInterruptedRunAside(ActionWrapper& context, const PhaseJournal& journal, const QString& stamp);
+bool SetJournalOfInterruptedRunAside(ActionWrapper& context, const PhaseJournal& journal,
+                                     const QString& stamp);

@@ -71,7 +71,8 @@ TEST_F(ScanJournalTest, AStoppedScanIsContinuedFromItsJournalMeasuringOnlyTheRes
     for (int i = 0; i < total; ++i) {
         EXPECT_TRUE(fresh.GetAt(i)->status);
         if (points.GetAt(i)->status) {
-            EXPECT_EQ(fresh.GetAt(i)->error, points.GetAt(i)->error) << "the journal's reading, not a new one";
+            EXPECT_EQ(fresh.GetAt(i)->error, points.GetAt(i)->error)
+                << "the journal's reading, not a new one";
         }
     }
     const JournalContents whole = ReadScanJournal(JournalPath());
