@@ -146,6 +146,8 @@ public:
     int Stop();
 
     QString LastError() const;
+    // The last call failed because the instrument did not answer within its time limit.
+    bool LastCallUnanswered() const;
     // Time limits in seconds for aiming calls and for measuring calls (defaults 10 and 120).
     void SetTimeLimits(double aimSeconds, double measureSeconds);
 

@@ -343,6 +343,10 @@ QString CRadar::LastError() const {
     return impl->lastError;
 }
 
+bool CRadar::LastCallUnanswered() const {
+    return impl->lastCallUnanswered;
+}
+
 void CRadar::SetTimeLimits(double aimSeconds, double measureSeconds) {
     if (std::isfinite(aimSeconds) && aimSeconds > 0)
         impl->aimLimit = aimSeconds;

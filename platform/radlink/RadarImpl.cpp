@@ -94,6 +94,7 @@ bool CRadar::Impl::Call(const QString& op, const QJsonObject& params, QJsonObjec
                         double extraSeconds) {
     if (!BusyCheck())
         return false;
+    lastCallUnanswered = false;
     if (!connected)
         return Fail("not connected to the instrument");
     ActiveScope active(*this);
@@ -123,6 +124,7 @@ bool CRadar::Impl::Call(const QString& op, const QJsonObject& params, QJsonObjec
     pending = nullptr;
     p.loop = nullptr;
     timer.stop();
+    lastCallUnanswered = timedOut;
     if (timedOut && connected) {
         // The instrument may still be working on it: end that, and forget both replies.
         abandoned.insert(p.id);

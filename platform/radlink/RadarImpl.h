@@ -83,6 +83,7 @@ public:
     bool connected = false;
     QString serial, model;
     QString lastError;
+    bool lastCallUnanswered = false; // the last call ran out of its time limit
     double aimLimit = 10.0, measureLimit = 120.0;
     Vector aim;
     QString busyOp; // the instrument's own busy state, from its events

@@ -46,3 +46,7 @@ std::unique_ptr<InstrumentReading> RadarInstrument::MeasureBallHere(double radiu
 QString RadarInstrument::LastError() const {
     return radar ? radar->LastError() : QString();
 }
+
+bool RadarInstrument::Lost() const {
+    return !radar || !radar->IsConnected() || radar->LastCallUnanswered();
+}

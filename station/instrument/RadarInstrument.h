@@ -27,6 +27,7 @@ public:
     std::unique_ptr<InstrumentReading> MeasureBall(const Vector& centre, double radius) override;
     std::unique_ptr<InstrumentReading> MeasureBallHere(double radius) override;
     QString LastError() const override;
+    bool Lost() const override;
 
 private:
     CRadar* radar;

@@ -53,9 +53,11 @@ TEST_F(RadlinkTest, AStalledReplyTimesOutAndTheDriverCarriesOn) {
     EXPECT_TRUE(radar.LastError().contains("no reply from the instrument to AutoFocus within"))
         << radar.LastError().toStdString();
     EXPECT_TRUE(radar.IsConnected());
+    EXPECT_TRUE(radar.LastCallUnanswered());
     radar.SetTimeLimits(10, 20);
     // The driver ended the stalled operation, so the instrument takes new work.
     EXPECT_EQ(radar.AutoFocus(), 1) << radar.LastError().toStdString();
+    EXPECT_FALSE(radar.LastCallUnanswered());
 }
 
 TEST_F(RadlinkTest, ADroppedConnectionFailsTheCallAndAReconnectOpensANewOne) {

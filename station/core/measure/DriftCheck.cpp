@@ -17,10 +17,15 @@ void Log(const BallRun& run, const QString& text) {
 DriftCheck::Result DriftCheck::Run(const BallRun& run, const QueltSettings& settings) {
     StopNow = false;
     MeasurePass(run);
+    if (run.instrument.Lost())
+        return Result::InstrumentLost;
     if (StopNow)
         return Result::Stopped;
-    if (!secondPassDone)
+    if (!secondPassDone) {
         MeasurePass(run);
+        if (run.instrument.Lost())
+            return Result::InstrumentLost;
+    }
     secondPassDone = true;
     if (StopNow)
         return Result::Stopped;
@@ -76,6 +81,10 @@ bool DriftCheck::MeasurePass(const BallRun& run) {
             if (run.observer)
                 run.observer->BallChanged(i);
             measured = true;
+        } else if (!reading && run.instrument.Lost()) {
+            // The ball is measured again once the instrument is back; the rest would fail alike.
+            Log(run, InstrumentLostText(run.instrument.LastError()));
+            return measured;
         } else {
             ball.status = LocPoint::kFailed;
             if (run.observer)

@@ -13,7 +13,8 @@ struct BallRun;
 
 class DriftCheck {
 public:
-    enum class Result { Stopped, Judged };
+    // InstrumentLost: the pass stopped at a lost instrument (logged), its ball left to measure.
+    enum class Result { Stopped, Judged, InstrumentLost };
 
     explicit DriftCheck(LocPointList& balls) : balls(balls) {}
 

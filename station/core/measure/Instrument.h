@@ -44,7 +44,14 @@ public:
     virtual std::unique_ptr<InstrumentReading> MeasureBallHere(double radius) = 0;
     // Why the last command failed, as the instrument said; empty when it gave no reason.
     virtual QString LastError() const = 0;
+    // The connection is gone, or the last command got no answer within its time limit: the loops
+    // stop instead of failing every point that is left.
+    virtual bool Lost() const = 0;
 };
+
+// What the loops log, once, when the instrument is lost: "The connection to the instrument was
+// lost: " and the driver's reason.
+QString InstrumentLostText(const QString& why);
 
 // Why a ball measurement was not taken, as the log says it: a measurement that came back failed
 // on its quality; a refused command is "Command Failed." with, on a line of its own, the

@@ -60,6 +60,10 @@ bool MeasureLocateBalls(LocateFit& fit, const BallRun& run) {
             // Each accepted ball refines the transform that aims at the next.
             TakeLocateBall(fit, i, *reading, run);
             accepted = true;
+        } else if (!reading && run.instrument.Lost()) {
+            // The ball is measured again once the instrument is back; the rest would fail alike.
+            Log(run, InstrumentLostText(run.instrument.LastError()));
+            return accepted;
         } else {
             point->status = LocPoint::kFailed;
             Changed(run, i);

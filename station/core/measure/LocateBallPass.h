@@ -8,7 +8,8 @@ class InstrumentReading;
 class LocateFit;
 struct BallRun;
 
-// True when at least one ball was accepted.
+// True when at least one ball was accepted. A lost instrument (Instrument::Lost) ends the pass,
+// logged, with the ball it was measuring left as it was.
 bool MeasureLocateBalls(LocateFit& fit, const BallRun& run);
 
 // Takes a measurement for the ball `row`: below the quality threshold the ball fails; otherwise it

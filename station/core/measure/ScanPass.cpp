@@ -26,10 +26,15 @@ void Log(const ScanRun& run, const QStringList& lines) {
 ScanPass::Result ScanPass::Run(const ScanRun& run) {
     StopNow = false;
     MeasurePass(run);
+    if (instrumentLost)
+        return Result::InstrumentLost;
     if (StopNow)
         return Result::Stopped;
-    if (!secondPassDone)
+    if (!secondPassDone) {
         MeasurePass(run);
+        if (instrumentLost)
+            return Result::InstrumentLost;
+    }
     secondPassDone = true;
 
     measuredCount = CountMeasured();
@@ -82,6 +87,8 @@ ScanPass::Result ScanPass::Run(const ScanRun& run) {
 bool ScanPass::MeasurePass(const ScanRun& run) {
     ProcessWaitingMessages();
     StopNow = false;
+    instrumentLost = false;
+    lostReason.clear();
     if (run.observer)
         run.observer->PassStarted();
     bool measured = false;
@@ -97,6 +104,8 @@ bool ScanPass::MeasurePass(const ScanRun& run) {
         if (StopNow)
             return measured;
         const Outcome outcome = MeasurePlanned(run, i, plan);
+        if (outcome == Outcome::InstrumentLost)
+            return measured;
         if (outcome == Outcome::Recorded) {
             measured = true;
             measureSeconds += timer.GetTimeInterval();
@@ -129,6 +138,12 @@ ScanPass::Outcome ScanPass::MeasurePlanned(const ScanRun& run, int index, const 
     const std::unique_ptr<InstrumentReading> reading = run.instrument.MeasureScanPoint(plan);
     if (!reading) {
         Log(run, QStringLiteral("Scan Point %1 - command failed.").arg(name));
+        if (run.instrument.Lost()) {
+            instrumentLost = true;
+            lostReason = run.instrument.LastError();
+            Log(run, InstrumentLostText(lostReason));
+            return Outcome::InstrumentLost;
+        }
         return Outcome::CommandFailed;
     }
     return Record(run, index, *reading) ? Outcome::Recorded : Outcome::LowQuality;

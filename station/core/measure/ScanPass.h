@@ -56,12 +56,13 @@ struct ScanRun {
 
 class ScanPass {
 public:
-    enum class Outcome { Skipped, CommandFailed, LowQuality, Recorded };
+    enum class Outcome { Skipped, CommandFailed, LowQuality, Recorded, InstrumentLost };
     enum class Result {
         Stopped,         // stopped in the first pass: nothing judged
         MissingCritical, // a whole sub-group is missing: the surface must be checked
         Finished,        // everything measured, no outliers
-        Outliers         // flagged (outliers and unmeasured points) for measuring one by one
+        Outliers,        // flagged (outliers and unmeasured points) for measuring one by one
+        InstrumentLost   // the pass stopped at a lost instrument: nothing judged, the point left unmeasured
     };
 
     explicit ScanPass(ScanPointList& points) : points(points) {}
@@ -69,7 +70,9 @@ public:
     bool secondPassDone = false;
     double measureSeconds = 0.0; // instrument time of the automatically measured points
     quint64 timedPoints = 0;
-    int measuredCount = 0; // kept with every status change, so progress costs the same at any size
+    int measuredCount = 0;       // kept with every status change, so progress costs the same at any size
+    bool instrumentLost = false; // the last pass stopped because the instrument was lost
+    QString lostReason;          // the driver's reason then
 
     // Both passes (the second only once per scan), the counts, then the checks. Outliers: every
     // flagged or unmeasured point is flagged and unmeasured, to be measured one by one.

@@ -92,6 +92,11 @@ public:
     // dialog); false when no connection was made.
     bool ConnectRadar(QWidget* owner, DMain* window);
 
+    // The instrument was lost while a step measured (the loop has logged why): the operator is told
+    // once, with the driver's reason, and may reconnect through the connection dialog, which offers
+    // the address used last. True when the instrument is connected again.
+    bool InstrumentLost(const QString& reason);
+
     // The plan step at `index` when it exists and is of kind T; null otherwise.
     template <class T> T* StepAs(int index) const {
         if (index < 0 || index >= steps.GetSize())

@@ -104,7 +104,17 @@ void ProcDrift::evaluateDrift() {
                       .log = &context,
                       .observer = follower.get(),
                       .journal = context.Journal(Phase())};
-    if (check.Run(run, *context.settings) == DriftCheck::Result::Stopped)
+    const DriftCheck::Result result = check.Run(run, *context.settings);
+    if (result == DriftCheck::Result::InstrumentLost) {
+        RefreshList();
+        if (context.InstrumentLost(instrument.LastError()))
+            return evaluateDrift(); // the balls not yet measured in this check
+        if (DMain* window = Window())
+            window->statusLine1->setText(
+                QStringLiteral("Instrument connection lost.  Press Measure to reconnect."));
+        return;
+    }
+    if (result == DriftCheck::Result::Stopped)
         return StoppedByOperator();
     switch (check.evaluation.verdict) {
     case DriftEvaluation::Verdict::TooManyMissed:

@@ -63,6 +63,12 @@ void ProcLocate::MeasureHere(int row) {
     if (StopNow)
         return StoppedByOperator();
     LocPoint* point = points.GetAt(row);
+    if (!reading && instrument.Lost()) {
+        context.AddLogEntry(InstrumentLostText(instrument.LastError()));
+        context.InstrumentLost(instrument.LastError());
+        UpdatePrompt(true); // the ball is measured when the operator presses Measure again
+        return;
+    }
     if (!GoodMeasurement(reading.get())) {
         point->status = LocPoint::kFailed;
         RefreshList();
@@ -115,7 +121,10 @@ bool ProcLocate::AutoMeasure() {
                       nullptr))
         return false;
     RadarInstrument instrument(context.radar.get());
-    return MeasureLocateBalls(*this, Run(instrument));
+    const bool accepted = MeasureLocateBalls(*this, Run(instrument));
+    if (instrument.Lost() && context.InstrumentLost(instrument.LastError()))
+        return AutoMeasure() || accepted; // the balls not yet measured
+    return accepted;
 }
 
 bool ProcLocate::FlipTestDone(const QString& failure, const Vector* aimBack) {

@@ -2,10 +2,13 @@
 
 #include "RadarInstrument.h"
 #include "job/ScanJournal.h"
+#include "measure/BallObserver.h"
+#include "measure/LocateRecheck.h"
 #include "points/DriveFileProblems.h"
 #include "process/ActionWrapper.h"
 #include "process/DMain.h"
 #include "process/MainList.h"
+#include "process/ProcLocate.h"
 #include "process/QueltRadar.h"
 #include "scan/ScanPlanning.h"
 #include "settings/QueltSettings.h"
@@ -135,6 +138,12 @@ void ProcScan::autoMeasure() {
         return;
     case ScanPass::Result::Outliers:
         break;
+    case ScanPass::Result::InstrumentLost:
+        if (InstrumentBack())
+            autoMeasure(); // the points not yet measured, the one that failed first
+        else
+            showProgress(3);
+        return;
     }
     remeasureMode = true;
     DMain* window = Window();
@@ -164,8 +173,13 @@ void ProcScan::remeasureSelected() {
     ScanPoint& point = *points.GetAt(row);
     point.remeasured = true;
     RadarInstrument instrument(context.radar.get());
-    pass.MeasurePlanned(Run(instrument), row,
-                        PlanScanPoint(point, imlPhase, PartToInstrument(), *context.settings));
+    if (pass.MeasurePlanned(Run(instrument), row,
+                            PlanScanPoint(point, imlPhase, PartToInstrument(), *context.settings)) ==
+        ScanPass::Outcome::InstrumentLost) {
+        if (!InstrumentBack())
+            showProgress(3);
+        return; // "ReMeasure Point" measures it once the instrument is back
+    }
     if (selectNextOutlier())
         showProgress(2);
     else
@@ -225,6 +239,9 @@ void ProcScan::showProgress(int mode) {
                              StringHelper::GetTimeIntervalString(pass.SecondsPerPoint() * remaining));
     if (mode == 1)
         line2 = QStringLiteral("Missing critical scan data.  Check surface and press Auto Measure.");
+    else if (mode == 3)
+        line2 = QStringLiteral("Instrument connection lost.  Press %1 to reconnect and go on.")
+                    .arg(remeasureMode ? QStringLiteral("ReMeasure Point") : QStringLiteral("Auto Measure"));
     else if (mode == 2)
         line2 = QStringLiteral("Outliers Detected.  Check highlighted point, and press ReMeasure");
     window->statusLine1->setText(line1);
@@ -307,6 +324,39 @@ void ProcScan::PrepareRepeatScan() {
         journal->Restart();
     repeatScan = true;
     remeasureMode = false;
+}
+
+bool ProcScan::InstrumentBack() {
+    if (!context.InstrumentLost(pass.lostReason))
+        return false;
+    const ProcLocate* locate = context.StepAs<ProcLocate>(locateIndex);
+    if (!locate)
+        return true;
+    RadarInstrument instrument(context.radar.get());
+    const BallRun run{.instrument = instrument,
+                      .qualityThreshold = context.settings->driftQualityThreshold,
+                      .radius = context.settings->locateToolingBallDiameter * 0.5,
+                      .log = &context,
+                      .journal = context.Journal(Phase())};
+    const LocateRecheck recheck = RecheckLocate(locate->points, run, *context.settings);
+    switch (recheck.verdict) {
+    case LocateRecheck::Verdict::Holds:
+        return true;
+    case LocateRecheck::Verdict::Relocated:
+        // Points measured before keep the part-frame positions of the pose they were taken in.
+        context.instrumentToPart = recheck.instrumentToPart;
+        return true;
+    case LocateRecheck::Verdict::NotLocated:
+        context.ShowMessage(
+            QStringLiteral("The instrument was moved while it was disconnected and could not be "
+                           "located from its tooling balls.\nExit; the next launch continues this "
+                           "scan after a new locate (every point measured is kept)."),
+            QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    case LocateRecheck::Verdict::Stopped:
+        return false;
+    }
+    return false;
 }
 
 void ProcScan::FinishStep() {

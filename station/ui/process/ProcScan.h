@@ -29,6 +29,7 @@ public:
     bool repeatScan = false;    // the drift check relocated the instrument: this is the second attempt
     bool remeasureMode = false; // action 1 re-measures single flagged points
     int imlScanIndex = -1;      // tool scan of the thickness plan: the IML scan step's index
+    int locateIndex = -1;       // the locate the scan is measured under
     ScanPointList points;
     ScanPass pass{points}; // the measuring, its counts and instrument time
     // What LoadData found wrong in the drive file (DriveFileProblemLines); empty when nothing.
@@ -49,7 +50,7 @@ public:
     void remeasureSelected();
     bool selectNextOutlier();
     void pointAt(int index);
-    // 0 progress, 1 missing critical data (or stopped), 2 outliers to re-measure.
+    // 0 progress, 1 missing critical data (or stopped), 2 outliers to re-measure, 3 instrument lost.
     void showProgress(int mode);
     // The scan's four files named for `date` (JobPaths::DateText); true only when all four were written.
     bool saveScanData(const QString& date = JobPaths::Today());
@@ -64,6 +65,9 @@ private:
     // Beyond the limit: the dialog, and the process cannot go on.
     bool IncidencePreCheck();
     void FinishStep();
+    // The instrument was lost: the operator may reconnect, and the locate is checked then (a drift
+    // check of its balls, a relocation when they moved). True when the scan can go on.
+    bool InstrumentBack();
     // True at most every 50 ms of real time: when the pass shows its point and progress.
     bool DisplayDue();
     // Shows one point's row as it is now (the whole list when it does not hold this step's rows).

@@ -42,6 +42,10 @@ ProcStep* NewStep(ActionWrapper& context, const std::vector<PlanRow>& rows, cons
     case StepKind::Scan: {
         auto* step = new ProcScan(context);
         step->imlScanIndex = PlanIndex(rows, row.refersTo);
+        // The locate a scan is measured under is the one its drift check refers to.
+        for (const PlanRow& guard : rows)
+            if (row.mark != PlanMark::None && guard.kind == StepKind::Drift && guard.guards == row.mark)
+                step->locateIndex = PlanIndex(rows, guard.refersTo);
         return step;
     }
     case StepKind::Drift: {

@@ -45,3 +45,29 @@ bool ActionWrapper::ConnectRadar(QWidget* owner, DMain* window) {
     progress.Close();
     return true;
 }
+
+bool ActionWrapper::InstrumentLost(const QString& reason) {
+    const auto answer = ShowMessage(
+        QStringLiteral(
+            "The connection to the instrument was lost:\n%1\n\nMeasuring has stopped; nothing measured so "
+            "far is lost.\nReconnect to the instrument now?")
+            .arg(reason.isEmpty() ? QStringLiteral("no reason given") : reason),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+    if (answer != QMessageBox::Yes) {
+        AddLogEntry(QStringLiteral("Not reconnected to the instrument."));
+        return false;
+    }
+    radar->Disconnect();
+    if (!radar->ConnectWithDialog()) {
+        ShowMessage(QStringLiteral("The instrument could not be reconnected: %1").arg(radar->LastError()),
+                    QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    radar->SetFocusLimits(0.0, 600.0);
+    radar->SetRedLaserIntensity(100);
+    QString address;
+    int port = 0;
+    radar->GetRadarConnectionInfo(address, port);
+    AddLogEntry(QStringLiteral("**** Reconnected to Scanner at IP: %1  Port: %2").arg(address).arg(port));
+    return true;
+}

@@ -76,7 +76,9 @@ TEST_F(StationFixture, AStoppedImlScanIsContinuedAtTheNextLaunch) {
     ASSERT_TRUE(LaunchProcess(*context, entry, nullptr));
     ASSERT_FALSE(runner.messages.isEmpty());
     EXPECT_TRUE(runner.messages.first().startsWith(
-        QString("IML scan: %1 of %2 points measured before the station stopped at ").arg(measuredAtStop).arg(total)))
+        QString("IML scan: %1 of %2 points measured before the station stopped at ")
+            .arg(measuredAtStop)
+            .arg(total)))
         << runner.messages.first().toStdString();
     EXPECT_GE(sim->Instrument().OperationCount("MeasureSVI") - requestsBefore, total - measuredAtStop);
     EXPECT_LE(sim->Instrument().OperationCount("MeasureSVI") - requestsBefore, total - measuredAtStop + 3)
@@ -94,6 +96,5 @@ TEST_F(StationFixture, AStoppedImlScanIsContinuedAtTheNextLaunch) {
     EXPECT_FALSE(QFile::exists(context->JournalPath(JobPhase::Iml)));
     EXPECT_EQ(QDir(paths.backupRecordFolder()).entryList({"Finished * Scan journal *"}).size(), 1);
     EXPECT_TRUE(LogHasEntry(MainLog(), "Continuing the IML scan from its journal: " +
-                                                                     QDir::toNativeSeparators(
-                                                                         context->JournalPath(JobPhase::Iml))));
+                                           QDir::toNativeSeparators(context->JournalPath(JobPhase::Iml))));
 }

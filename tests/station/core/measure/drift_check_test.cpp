@@ -55,30 +55,6 @@ TEST_F(DriftCheckTest, EachBallsDriftIsHowFarTheInstrumentMoved) {
     }
 }
 
-// The cable is pulled during the check: the later balls fail at once in both passes, and the check
-// asks for the balls to be cleaned rather than judging what it could not measure.
-TEST_F(DriftCheckTest, ADroppedConnectionFailsTheRemainingBallsInBothPasses) {
-    const int before = 2;
-    InjectFault({{"kind", "dropConnection"}, {"after", before}});
-    settings.driftMissLimit = 1;
-
-    ASSERT_EQ(check.Run(Balls(settings.driftQualityThreshold), settings), DriftCheck::Result::Judged);
-
-    EXPECT_FALSE(radar->IsConnected());
-    EXPECT_EQ(check.evaluation.verdict, DriftEvaluation::Verdict::TooManyMissed);
-    EXPECT_LE(balls.measuredCount(), before);
-    EXPECT_EQ(check.evaluation.missed, balls.GetSize() - balls.measuredCount());
-    for (int i = 0; i < balls.GetSize(); ++i) {
-        const LocPoint& ball = *balls.GetAt(i);
-        if (ball.status == LocPoint::kMeasured)
-            continue;
-        EXPECT_EQ(ball.status, LocPoint::kFailed);
-        EXPECT_EQ(log.Count("Auto Measuring point " + ball.name + " failed - Command Failed."), 2)
-            << ball.name.toStdString();
-    }
-    EXPECT_TRUE(log.Has("Too many missing tooling balls.  Prompting user to clean and retry"));
-}
-
 // Cancel on the ball-measuring window ends the pass before the next request and nothing is judged;
 // the next run measures only the missing balls and judges them all.
 TEST_F(DriftCheckTest, CancelOnTheMeasuringWindowEndsTheCheckUnjudged) {

@@ -84,29 +84,6 @@ TEST_F(ScanPassTest, PointsTheInstrumentCannotMeasureAreTriedTwiceThenFlagged) {
         1);
 }
 
-// The cable is pulled halfway: every later point fails at once (no wait for a reply that cannot
-// come), the loop goes through the list and ends asking for the part to be checked.
-TEST_F(ScanPassTest, ADroppedConnectionFailsTheRestAndEndsWithMissingData) {
-    const int before = 5;
-    InjectFault({{"kind", "dropConnection"}, {"after", before}});
-    const int total = points.GetSize();
-
-    ASSERT_EQ(pass.Run(ImlRun()), ScanPass::Result::MissingCritical);
-
-    EXPECT_FALSE(radar->IsConnected());
-    EXPECT_LE(pass.measuredCount, before);
-    EXPECT_TRUE(log.Has("Missing critical data.  Prompting the user to check part"));
-    for (int i = 0; i < total; ++i) {
-        const ScanPoint& p = *points.GetAt(i);
-        if (i < pass.measuredCount) {
-            EXPECT_TRUE(p.status) << "the points before the drop: " << p.name.toStdString();
-            continue;
-        }
-        EXPECT_FALSE(p.status) << p.name.toStdString();
-        EXPECT_EQ(log.Count("Scan Point " + p.name + " - command failed."), 2) << p.name.toStdString();
-    }
-}
-
 // Cancel ends the first pass after the point under way: no further request, nothing judged, no
 // second pass; the next run goes on with the points still missing and measures none twice.
 TEST_F(ScanPassTest, CancelEndsThePassAfterTheCurrentPointAndTheNextRunGoesOn) {
