@@ -8,7 +8,8 @@
 #include "scan/DriftRelocation.h"
 #include "settings/QueltSettings.h"
 
-LocateRecheck RecheckLocate(const LocPointList& locateBalls, const BallRun& run, const QueltSettings& settings) {
+LocateRecheck RecheckLocate(const LocPointList& locateBalls, const BallRun& run,
+                            const QueltSettings& settings) {
     LocPointList balls;
     balls.copyFrom(locateBalls);
     for (int i = balls.GetSize() - 1; i >= 0; --i) {
@@ -21,8 +22,9 @@ LocateRecheck RecheckLocate(const LocPointList& locateBalls, const BallRun& run,
         ball.previousMeasured = ball.measured;
     }
     if (run.log)
-        run.log->AddLogEntry(QStringLiteral("Checking the locate after the instrument came back: %1 tooling balls.")
-                                 .arg(balls.GetSize()));
+        run.log->AddLogEntry(
+            QStringLiteral("Checking the locate after the instrument came back: %1 tooling balls.")
+                .arg(balls.GetSize()));
     LocateRecheck recheck;
     DriftCheck check(balls);
     if (check.Run(run, settings) != DriftCheck::Result::Judged)
@@ -33,13 +35,15 @@ LocateRecheck RecheckLocate(const LocPointList& locateBalls, const BallRun& run,
         recheck.verdict = LocateRecheck::Verdict::Holds;
         return recheck;
     }
-    const LocateTolerances tolerances = LocateTolerances::For(settings, balls.toolSize(), balls.GetSize(), false);
+    const LocateTolerances tolerances =
+        LocateTolerances::For(settings, balls.toolSize(), balls.GetSize(), false);
     const DriftRelocation relocation = RelocateFromDrift(balls, tolerances.classRms, tolerances.classBall);
     if (run.log && !relocation.lines.isEmpty())
         run.log->AddLogEntries(relocation.lines);
     if (!relocation.accepted) {
         if (run.log)
-            run.log->AddLogEntry(QStringLiteral("The instrument moved and could not be located from its tooling balls."));
+            run.log->AddLogEntry(
+                QStringLiteral("The instrument moved and could not be located from its tooling balls."));
         recheck.verdict = LocateRecheck::Verdict::NotLocated;
         return recheck;
     }

@@ -12,14 +12,15 @@ struct BallRun;
 
 struct LocateRecheck {
     enum class Verdict {
-        Holds,     // every ball where it was: the locate stands
-        Relocated, // moved, and located again from the balls: `instrumentToPart` is the new locate
+        Holds,      // every ball where it was: the locate stands
+        Relocated,  // moved, and located again from the balls: `instrumentToPart` is the new locate
         NotLocated, // moved, and the balls could not locate it: a new locate is needed
-        Stopped,   // the operator stopped it, or the instrument was lost again
+        Stopped,    // the operator stopped it, or the instrument was lost again
     };
     Verdict verdict = Verdict::Stopped;
     Transform instrumentToPart;
 };
 
 // `locateBalls` are the locate's balls as it accepted them (their instrument-frame centres).
-LocateRecheck RecheckLocate(const LocPointList& locateBalls, const BallRun& run, const QueltSettings& settings);
+LocateRecheck RecheckLocate(const LocPointList& locateBalls, const BallRun& run,
+                            const QueltSettings& settings);

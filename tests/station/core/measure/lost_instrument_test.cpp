@@ -15,7 +15,9 @@ namespace {
 class LostInstrumentTest : public MeasureFixture {
 protected:
     void DropAfter(int requests) { InjectFault({{"kind", "dropConnection"}, {"after", requests}}); }
-    void Reconnect() { ASSERT_EQ(radar->Connect("127.0.0.1", sim->Port()), 1) << radar->LastError().toStdString(); }
+    void Reconnect() {
+        ASSERT_EQ(radar->Connect("127.0.0.1", sim->Port()), 1) << radar->LastError().toStdString();
+    }
     int LostLines() const { return log.Count("The connection to the instrument was lost: "); }
 };
 
@@ -87,10 +89,12 @@ TEST_F(LostInstrumentTest, TheLocateIsCheckedAfterAReconnect) {
         SCOPED_TRACE(c.what);
         MoveInstrument(c.moved - moved);
         moved = c.moved;
-        const LocateRecheck recheck = RecheckLocate(fit.points, Balls(settings.driftQualityThreshold), settings);
+        const LocateRecheck recheck =
+            RecheckLocate(fit.points, Balls(settings.driftQualityThreshold), settings);
         EXPECT_EQ(recheck.verdict, c.verdict);
         if (c.verdict == LocateRecheck::Verdict::Relocated) {
-            const Vector shift = recheck.instrumentToPart.GetTranslation() - scene.instrumentToTool.GetTranslation();
+            const Vector shift =
+                recheck.instrumentToPart.GetTranslation() - scene.instrumentToTool.GetTranslation();
             EXPECT_GT(shift.Length(), 0.002) << "the new locate follows the head";
         }
     }

@@ -260,3 +260,70 @@ TEST_F(DriftCheck, ABallLeftOutOfTheLocateFitIsNotChecked) {
 }
 
 } // namespace
+
+namespace {
+
+// The connection dropped while the phase measures: the operator is told once, with the driver's
+// reason, reconnects through the connection dialog, and the phase ends with every point and ball
+// measured and its files written, as without the drop.
+class LostInstrument : public DriftCheck {
+protected:
+    void ExpectThePhaseEndedWhole() {
+        ASSERT_TRUE(robot->Closed());
+        EXPECT_EQ(robot->Result(), QDialog::Accepted);
+        EXPECT_EQ(runner.messages.filter("The connection to the instrument was lost:\n").size(), 1)
+            << runner.messages.join('|').toStdString();
+        EXPECT_EQ(runner.messages.size(), 1) << runner.messages.join('|').toStdString();
+        EXPECT_EQ(CountEntries("**** Reconnected to Scanner at IP: 127.0.0.1"), 1);
+        EXPECT_TRUE(Logged("Drift test PASSED!"));
+        const JobPaths paths = context->Paths();
+        ScanPointList observed;
+        ASSERT_TRUE(
+            observed.loadObservations(RecordFile(paths.scanObservationName(true, JobPaths::Today()))));
+        ASSERT_EQ(observed.GetSize(), scan->points.GetSize());
+        for (int i = 0; i < observed.GetSize(); ++i)
+            EXPECT_TRUE(observed.GetAt(i)->status) << observed.GetAt(i)->name.toStdString();
+    }
+};
+
+TEST_F(LostInstrument, DuringTheScanTheOperatorReconnectsAndTheScanGoesOnAfterTheLocateIsChecked) {
+    scan->locateIndex = 0;
+    InjectFault({{"kind", "dropConnection"}, {"after", 20}});
+    runner.QueueAnswer(QMessageBox::Yes);
+    runner.QueueDialog(ConnectDialog("127.0.0.1", InstrumentPort()));
+    OpenWindow();
+    ExpectThePhaseEndedWhole();
+    EXPECT_TRUE(Logged("The locate holds."));
+    EXPECT_EQ(CountEntries("Scan Point "), scan->points.GetSize() + 1)
+        << "every point once, the failed one twice";
+}
+
+TEST_F(LostInstrument, DuringTheDriftCheckTheOperatorReconnectsAndTheCheckGoesOn) {
+    std::unique_ptr<When> drop =
+        std::make_unique<When>([this] { return DriftCurrent(); },
+                               [this] {
+                                   InjectFault({{"kind", "dropConnection"}, {"after", 2}});
+                               });
+    runner.QueueAnswer(QMessageBox::Yes);
+    runner.QueueDialog(ConnectDialog("127.0.0.1", InstrumentPort()));
+    OpenWindow();
+    ExpectThePhaseEndedWhole();
+    for (int i = 0; i < drift->points.GetSize(); ++i)
+        EXPECT_EQ(drift->points.GetAt(i)->status, LocPoint::kMeasured)
+            << drift->points.GetAt(i)->name.toStdString();
+}
+
+// Declined, the step waits with the loss on its status line; nothing measured is dropped.
+TEST_F(LostInstrument, DeclinedTheScanWaitsAndKeepsItsPoints) {
+    InjectFault({{"kind", "dropConnection"}, {"after", 20}});
+    runner.QueueAnswer(QMessageBox::No);
+    OpenWindow();
+    ASSERT_FALSE(robot->Closed());
+    EXPECT_EQ(robot->StatusLine2(),
+              "Instrument connection lost.  Press Auto Measure to reconnect and go on.");
+    EXPECT_GT(scan->pass.CountMeasured(), 0);
+    EXPECT_TRUE(Logged("Not reconnected to the instrument."));
+    EXPECT_EQ(CountEntries("The connection to the instrument was lost: "), 1);
+}
+
+} // namespace

@@ -7,21 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-// Answers the driver's connection dialog with an address and port, or cancels it.
-ScriptedModalRunner::DialogScript ConnectDialog(const QString& host, quint16 port, bool accept = true) {
-    return [=](QDialog& dialog) {
-        auto* hostEdit = dialog.findChild<QLineEdit*>("host");
-        auto* portEdit = dialog.findChild<QLineEdit*>("port");
-        if (!hostEdit || !portEdit)
-            return int(QDialog::Rejected);
-        hostEdit->setText(host);
-        portEdit->setText(QString::number(port));
-        return int(accept ? QDialog::Accepted : QDialog::Rejected);
-    };
-}
-} // namespace
-
 class RadarConnection : public StepsFixture {};
 
 TEST_F(RadarConnection, ConnectionFileRules) {
