@@ -158,6 +158,12 @@ protected:
     // Called on the user-interface thread.
     virtual void OnRadarConnected() {}
     virtual void OnRadarDisconnected() {}
+    // A call was sent and waits for its reply (`op`, its time limit in seconds), or that wait ended
+    // (`op` empty): a program can say what it waits for while the instrument is slow to answer.
+    virtual void OnRadarWaiting(const QString& op, double limitSeconds) {
+        (void)op;
+        (void)limitSeconds;
+    }
     virtual void OnRadarBusy() {}
     virtual void OnRadarAvailable() {}
     virtual void OnRadarPosition(const Vector& reading) { (void)reading; }

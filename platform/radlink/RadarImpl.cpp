@@ -119,11 +119,14 @@ bool CRadar::Impl::Call(const QString& op, const QJsonObject& params, QJsonObjec
     p.loop = &loop;
     pending = &p;
     UpdateStatus();
+    owner.OnRadarWaiting(op, limit);
     if (!p.done)
         loop.exec();
     pending = nullptr;
     p.loop = nullptr;
     timer.stop();
+    if (!ownerGone)
+        owner.OnRadarWaiting(QString(), 0.0);
     lastCallUnanswered = timedOut;
     if (timedOut && connected) {
         // The instrument may still be working on it: end that, and forget both replies.

@@ -9,6 +9,7 @@
 #include "process/ToolReValue.h"
 #include "settings/QueltSettings.h"
 #include "settings/SettingsFile.h"
+#include "settings/StationSettings.h"
 #include "widgets/DLogFileView.h"
 #include "widgets/LoggedMessage.h"
 #include "zel/ZelRuntime.h"
@@ -99,6 +100,10 @@ bool ActionWrapper::Initialize() {
                     .arg(lookupLoaded ? QStringLiteral("SUCCESS") : QStringLiteral("FAILED"), lookupPath));
 
     LoadSettingsFile(paths.settingsFile());
+    const StationSettings station = LoadStationSettings(configFolder + StationSettingsFileName());
+    instrumentLimits = station.instrument;
+    if (!station.problems.isEmpty())
+        ShowMessage(station.problems.join(QLatin1Char('\n')), QMessageBox::Ok, QMessageBox::Warning);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "log/AppLog.h"
 #include "log/LogSink.h"
 #include "results/SavedReport.h"
+#include "settings/StationSettings.h"
 #include "zel/ZelGeometry.h"
 #include "zel/ZelObArray.h"
 #include "zel/ZelWindows.h"
@@ -72,6 +73,8 @@ public:
     Transform instrumentToPart;
     ModelessDialogTracker dialogTracker;
     std::unique_ptr<QueltSettings> settings;
+    // The instrument's call limits and when a wait is shown, from the station's own settings.
+    InstrumentLimits instrumentLimits;
     bool processRunning = false;
     // The report of the last thickness job finished in this run of the station ("Done").
     SavedReport lastFinishedReport;

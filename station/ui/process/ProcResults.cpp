@@ -7,6 +7,7 @@
 #include "process/ProcScan.h"
 #include "settings/QueltSettings.h"
 #include "widgets/ThicknessMapView.h"
+#include "zel/ZelText.h"
 #include "zel/ZelWindows.h"
 
 namespace {
@@ -124,9 +125,11 @@ bool ProcResults::exportPdf() {
                                            context.userName,
                                            context.settings->settingsName};
     const JobPaths paths = context.Paths();
+    // Rendered once: the document carries its creation time, and both copies must be the same file.
+    const QByteArray pdf = ThicknessPdf::Render(analysis, identity);
     const JobPaths::DualWriteResult written = paths.WriteBothCopies(
         paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessPdfName(reportDate),
-        [&](const QString& path) { return ThicknessPdf::Write(path, analysis, identity); });
+        [&](const QString& path) { return !pdf.isEmpty() && SaveFileAtomically(path, pdf); });
     saved.pdf = written;
     ShowSaved();
     QStringList failed;

@@ -4,7 +4,12 @@
 
 #include "radlink/Radar.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
 class ActionWrapper;
+class InstrumentWaitWindow;
 
 class QueltRadar : public CRadar {
 public:
@@ -17,6 +22,20 @@ public:
 
     static QString PositionText(const Vector& reading);
 
+    // A call that waits longer than the station's notice time is shown in a waiting window with a
+    // Stop, and logged when it is shown and when it ends.
+    void OnRadarWaiting(const QString& op, double limitSeconds) override;
+
 private:
+    void Tick();
+    void EndWait();
+
     ActionWrapper& context;
+    QString waitingFor;
+    double waitLimit = 0.0;
+    QElapsedTimer waitClock;
+    QTimer tick;
+    // A child of the process window, which may close first.
+    QPointer<InstrumentWaitWindow> waitWindow;
+    bool waitStopped = false;
 };

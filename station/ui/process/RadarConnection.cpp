@@ -13,6 +13,7 @@ bool ActionWrapper::ConnectRadar(QWidget* owner, DMain* window) {
     const QString path = dataRoot + radarConnectionFile;
     const RadarConnectionFile file = RadarConnectionFile::Read(path);
 
+    radar->SetTimeLimits(instrumentLimits.aimSeconds, instrumentLimits.measureSeconds);
     ZELProgress progress(QStringLiteral("Establishing Connection to ORVAN RV9 Radar..."));
     progress.SetMessage(QStringLiteral("Connecting..."));
     if (file.stored) {
@@ -58,6 +59,7 @@ bool ActionWrapper::InstrumentLost(const QString& reason) {
         return false;
     }
     radar->Disconnect();
+    radar->SetTimeLimits(instrumentLimits.aimSeconds, instrumentLimits.measureSeconds);
     if (!radar->ConnectWithDialog()) {
         ShowMessage(QStringLiteral("The instrument could not be reconnected: %1").arg(radar->LastError()),
                     QMessageBox::Ok, QMessageBox::Warning);

@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -324,6 +327,54 @@ TEST_F(LostInstrument, DeclinedTheScanWaitsAndKeepsItsPoints) {
     EXPECT_GT(scan->pass.CountMeasured(), 0);
     EXPECT_TRUE(Logged("Not reconnected to the instrument."));
     EXPECT_EQ(CountEntries("The connection to the instrument was lost: "), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A call the instrument is slow to answer: shown once it waits longer than the station's notice
+// time, with a Stop that ends it; past the limit from the station's own settings it is a lost
+// instrument.
+class SlowInstrument : public LostInstrument {
+protected:
+    QDialog* WaitWindow() const {
+        return context->processWindow ? context->processWindow->findChild<QDialog*>("instrumentWait")
+                                      : nullptr;
+    }
+};
+
+TEST_F(SlowInstrument, AWaitIsShownWithWhatItWaitsForAndItsStopEndsIt) {
+    context->instrumentLimits.noticeSeconds = 0.1;
+    InjectFault({{"kind", "stall"}, {"op", "MeasureSVI"}, {"times", 1}});
+    QString shown;
+    const When stop([this] { return WaitWindow() && WaitWindow()->isVisible(); },
+                    [&] {
+                        shown = WaitWindow()->findChild<QLabel*>()->text();
+                        QTest::mouseClick(WaitWindow()->findChild<QPushButton*>(), Qt::LeftButton);
+                    });
+    OpenWindow();
+    ASSERT_TRUE(stop.Done());
+    EXPECT_TRUE(shown.startsWith("Waiting for the instrument to answer MeasureSVI: ")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(" s so far, at most 120 s.")) << shown.toStdString();
+    EXPECT_TRUE(Logged("Waiting for the instrument to answer MeasureSVI (at most 120 s)."));
+    EXPECT_EQ(CountEntries("The wait for MeasureSVI was stopped by the operator after "), 1);
+    EXPECT_EQ(WaitWindow(), nullptr);
+    EXPECT_FALSE(robot->Closed());
+    EXPECT_TRUE(runner.messages.isEmpty())
+        << "a Stop is no lost instrument: " << runner.messages.join('|').toStdString();
+    EXPECT_EQ(scan->pass.CountMeasured(), 0);
+}
+
+TEST_F(SlowInstrument, ACallPastTheLimitOfTheStationSettingsIsALostInstrument) {
+    context->instrumentLimits.measureSeconds = 0.3;
+    InjectFault({{"kind", "stall"}, {"op", "MeasureSVI"}, {"times", 1}});
+    runner.QueueAnswer(QMessageBox::No);
+    OpenWindow();
+    ASSERT_EQ(runner.messages.size(), 1);
+    EXPECT_TRUE(runner.messages[0].startsWith("The connection to the instrument was lost:\nno reply from the "
+                                              "instrument to MeasureSVI within 0.3 s"))
+        << runner.messages[0].toStdString();
 }
 
 } // namespace
