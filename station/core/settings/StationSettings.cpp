@@ -40,8 +40,8 @@ QString StationSettingsFileName() {
 StationSettings LoadStationSettings(const QString& path) {
     StationSettings result;
     if (!QFileInfo::exists(path) && !WriteDefaults(path))
-        result.problems << QStringLiteral("The station settings could not be written with their defaults: %1")
-                               .arg(path);
+        result.problems
+            << QStringLiteral("The station settings could not be written with their defaults: %1").arg(path);
     const QSettings file(path, QSettings::IniFormat);
     for (const Key& key : kKeys) {
         if (!file.contains(key.name))

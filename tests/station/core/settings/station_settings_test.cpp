@@ -43,7 +43,8 @@ TEST(StationSettings, EditedValuesAreReadAndBadOnesNamed) {
     EXPECT_EQ(read.instrument.measureSeconds, 120.0);
     EXPECT_EQ(read.instrument.noticeSeconds, 3.0);
     ASSERT_EQ(read.problems.size(), 2);
-    EXPECT_EQ(read.problems[0], "instrument/measureLimitSeconds: \"abc\" is not a number from 0.1 to 3600; 120 is used.");
+    EXPECT_EQ(read.problems[0],
+              "instrument/measureLimitSeconds: \"abc\" is not a number from 0.1 to 3600; 120 is used.");
     EXPECT_TRUE(read.problems[1].startsWith("instrument/waitNoticeSeconds: \"-1\""));
 }
 
