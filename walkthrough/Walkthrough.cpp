@@ -1,11 +1,14 @@
 #include "Walkthrough.h"
 
+#include "job/ScanJournal.h"
+
 #include "CHarlundQueltApp.h"
 #include "CHarlundQueltDlg.h"
 #include "SimControl.h"
 #include "ToolCombo.h"
 #include "WalkthroughRunner.h"
 #include "job/RadarConnectionFile.h"
+#include "job/ScanJournal.h"
 #include "points/ScanPointList.h"
 #include "process/ActionWrapper.h"
 #include "process/DMain.h"
@@ -197,7 +200,13 @@ bool Walkthrough::ContinueJob(CHarlundQueltDlg& window, ActionWrapper& context, 
                         [](ProcessDriver& d, QString& r) { return d.ExitAtFirstChecklist(r); }}});
     }
     say(QStringLiteral("The job starts from its IML phase"));
-    if (!SpoilOneReading(context, sim))
+    // A scan journal with measured points is continued (the station asks; the runner says yes):
+    // the spoiled reading may fall on a point the journal already holds, so none is planted.
+    const JournalContents journal = ReadScanJournal(context.JournalPath(JobPhase::Iml));
+    if (journal.read && !journal.points.empty())
+        say(QStringLiteral("Its IML scan journal holds %1 measured points: the scan is continued from it")
+                .arg(journal.points.size()));
+    else if (!SpoilOneReading(context, sim))
         return false;
     std::vector<Stage> stages = ImlPhase();
     for (Stage& stage : ToolPhase())
@@ -285,7 +294,7 @@ std::vector<Stage> Walkthrough::ImlPhase() const {
          [biased](ProcessDriver& d, QString& r) {
              if (!d.Scan([&d](QString& reason) { return d.DirtyBallForDrift(reason); }, r))
                  return false;
-             if (!d.LastFlagged().contains(biased)) {
+             if (!biased.isEmpty() && !d.LastFlagged().contains(biased)) {
                  r = QStringLiteral("the spoiled reading at %1 was not flagged").arg(biased);
                  return false;
              }

@@ -62,8 +62,9 @@ void TakeUpJournal(ActionWrapper& context, const PhaseJournal& journal) {
     const int taken = TakeJournalInto(journal.contents, scan->points, &unknown);
     scan->pass.Recount();
     QStringList lines{
-        QStringLiteral("%1 scan continued: %2 of %3 points taken from the journal, %4 to measure.")
-            .arg(journal.phase == JobPhase::Iml ? QStringLiteral("IML") : QStringLiteral("Tool"))
+        QStringLiteral("%1 scan continued from %2: %3 of %4 points taken from the journal, %5 to measure.")
+            .arg(journal.phase == JobPhase::Iml ? QStringLiteral("IML") : QStringLiteral("Tool"),
+                 QDir::toNativeSeparators(journal.path))
             .arg(taken)
             .arg(scan->points.GetSize())
             .arg(scan->points.GetSize() - scan->pass.measuredCount)};
