@@ -141,6 +141,11 @@ bool ProcLocate::FlipTestDone(const QString& failure, const Vector* aimBack) {
         context.AddLogEntry(QStringLiteral("Flip-Test stopped by the operator."));
         return false; // still pending: the next measurement runs it
     }
+    if (!passed && (!context.radar->IsConnected() || context.radar->LastCallUnanswered())) {
+        context.AddLogEntry(InstrumentLostText(context.radar->LastError()));
+        context.InstrumentLost(context.radar->LastError());
+        return false; // still pending: the next measurement runs it
+    }
     if (!passed) {
         context.ShowMessage(failure, QMessageBox::Ok, QMessageBox::Warning);
         return false; // still pending: the next measurement tries again

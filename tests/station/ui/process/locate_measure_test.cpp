@@ -459,3 +459,33 @@ TEST_F(LocateMeasure, MeasureOnlyEndsByItselfWithTheLastPoint) {
     EXPECT_TRUE(runner.messages.isEmpty()) << runner.messages.join(" | ").toStdString();
     EXPECT_TRUE(Files("QUELT_*").isEmpty());
 }
+
+// The connection dropped while the locate measures: by hand, the operator is told once and, having
+// reconnected, measures the ball again with "Measure"; in the automatic pass the station reconnects
+// and measures the balls that are left. No ball is marked failed for the loss.
+TEST_F(LocateMeasure, ALostConnectionIsReconnectedAndTheLocateGoesOn) {
+    ProcLocate& locate = OpenAtLocate();
+    InjectFault({{"kind", "dropConnection"}, {"after", 0}});
+    runner.QueueAnswer(QMessageBox::Yes);
+    runner.QueueDialog(ConnectDialog("127.0.0.1", InstrumentPort()));
+    ASSERT_TRUE(robot->Press("Measure"));
+    ASSERT_EQ(runner.messages.filter("The connection to the instrument was lost:\n").size(), 1)
+        << runner.messages.join('|').toStdString();
+    EXPECT_EQ(locate.points.GetAt(0)->status, LocPoint::kNone);
+    EXPECT_EQ(context->currentStep, context->imlLocateStep);
+    ASSERT_TRUE(robot->Press("Measure")); // TB1 again
+    ASSERT_TRUE(robot->Press("Measure"));
+    // The third ball by hand starts the automatic pass; the connection drops in it.
+    When drop([&] { return locate.points.measuredCount() == 3; },
+              [&] {
+                  InjectFault({{"kind", "dropConnection"}, {"after", 1}});
+              });
+    runner.QueueAnswer(QMessageBox::Yes);
+    runner.QueueDialog(ConnectDialog("127.0.0.1", InstrumentPort()));
+    ASSERT_TRUE(robot->Press("Measure"));
+    EXPECT_TRUE(drop.Done());
+    EXPECT_EQ(runner.messages.filter("The connection to the instrument was lost:\n").size(), 2);
+    EXPECT_EQ(EntriesStartingWith("**** Reconnected to Scanner at IP: 127.0.0.1").size(), 2);
+    EXPECT_EQ(locate.points.measuredCount(), 8);
+    EXPECT_EQ(context->currentStep, context->toolPhaseStart);
+}
