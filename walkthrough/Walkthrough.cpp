@@ -4,6 +4,7 @@
 
 #include "CHarlundQueltApp.h"
 #include "CHarlundQueltDlg.h"
+#include "ConnectionDropper.h"
 #include "SimControl.h"
 #include "ToolCombo.h"
 #include "WalkthroughRunner.h"
@@ -110,6 +111,9 @@ Walkthrough::Result Walkthrough::Run() {
     bool done = false;
     {
         CHarlundQueltApp station(options.dataRoot, options.lockName);
+        std::unique_ptr<ConnectionDropper> dropper;
+        if (options.dropConnections)
+            dropper = std::make_unique<ConnectionDropper>(station.Context(), sim, say);
         // The station runs its job entry window in its own loop; the walkthrough works from inside it.
         std::function<void()> drive = [&] {
             CHarlundQueltDlg* window = FindJobEntryWindow();

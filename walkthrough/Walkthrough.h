@@ -51,6 +51,8 @@ struct WalkthroughOptions {
     // end. `name` is the screenshot's. Dialogs are shown for it as for an operator.
     std::function<void(QWidget& window, const QString& name)> onScreen;
     double instrumentMove = 0.004; // inches the instrument moves before the tool drift check
+    // The connection drops once in every locate, scan and drift check; the operator reconnects.
+    bool dropConnections = false;
 };
 
 class Walkthrough {

@@ -5,6 +5,7 @@
 #include "zel/ZelRuntime.h"
 
 #include <QDir>
+#include <QLineEdit>
 
 int WalkthroughRunner::RunModal(QDialog& dialog) {
     const auto* signature = qobject_cast<DSignoff*>(&dialog);
@@ -21,6 +22,14 @@ int WalkthroughRunner::RunModal(QDialog& dialog) {
     }
     if (signature)
         signatures << signature->signOff;
+    // The instrument's connection dialog after a lost connection: Connect, to the address it offers.
+    const auto* host = dialog.findChild<QLineEdit*>(QStringLiteral("host"));
+    const auto* port = dialog.findChild<QLineEdit*>(QStringLiteral("port"));
+    if (host && port && pendingDialogs() == 0) {
+        dialogTitles.append(dialog.windowTitle());
+        say(QStringLiteral("  connection dialog: Connect to %1:%2").arg(host->text(), port->text()));
+        return QDialog::Accepted;
+    }
     return ScriptedModalRunner::RunModal(dialog);
 }
 

@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
         QStringLiteral("continue"),
         QStringLiteral("Launch the job (give --serial) as the job entry shows it: at its tool phase "
                        "when that is pending, a post-comp job only opened, else from its start."));
+    const QCommandLineOption dropConnections(
+        QStringLiteral("drop-connections"),
+        QStringLiteral("Pull the instrument's cable once in every locate, scan and drift check; the operator "
+                       "reconnects each time."));
     const QCommandLineOption revalue(
         QStringLiteral("revalue"),
         QStringLiteral("Revalue the tool instead (\"Revalue Tool\"): the part is taken off first; "
@@ -59,7 +63,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption screenshots(
         QStringLiteral("screenshots"),
         QStringLiteral("Save a picture of the windows at every step into DIR."), QStringLiteral("DIR"));
-    parser.addOptions({dataRoot, host, port, part, serial, tool, resume, continueJob, revalue, screenshots});
+    parser.addOptions({dataRoot, host, port, part, serial, tool, resume, continueJob, dropConnections,
+                       revalue, screenshots});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -78,6 +83,7 @@ int main(int argc, char** argv) {
     options.resumeAtToolPhase = parser.isSet(resume);
     options.revalue = parser.isSet(revalue);
     options.continueJob = parser.isSet(continueJob);
+    options.dropConnections = parser.isSet(dropConnections);
     if (options.continueJob && (options.revalue || options.resumeAtToolPhase || options.serial.isEmpty())) {
         out << "quelt-walkthrough: --continue needs --serial and goes with neither --revalue nor --resume\n";
         return 2;

@@ -96,6 +96,7 @@ protected:
         options.serial = "SN-0001";
         options.resumeAtToolPhase = resume;
         options.revalue = revalue;
+        options.dropConnections = dropConnections;
         if (revalue)
             options.tool = SimDemo::kReValueTool;
         options.lockName = "quelt-walkthrough-test-" + QString::number(QCoreApplication::applicationPid());
@@ -147,6 +148,83 @@ protected:
         files.sort();
         return files;
     }
+    // Scans: every drive point measured, each scan and the report's thickness within the truth and
+    // the simulator's stated error model; `survey` is how far the nominals' survey lets a scan be off.
+    void ExpectScansAndReportHoldTheTruth(double survey) {
+        // Scans: every drive point measured, the IML on the release film over the inner surface, the
+        // tool on the bare tool, and the pair's thickness the part's true thickness.
+        ScanPointList iml, tool;
+        ASSERT_TRUE(iml.loadObservations(JobFile("QUELT/QUELT_QD-100_SN-0001_P0_%1.csv")));
+        ASSERT_TRUE(tool.loadObservations(JobFile("QUELT/QUELT_QD-100_SN-0001_T0_%1.csv")));
+        const std::vector<SimDemo::DrivePoint> drive = SimDemo::DrivePoints(scene);
+        ASSERT_EQ(iml.GetSize(), static_cast<int>(drive.size()));
+        ASSERT_EQ(tool.GetSize(), static_cast<int>(drive.size()));
+        QJsonArray along;
+        for (int i = 0; i < tool.GetSize(); ++i) {
+            const ScanPoint& p = *tool.GetAt(i);
+            along.append(QJsonObject{{"point", QJsonArray{p.nominal.x, p.nominal.y, p.nominal.z}},
+                                     {"normal", QJsonArray{p.direction.x, p.direction.y, p.direction.z}}});
+        }
+        const QJsonArray truth = Truth(along).value("points").toArray();
+        const std::map<QString, double> sigmas = SurfaceSigmas();
+        const double located = WorstBallSigma(); // what the located transform's noise adds at a scan point
+        const QList<QStringList> imlRows = Rows(JobFile("QD-100_SN-0001_P0_%1.csv"));
+        const QList<QStringList> toolRows = Rows(JobFile("QD-100_SN-0001_T0_%1.csv"));
+        ASSERT_EQ(imlRows.size(), iml.GetSize());
+        ASSERT_EQ(toolRows.size(), tool.GetSize());
+        // The thickness report's point section, by name (the group section comes first).
+        std::map<QString, QStringList> reported;
+        bool pointSection = false;
+        for (const QStringList& row : Rows(JobFile("QUELT/QUELT_QD-100_SN-0001_THICKNESS0_%1.csv"))) {
+            if (row.value(0) == "// Name")
+                pointSection = true;
+            else if (pointSection)
+                reported[row.value(0)] = row;
+        }
+        ASSERT_EQ(reported.size(), drive.size());
+        // The planted spots, and no other point, come out of tolerance.
+        const std::map<QString, QString> planted{
+            {"B22", "OUT> Thick"}, {"E32", "OUT> Thick"}, {"D12", "OUT> Thin"}};
+        for (int i = 0; i < iml.GetSize(); ++i) {
+            const ScanPoint& a = *iml.GetAt(i);
+            const ScanPoint& b = *tool.GetAt(i);
+            const std::string name = drive[i].name.toStdString();
+            ASSERT_EQ(a.name, drive[i].name);
+            ASSERT_EQ(b.name, drive[i].name);
+            ASSERT_TRUE(a.status && b.status) << name;
+            const QJsonObject t = truth.at(i).toObject();
+            const Vector n = b.direction;
+            const double sigma = std::sqrt(std::pow(sigmas.at(drive[i].name), 2) + located * located);
+            const Vector seen = VectorOf(t.value("inner")) + n * t.value("film").toDouble();
+            // Each scan is as far off the truth as its located transform (the survey) and the noise
+            // allow; in the thickness, the two scans' transforms fitted to the same nominals cancel.
+            EXPECT_LT(std::fabs((a.measured - seen).Dot(n)), survey + kSigmas * sigma) << name << " IML";
+            EXPECT_LT(std::fabs((b.measured - VectorOf(t.value("tool"))).Dot(n)), survey + kSigmas * sigma)
+                << name << " tool";
+            const double thickness = (a.measured - b.measured).Dot(n) - t.value("film").toDouble();
+            EXPECT_LT(std::fabs(thickness - t.value("thickness").toDouble()),
+                      kSigmas * std::sqrt(2.0) * sigma)
+                << name << " thickness";
+            // The report takes the Film Thickness setting off where the truth has the film itself.
+            const QStringList report = reported[drive[i].name];
+            const double filmSetting = QueltSettings().filmThickness;
+            EXPECT_LT(std::fabs(report.value(1).toDouble() -
+                                (t.value("thickness").toDouble() + t.value("film").toDouble() - filmSetting)),
+                      kSigmas * std::sqrt(2.0) * sigma)
+                << name << " report";
+            const auto spot = planted.find(drive[i].name);
+            EXPECT_EQ(report.value(4), spot == planted.end() ? QString() : spot->second) << name << " report";
+            // The scan measurement files: the same points, name and measured position per line.
+            for (const auto& [rows, point] : {std::pair{&imlRows, &a}, std::pair{&toolRows, &b}}) {
+                const QStringList row = rows->at(i);
+                ASSERT_EQ(row.size(), 4) << name;
+                EXPECT_EQ(row[0], point->name);
+                EXPECT_NEAR(row[1].toDouble(), point->measured.x, 1e-6) << name;
+                EXPECT_NEAR(row[2].toDouble(), point->measured.y, 1e-6) << name;
+                EXPECT_NEAR(row[3].toDouble(), point->measured.z, 1e-6) << name;
+            }
+        }
+    }
     // The local copy holds the job's files and each phase's scan journal, set aside once the
     // phase was complete; the journals are taken out of the list returned.
     QStringList BackupFilesWithoutJournals() const {
@@ -158,6 +236,8 @@ protected:
             files.removeAll(journal);
         return files;
     }
+    bool dropConnections = false; // the walkthrough pulls the cable once in each measuring step
+
     QString JobFile(const QString& kind) const {
         const QString d = QDate::currentDate().toString("MM-dd-yy");
         return jobFolder + kind.arg(d);
@@ -321,78 +401,7 @@ TEST_F(WalkthroughJob, TheThicknessProcessRunsEndToEndAndItsFilesHoldTheTruth) {
         EXPECT_LT((guess * (!first * ball.centre)).Distance(ball.centre), survey + kSigmas * WorstBallSigma())
             << ball.name.toStdString();
 
-    // Scans: every drive point measured, the IML on the release film over the inner surface, the
-    // tool on the bare tool, and the pair's thickness the part's true thickness.
-    ScanPointList iml, tool;
-    ASSERT_TRUE(iml.loadObservations(JobFile("QUELT/QUELT_QD-100_SN-0001_P0_%1.csv")));
-    ASSERT_TRUE(tool.loadObservations(JobFile("QUELT/QUELT_QD-100_SN-0001_T0_%1.csv")));
-    const std::vector<SimDemo::DrivePoint> drive = SimDemo::DrivePoints(scene);
-    ASSERT_EQ(iml.GetSize(), static_cast<int>(drive.size()));
-    ASSERT_EQ(tool.GetSize(), static_cast<int>(drive.size()));
-    QJsonArray along;
-    for (int i = 0; i < tool.GetSize(); ++i) {
-        const ScanPoint& p = *tool.GetAt(i);
-        along.append(QJsonObject{{"point", QJsonArray{p.nominal.x, p.nominal.y, p.nominal.z}},
-                                 {"normal", QJsonArray{p.direction.x, p.direction.y, p.direction.z}}});
-    }
-    const QJsonArray truth = Truth(along).value("points").toArray();
-    const std::map<QString, double> sigmas = SurfaceSigmas();
-    const double located = WorstBallSigma(); // what the located transform's noise adds at a scan point
-    const QList<QStringList> imlRows = Rows(JobFile("QD-100_SN-0001_P0_%1.csv"));
-    const QList<QStringList> toolRows = Rows(JobFile("QD-100_SN-0001_T0_%1.csv"));
-    ASSERT_EQ(imlRows.size(), iml.GetSize());
-    ASSERT_EQ(toolRows.size(), tool.GetSize());
-    // The thickness report's point section, by name (the group section comes first).
-    std::map<QString, QStringList> reported;
-    bool pointSection = false;
-    for (const QStringList& row : Rows(JobFile("QUELT/QUELT_QD-100_SN-0001_THICKNESS0_%1.csv"))) {
-        if (row.value(0) == "// Name")
-            pointSection = true;
-        else if (pointSection)
-            reported[row.value(0)] = row;
-    }
-    ASSERT_EQ(reported.size(), drive.size());
-    // The planted spots, and no other point, come out of tolerance.
-    const std::map<QString, QString> planted{
-        {"B22", "OUT> Thick"}, {"E32", "OUT> Thick"}, {"D12", "OUT> Thin"}};
-    for (int i = 0; i < iml.GetSize(); ++i) {
-        const ScanPoint& a = *iml.GetAt(i);
-        const ScanPoint& b = *tool.GetAt(i);
-        const std::string name = drive[i].name.toStdString();
-        ASSERT_EQ(a.name, drive[i].name);
-        ASSERT_EQ(b.name, drive[i].name);
-        ASSERT_TRUE(a.status && b.status) << name;
-        const QJsonObject t = truth.at(i).toObject();
-        const Vector n = b.direction;
-        const double sigma = std::sqrt(std::pow(sigmas.at(drive[i].name), 2) + located * located);
-        const Vector seen = VectorOf(t.value("inner")) + n * t.value("film").toDouble();
-        // Each scan is as far off the truth as its located transform (the survey) and the noise
-        // allow; in the thickness, the two scans' transforms fitted to the same nominals cancel.
-        EXPECT_LT(std::fabs((a.measured - seen).Dot(n)), survey + kSigmas * sigma) << name << " IML";
-        EXPECT_LT(std::fabs((b.measured - VectorOf(t.value("tool"))).Dot(n)), survey + kSigmas * sigma)
-            << name << " tool";
-        const double thickness = (a.measured - b.measured).Dot(n) - t.value("film").toDouble();
-        EXPECT_LT(std::fabs(thickness - t.value("thickness").toDouble()), kSigmas * std::sqrt(2.0) * sigma)
-            << name << " thickness";
-        // The report takes the Film Thickness setting off where the truth has the film itself.
-        const QStringList report = reported[drive[i].name];
-        const double filmSetting = QueltSettings().filmThickness;
-        EXPECT_LT(std::fabs(report.value(1).toDouble() -
-                            (t.value("thickness").toDouble() + t.value("film").toDouble() - filmSetting)),
-                  kSigmas * std::sqrt(2.0) * sigma)
-            << name << " report";
-        const auto spot = planted.find(drive[i].name);
-        EXPECT_EQ(report.value(4), spot == planted.end() ? QString() : spot->second) << name << " report";
-        // The scan measurement files: the same points, name and measured position per line.
-        for (const auto& [rows, point] : {std::pair{&imlRows, &a}, std::pair{&toolRows, &b}}) {
-            const QStringList row = rows->at(i);
-            ASSERT_EQ(row.size(), 4) << name;
-            EXPECT_EQ(row[0], point->name);
-            EXPECT_NEAR(row[1].toDouble(), point->measured.x, 1e-6) << name;
-            EXPECT_NEAR(row[2].toDouble(), point->measured.y, 1e-6) << name;
-            EXPECT_NEAR(row[3].toDouble(), point->measured.z, 1e-6) << name;
-        }
-    }
+    ExpectScansAndReportHoldTheTruth(survey);
 
     // The report's path and its summary lines follow the job folder.
     const QString reportLine =
@@ -425,6 +434,22 @@ TEST_F(WalkthroughJob, TheThicknessProcessRunsEndToEndAndItsFilesHoldTheTruth) {
     EXPECT_TRUE(entries.contains("Max Drift Tolerance EXCEEDED!"));
     EXPECT_TRUE(entries.contains(
         "Successfully relocated the instrument using the drift measurements.  REPEATING SCANS."));
+}
+
+// The connection dropped once in every locate, scan and drift check of both phases: each loss is
+// shown at once, the operator reconnects, and the job ends with its complete report, every scan and
+// thickness within the simulator's stated error model of the truth.
+TEST_F(WalkthroughJob, AConnectionDroppedInEveryMeasuringStepIsReconnectedAndTheReportHoldsTheTruth) {
+    dropConnections = true;
+    ASSERT_EQ(RunWalkthrough(false), Walkthrough::Done) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QRegularExpression("^simulator: the connection drops in ")).size(), 6)
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(
+        lines.filter(QRegularExpression("^  message: The connection to the instrument was lost: ")).size(),
+        6);
+    EXPECT_EQ(lines.filter(QRegularExpression("^  connection dialog: Connect to 127.0.0.1:")).size(), 6);
+    ASSERT_EQ(FilesBelow(jobFolder), ExpectedJobFiles());
+    ExpectScansAndReportHoldTheTruth(SurveyError());
 }
 
 TEST_F(WalkthroughJob, AJobLeftAfterItsImlPhaseIsResumedAtItsToolPhase) {
