@@ -1,0 +1,271 @@
+#include "trend/TrendIndex.h"
+
+#include "trend/DriveRevisions.h"
+#include "trend/ThicknessReportValues.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStandardPaths>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace {
+
+// Raised whenever the tables change: an index of another layout is built again.
+constexpr int kLayout = 1;
+
+const char* const kSchema = R"sql(
+CREATE TABLE names(id INTEGER PRIMARY KEY, text TEXT UNIQUE NOT NULL);
+CREATE TABLE reports(
+    path TEXT PRIMARY KEY, part TEXT NOT NULL, post INTEGER NOT NULL, serial TEXT NOT NULL,
+    size INTEGER NOT NULL, mtime INTEGER NOT NULL, drive TEXT NOT NULL, error TEXT NOT NULL,
+    group_names INTEGER, group_values BLOB, point_names INTEGER, point_values BLOB);
+CREATE INDEX reports_of_part ON reports(part, post);
+)sql";
+
+// One prepared statement, finalised with its owner.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool Ok() const { return stmt != nullptr; }
+    Statement& Bind(int i, const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(int i, qint64 value) {
+        sqlite3_bind_int64(stmt, i, value);
+        return *this;
+    }
+    Statement& Bind(int i, const QByteArray& blob) {
+        sqlite3_bind_blob(stmt, i, blob.constData(), int(blob.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    bool Step() { return sqlite3_step(stmt) == SQLITE_ROW; } // true while a row is there
+    bool Run() {
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return rc == SQLITE_DONE;
+    }
+    void Reset() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+    QString Text(int i) const {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                 sqlite3_column_bytes(stmt, i));
+    }
+    qint64 Int(int i) const { return sqlite3_column_int64(stmt, i); }
+    QByteArray Blob(int i) const {
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+    }
+
+private:
+    sqlite3_stmt* stmt = nullptr;
+};
+
+QByteArray ValuesBlob(const std::vector<NamedExcess>& list) {
+    QByteArray blob(qsizetype(list.size() * sizeof(double)), Qt::Uninitialized);
+    for (size_t i = 0; i < list.size(); ++i)
+        std::memcpy(blob.data() + i * sizeof(double), &list[i].excess, sizeof(double));
+    return blob;
+}
+
+QString NamesText(const std::vector<NamedExcess>& list) {
+    QString text;
+    for (const NamedExcess& v : list) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += v.name;
+    }
+    return text;
+}
+
+QString PartKey(const QString& part) {
+    return part.trimmed().toLower();
+}
+
+} // namespace
+
+struct TrendIndex::Database {
+    sqlite3* handle = nullptr;
+    QHash<qint64, QStringList> names; // read so far, by id
+
+    ~Database() { sqlite3_close(handle); }
+    bool Exec(const char* sql) { return sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    QString Error() const { return QString::fromUtf8(sqlite3_errmsg(handle)); }
+
+    // The id of a list of names, stored when new: every report of a template shares one list, so
+    // the names are kept once and the reports hold only their values.
+    qint64 NamesId(const QString& text) {
+        Statement find(handle, "SELECT id FROM names WHERE text = ?");
+        if (find.Bind(1, text).Step())
+            return find.Int(0);
+        Statement add(handle, "INSERT INTO names(text) VALUES(?)");
+        add.Bind(1, text).Run();
+        return sqlite3_last_insert_rowid(handle);
+    }
+    const QStringList& Names(qint64 id) {
+        auto it = names.find(id);
+        if (it == names.end()) {
+            Statement find(handle, "SELECT text FROM names WHERE id = ?");
+            QStringList list;
+            if (find.Bind(1, id).Step()) {
+                const QString text = find.Text(0);
+                if (!text.isEmpty())
+                    list = text.split(QLatin1Char('\n'));
+            }
+            it = names.insert(id, list);
+        }
+        return *it;
+    }
+};
+
+TrendIndex::TrendIndex() = default;
+TrendIndex::~TrendIndex() = default;
+
+QString TrendIndex::DefaultCacheFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/quelt/trend");
+}
+
+QString TrendIndex::IndexFile(const QString& cacheFolder, const QString& root) {
+    const QString absolute = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    const QByteArray hash = QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return cacheFolder + QStringLiteral("/trend-index-") + QString::fromLatin1(hash) + QStringLiteral(".sqlite");
+}
+
+bool TrendIndex::Open(const QString& cacheFolder, const QString& root, QString& error) {
+    db.reset();
+    if (!QDir().mkpath(cacheFolder)) {
+        error = QStringLiteral("cannot make the index folder %1").arg(cacheFolder);
+        return false;
+    }
+    const QString file = IndexFile(cacheFolder, root);
+    // A second attempt starts from an empty file: the index holds nothing the reports do not.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto d = std::make_unique<Database>();
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &d->handle,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(d->handle, 10000);
+            Statement version(d->handle, "PRAGMA user_version");
+            const bool readable = version.Ok() && version.Step();
+            const qint64 layout = readable ? version.Int(0) : -1;
+            version.Reset();
+            bool ok = readable && d->Exec("PRAGMA synchronous = NORMAL");
+            if (ok && layout != kLayout) {
+                ok = d->Exec("BEGIN IMMEDIATE") && d->Exec("DROP TABLE IF EXISTS reports") &&
+                     d->Exec("DROP TABLE IF EXISTS names") && d->Exec(kSchema) &&
+                     d->Exec(QStringLiteral("PRAGMA user_version = %1").arg(kLayout).toUtf8().constData()) &&
+                     d->Exec("COMMIT");
+            }
+            if (ok) {
+                db = std::move(d);
+                return true;
+            }
+            error = QStringLiteral("the index %1 cannot be used (%2)").arg(file, d->Error());
+        } else {
+            error = QStringLiteral("the index %1 cannot be opened (%2)").arg(file, d->Error());
+        }
+        d.reset();
+        QFile::remove(file);
+    }
+    return false;
+}
+
+TrendIndex::Update TrendIndex::Refresh(const QString& part, bool postComp, const std::vector<ArchivedReport>& reports,
+                                       const DriveRevisions& revisions) {
+    Update update;
+    if (!db)
+        return update;
+    struct Known {
+        qint64 size = 0, mtime = 0;
+        QString error;
+    };
+    QHash<QString, Known> known;
+    {
+        Statement list(db->handle, "SELECT path, size, mtime, error FROM reports WHERE part = ? AND post = ?");
+        list.Bind(1, PartKey(part)).Bind(2, qint64(postComp));
+        while (list.Step())
+            known.insert(list.Text(0), {list.Int(1), list.Int(2), list.Text(3)});
+    }
+    db->Exec("BEGIN IMMEDIATE");
+    Statement store(db->handle, "INSERT OR REPLACE INTO reports(path, part, post, serial, size, mtime, drive, error, "
+                                "group_names, group_values, point_names, point_values) "
+                                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const ArchivedReport& report : reports) {
+        const qint64 mtime = report.modified.toMSecsSinceEpoch();
+        const auto it = known.find(report.path);
+        if (it != known.end()) {
+            const Known k = *it;
+            known.erase(it);
+            if (k.size == report.size && k.mtime == mtime) {
+                ++update.unchanged;
+                if (!k.error.isEmpty())
+                    update.skipped << report.path + QStringLiteral(": ") + k.error;
+                continue;
+            }
+        }
+        ++update.read;
+        ThicknessReportValues values;
+        QString error;
+        QString drive;
+        if (ThicknessReportValues::Read(report.path, values, error))
+            drive = revisions.RevisionOfJob(report.jobFolder, part, report.serial, postComp);
+        else
+            update.skipped << report.path + QStringLiteral(": ") + error;
+        store.Bind(1, report.path).Bind(2, PartKey(part)).Bind(3, qint64(postComp)).Bind(4, report.serial);
+        store.Bind(5, report.size).Bind(6, mtime).Bind(7, drive).Bind(8, error);
+        if (error.isEmpty()) {
+            store.Bind(9, db->NamesId(NamesText(values.groups))).Bind(10, ValuesBlob(values.groups));
+            store.Bind(11, db->NamesId(NamesText(values.points))).Bind(12, ValuesBlob(values.points));
+        }
+        store.Run();
+    }
+    Statement drop(db->handle, "DELETE FROM reports WHERE path = ?");
+    for (auto it = known.cbegin(); it != known.cend(); ++it) {
+        drop.Bind(1, it.key()).Run();
+        ++update.removed;
+    }
+    db->Exec("COMMIT");
+    return update;
+}
+
+std::vector<TrendJob> TrendIndex::Jobs(const std::vector<ArchivedReport>& wanted) {
+    std::vector<TrendJob> jobs;
+    if (!db)
+        return jobs;
+    jobs.reserve(wanted.size());
+    Statement find(db->handle, "SELECT drive, group_names, group_values, point_names, point_values FROM reports "
+                               "WHERE path = ? AND error = ''");
+    const auto unpack = [this](qint64 namesId, const QByteArray& blob, std::vector<NamedExcess>& out) {
+        const QStringList& names = db->Names(namesId);
+        const qsizetype n = std::min<qsizetype>(names.size(), blob.size() / qsizetype(sizeof(double)));
+        out.resize(size_t(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            out[size_t(i)].name = names[i];
+            std::memcpy(&out[size_t(i)].excess, blob.constData() + i * sizeof(double), sizeof(double));
+        }
+    };
+    for (const ArchivedReport& report : wanted) {
+        find.Bind(1, report.path);
+        if (find.Step()) {
+            TrendJob job;
+            job.serial = report.serial;
+            job.path = report.path;
+            job.modified = report.modified;
+            job.driveFile = find.Text(0);
+            unpack(find.Int(1), find.Blob(2), job.values.groups);
+            unpack(find.Int(3), find.Blob(4), job.values.points);
+            jobs.push_back(std::move(job));
+        }
+        find.Reset();
+    }
+    return jobs;
+}
