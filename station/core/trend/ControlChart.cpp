@@ -22,7 +22,10 @@ ControlLimits ControlChart::Limits(std::span<const double> series, BaselineRange
             rangeSum += std::fabs(series[i] - series[i - 1]);
     }
     limits.centre = sum / (end - first);
-    limits.sigma = rangeSum / (end - first - 1) / kD2;
+    double squares = 0.0;
+    for (int i = first; i < end; ++i)
+        squares += (series[i] - limits.centre) * (series[i] - limits.centre);
+    limits.sigma = std::max(rangeSum / (end - first - 1) / kD2, std::sqrt(squares / (end - first - 1)));
     return limits;
 }
 
@@ -53,6 +56,27 @@ std::vector<ControlSignal> ControlChart::Signals(std::span<const double> series,
         }
     }
     return alarms;
+}
+
+int ControlChart::SustainedFrom(const std::vector<ControlSignal>& alarms) {
+    // The signalling values, each once (one value may break several rules), and which are beyond.
+    std::vector<int> values;
+    std::vector<bool> beyond;
+    for (const ControlSignal& a : alarms) {
+        if (values.empty() || values.back() != a.index) {
+            values.push_back(a.index);
+            beyond.push_back(false);
+        }
+        if (a.rule == ControlRule::Beyond)
+            beyond.back() = true;
+    }
+    for (size_t last = kSustainedValues - 1; last < values.size(); ++last) {
+        const size_t first = last + 1 - kSustainedValues;
+        if (values[last] - values[first] < kSustainedWindow &&
+            std::find(beyond.begin() + long(first), beyond.begin() + long(last) + 1, true) != beyond.begin() + long(last) + 1)
+            return values[first];
+    }
+    return -1;
 }
 
 const char* ControlChart::RuleName(ControlRule rule) {

@@ -5,8 +5,15 @@
 #include <QHash>
 #include <cmath>
 
-QString TrendSeries::FirstSignalSerial(const std::vector<TrendJob>& all) const {
-    return alarms.empty() ? QString() : all[jobs[alarms.front().index]].serial;
+QString TrendSeries::OutOfControlSerial(const std::vector<TrendJob>& all) const {
+    return outOfControlFrom < 0 ? QString() : all[size_t(jobs[size_t(outOfControlFrom)])].serial;
+}
+
+ControlRule TrendSeries::OutOfControlRule() const {
+    for (const ControlSignal& a : alarms)
+        if (a.index == outOfControlFrom)
+            return a.rule;
+    return ControlRule::Beyond;
 }
 
 namespace {
@@ -129,6 +136,9 @@ bool Analyse(std::vector<TrendJob> jobs, const DriveRevisions& revisions, const 
                          baseline.first;
         g.limits = ControlChart::Limits(g.values, baseline);
         g.alarms = ControlChart::Signals(g.values, g.limits);
+        g.outOfControlFrom = ControlChart::SustainedFrom(g.alarms);
+        for (size_t i = 0; i < g.alarms.size(); ++i)
+            g.signallingValues += (i == 0 || g.alarms[i].index != g.alarms[i - 1].index) ? 1 : 0;
     }
     result = std::move(r);
     return true;
@@ -143,7 +153,7 @@ CsvWriter TrendResult::StatisticsCsv() const {
                QStringLiteral("Tolerance Lower"), QStringLiteral("Tolerance Upper"), QStringLiteral("Cp"),
                QStringLiteral("Cpk"), QStringLiteral("Slope per Serial"), QStringLiteral("Centre Line"),
                QStringLiteral("Lower Control Limit"), QStringLiteral("Upper Control Limit"),
-               QStringLiteral("Signals"), QStringLiteral("First Signal Serial"), QStringLiteral("First Signal Rule")});
+               QStringLiteral("Signalling Values"), QStringLiteral("Out of Control from Serial"), QStringLiteral("Rule")});
     csv.EndRow();
     const auto number = [&csv](double v) {
         if (std::isfinite(v))
@@ -170,8 +180,8 @@ CsvWriter TrendResult::StatisticsCsv() const {
             } else {
                 csv.Text(QString()).Text(QString()).Text(QString());
             }
-            csv.Int(int(s.alarms.size())).Text(s.FirstSignalSerial(jobs));
-            csv.Text(s.alarms.empty() ? QString() : QString::fromLatin1(ControlChart::RuleName(s.alarms.front().rule)));
+            csv.Int(s.signallingValues).Text(s.OutOfControlSerial(jobs));
+            csv.Text(s.OutOfControl() ? QString::fromLatin1(ControlChart::RuleName(s.OutOfControlRule())) : QString());
             csv.EndRow();
         }
     }

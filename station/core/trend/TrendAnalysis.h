@@ -40,11 +40,15 @@ struct TrendSeries {
     TrendStatistics stats;
     ControlLimits limits;              // groups only
     std::vector<ControlSignal> alarms; // groups only
+    int outOfControlFrom = -1;         // ControlChart::SustainedFrom: index into values, -1 none
+    int signallingValues = 0;          // values at which a rule signals (each once)
 
-    bool Signalling() const { return !alarms.empty(); }
+    bool OutOfControl() const { return outOfControlFrom >= 0; }
     bool NotCapable() const { return hasBand && stats.NotCapable(); }
-    // The serial of the first signalling value; empty without a signal.
-    QString FirstSignalSerial(const std::vector<TrendJob>& jobs) const;
+    // The serial where the sustained signals begin; empty while the group is in control.
+    QString OutOfControlSerial(const std::vector<TrendJob>& jobs) const;
+    // The rule that signalled first at that serial.
+    ControlRule OutOfControlRule() const;
 };
 
 struct TrendOptions {

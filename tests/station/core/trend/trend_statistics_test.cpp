@@ -2,6 +2,7 @@
 #include "trend/TrendStatistics.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -134,7 +135,44 @@ TEST(ControlChart, LimitsComeFromTheBaselineAloneByTheMovingRange) {
     EXPECT_DOUBLE_EQ(later.centre, 2.5);
     EXPECT_DOUBLE_EQ(later.sigma, 1.0 / 1.128);
     EXPECT_FALSE(ControlChart::Limits(series, {5, 20}).Valid());
+    // A steady climb has small moving ranges but a wide spread: the wider estimate sets the limits.
+    const std::vector<double> climb{1.0, 2.0, 3.0, 4.0, 5.0};
+    EXPECT_DOUBLE_EQ(ControlChart::Limits(climb, {0, 5}).sigma, std::sqrt(2.5));
     EXPECT_TRUE(ControlChart::Signals(series, ControlLimits{}).empty());
+}
+
+TEST(ControlChart, OnlySustainedSignalsWithAValueBeyondTheLimitsPutASeriesOutOfControl) {
+    const auto at = [](std::initializer_list<int> indices, ControlRule rule) {
+        std::vector<ControlSignal> list;
+        for (int i : indices)
+            list.push_back({i, rule});
+        return list;
+    };
+    const auto joined = [](std::vector<ControlSignal> a, const std::vector<ControlSignal>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        std::sort(a.begin(), a.end(), [](const ControlSignal& x, const ControlSignal& y) { return x.index < y.index; });
+        return a;
+    };
+    const struct {
+        const char* what;
+        std::vector<ControlSignal> alarms;
+        int from;
+    } cases[] = {
+        {"none", {}, -1},
+        {"lone signals far apart", at({3, 40, 77, 120, 150, 160, 170, 180, 190, 200}, ControlRule::Beyond), -1},
+        {"ten of twelve values, one beyond", joined(at({50}, ControlRule::Beyond),
+                                                    at({51, 52, 53, 55, 56, 57, 58, 60, 61}, ControlRule::Run)),
+         50},
+        {"the same stretch without a value beyond", at({50, 51, 52, 53, 55, 56, 57, 58, 60, 61}, ControlRule::Run), -1},
+        {"nine of twelve", joined(at({50}, ControlRule::Beyond), at({51, 52, 53, 55, 56, 57, 58, 61}, ControlRule::Run)),
+         -1},
+        {"several rules at one value count it once",
+         joined(at({20, 21, 22, 23, 24, 25, 26, 27, 28}, ControlRule::Beyond), at({28}, ControlRule::Trend)), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ControlChart::SustainedFrom(c.alarms), c.from);
+    }
 }
 
 } // namespace
