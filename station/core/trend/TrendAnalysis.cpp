@@ -4,6 +4,20 @@
 
 #include <QHash>
 #include <cmath>
+#include <unordered_map>
+
+TrendValues TrendValues::From(const std::vector<NamedExcess>& list) {
+    auto names = std::make_shared<QStringList>();
+    TrendValues values;
+    names->reserve(qsizetype(list.size()));
+    values.excess.reserve(list.size());
+    for (const NamedExcess& v : list) {
+        names->append(v.name);
+        values.excess.push_back(v.excess);
+    }
+    values.names = std::move(names);
+    return values;
+}
 
 QString TrendSeries::OutOfControlSerial(const std::vector<TrendJob>& all) const {
     return outOfControlFrom < 0 ? QString() : all[size_t(jobs[size_t(outOfControlFrom)])].serial;
@@ -62,18 +76,29 @@ void Collect(const std::vector<TrendJob>& jobs, bool groups, const TrendBands& b
             series.back().name = name;
         }
     }
+    // Reports share their lists of names: each list is matched to the series once.
+    std::unordered_map<const QStringList*, std::vector<int>> seriesOfName;
     for (int j = 0; j < int(jobs.size()); ++j) {
-        for (const NamedExcess& v : groups ? jobs[j].values.groups : jobs[j].values.points) {
-            const QString key = TrendBands::BandKey(v.name);
-            auto it = index.find(key);
-            if (it == index.end()) {
-                it = index.insert(key, int(series.size()));
-                series.push_back({});
-                series.back().name = v.name;
+        const TrendValues& values = groups ? jobs[j].groups : jobs[j].points;
+        if (!values.names)
+            continue;
+        std::vector<int>& map = seriesOfName[values.names.get()];
+        if (map.empty()) {
+            for (const QString& name : *values.names) {
+                const QString key = TrendBands::BandKey(name);
+                auto it = index.find(key);
+                if (it == index.end()) {
+                    it = index.insert(key, int(series.size()));
+                    series.push_back({});
+                    series.back().name = name;
+                }
+                map.push_back(*it);
             }
-            TrendSeries& s = series[*it];
+        }
+        for (qsizetype i = 0; i < values.Size(); ++i) {
+            TrendSeries& s = series[size_t(map[size_t(i)])];
             s.jobs.push_back(j);
-            s.values.push_back(v.excess);
+            s.values.push_back(values.excess[size_t(i)]);
         }
     }
     std::erase_if(series, [](const TrendSeries& s) { return s.values.empty(); });

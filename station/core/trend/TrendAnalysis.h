@@ -16,9 +16,21 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class CsvWriter;
+
+// The excess thickness of a report's groups or points. The names are shared by every report that
+// lists the same names in the same order (a template's reports nearly always do), so a trend over
+// ten thousand reports holds each name once and eight bytes a value.
+struct TrendValues {
+    std::shared_ptr<const QStringList> names;
+    std::vector<double> excess; // one per name
+
+    static TrendValues From(const std::vector<NamedExcess>& list);
+    qsizetype Size() const { return names ? std::min<qsizetype>(names->size(), qsizetype(excess.size())) : 0; }
+};
 
 // One job's report as the trend reads it, in serial order.
 struct TrendJob {
@@ -26,7 +38,7 @@ struct TrendJob {
     QString path;
     QDateTime modified;
     QString driveFile; // the revision the job used; empty when its files do not tell
-    ThicknessReportValues values;
+    TrendValues groups, points;
 };
 
 struct TrendSeries {

@@ -63,9 +63,9 @@ public:
                                  sqlite3_column_bytes(stmt, i));
     }
     qint64 Int(int i) const { return sqlite3_column_int64(stmt, i); }
-    QByteArray Blob(int i) const {
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
-    }
+    // Valid until the next step or reset.
+    const void* BlobData(int i) const { return sqlite3_column_blob(stmt, i); }
+    int BlobSize(int i) const { return sqlite3_column_bytes(stmt, i); }
 
 private:
     sqlite3_stmt* stmt = nullptr;
@@ -96,7 +96,7 @@ QString PartKey(const QString& part) {
 
 struct TrendIndex::Database {
     sqlite3* handle = nullptr;
-    QHash<qint64, QStringList> names; // read so far, by id
+    QHash<qint64, std::shared_ptr<const QStringList>> names; // read so far, by id
 
     ~Database() { sqlite3_close(handle); }
     bool Exec(const char* sql) { return sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -112,17 +112,17 @@ struct TrendIndex::Database {
         add.Bind(1, text).Run();
         return sqlite3_last_insert_rowid(handle);
     }
-    const QStringList& Names(qint64 id) {
+    std::shared_ptr<const QStringList> Names(qint64 id) {
         auto it = names.find(id);
         if (it == names.end()) {
             Statement find(handle, "SELECT text FROM names WHERE id = ?");
-            QStringList list;
+            auto list = std::make_shared<QStringList>();
             if (find.Bind(1, id).Step()) {
                 const QString text = find.Text(0);
                 if (!text.isEmpty())
-                    list = text.split(QLatin1Char('\n'));
+                    *list = text.split(QLatin1Char('\n'));
             }
-            it = names.insert(id, list);
+            it = names.insert(id, std::move(list));
         }
         return *it;
     }
@@ -244,14 +244,12 @@ std::vector<TrendJob> TrendIndex::Jobs(const std::vector<ArchivedReport>& wanted
     jobs.reserve(wanted.size());
     Statement find(db->handle, "SELECT drive, group_names, group_values, point_names, point_values FROM reports "
                                "WHERE path = ? AND error = ''");
-    const auto unpack = [this](qint64 namesId, const QByteArray& blob, std::vector<NamedExcess>& out) {
-        const QStringList& names = db->Names(namesId);
-        const qsizetype n = std::min<qsizetype>(names.size(), blob.size() / qsizetype(sizeof(double)));
-        out.resize(size_t(n));
-        for (qsizetype i = 0; i < n; ++i) {
-            out[size_t(i)].name = names[i];
-            std::memcpy(&out[size_t(i)].excess, blob.constData() + i * sizeof(double), sizeof(double));
-        }
+    const auto unpack = [this](qint64 namesId, const void* blob, int bytes, TrendValues& out) {
+        out.names = db->Names(namesId);
+        const qsizetype n = std::min<qsizetype>(out.names->size(), bytes / qsizetype(sizeof(double)));
+        out.excess.resize(size_t(n));
+        if (n > 0)
+            std::memcpy(out.excess.data(), blob, size_t(n) * sizeof(double));
     };
     for (const ArchivedReport& report : wanted) {
         find.Bind(1, report.path);
@@ -261,8 +259,8 @@ std::vector<TrendJob> TrendIndex::Jobs(const std::vector<ArchivedReport>& wanted
             job.path = report.path;
             job.modified = report.modified;
             job.driveFile = find.Text(0);
-            unpack(find.Int(1), find.Blob(2), job.values.groups);
-            unpack(find.Int(3), find.Blob(4), job.values.points);
+            unpack(find.Int(1), find.BlobData(2), find.BlobSize(2), job.groups);
+            unpack(find.Int(3), find.BlobData(4), find.BlobSize(4), job.points);
             jobs.push_back(std::move(job));
         }
         find.Reset();

@@ -45,7 +45,7 @@ TEST(TrendArchive, OneReportPerJobInFileTimeOrderFromTheJobTreeOnlyAndTypesApart
     ASSERT_TRUE(TrendRun::Compute(Request(a), pre, error)) << error.toStdString();
     EXPECT_EQ(Serials(pre.result), QStringList({"S-3", "S-2", "S-1"}));
     ASSERT_EQ(pre.result.jobs.size(), 3u);
-    EXPECT_NEAR(pre.result.jobs[2].values.points[0].excess, 0.005, 1e-6);
+    EXPECT_NEAR(pre.result.jobs[2].points.excess[0], 0.005, 1e-6);
 
     TrendRequest postRequest = Request(a);
     postRequest.postComp = true;
@@ -81,8 +81,8 @@ TEST(TrendArchive, TheIndexReadsOnlyNewOrChangedReportsAndIsRebuiltWhenDeleted) 
     EXPECT_EQ(third.update.read, 2);
     ASSERT_EQ(third.result.jobs.size(), 6u);
     EXPECT_EQ(third.result.jobs.back().serial, "S-new");
-    EXPECT_NEAR(third.result.jobs.back().values.points[0].excess, 0.0123, 1e-6);
-    EXPECT_NEAR(third.result.jobs.front().values.points[0].excess, -0.004, 1e-6);
+    EXPECT_NEAR(third.result.jobs.back().points.excess[0], 0.0123, 1e-6);
+    EXPECT_NEAR(third.result.jobs.front().points.excess[0], -0.004, 1e-6);
 
     // The index lives in the cache folder, never in the data tree; deleted, it is built again.
     const QString file = TrendIndex::IndexFile(a.cache, a.root);
