@@ -2,6 +2,7 @@
 
 #include "trend/DemoArchive.h"
 #include "QueltCtl.h"
+#include "TrendPdf.h"
 #include "trend/TrendRun.h"
 #include "zel/ZelCsvWriter.h"
 
@@ -11,11 +12,11 @@ namespace TrendCtl {
 namespace {
 
 const char* kUsage = "usage: queltctl trend DATA_ROOT TEMPLATE [--post-comp] [--since YYYY-MM-DD] "
-                     "[--baseline FIRST LAST] [--csv FILE] [--cache DIR]\n";
+                     "[--baseline FIRST LAST] [--csv FILE] [--pdf FILE] [--cache DIR]\n";
 
 struct Options {
     TrendRequest request;
-    QString csv;
+    QString csv, pdf;
 };
 
 bool Parse(const QStringList& args, Options& o, QString& reason) {
@@ -45,10 +46,11 @@ bool Parse(const QStringList& args, Options& o, QString& reason) {
                 return false;
             o.request.options.baselineFrom = args[++i];
             o.request.options.baselineTo = args[++i];
-        } else if (a == QLatin1String("--csv") || a == QLatin1String("--cache")) {
+        } else if (a == QLatin1String("--csv") || a == QLatin1String("--pdf") || a == QLatin1String("--cache")) {
             if (!value(1))
                 return false;
-            (a == QLatin1String("--csv") ? o.csv : o.request.cacheFolder) = args[++i];
+            (a == QLatin1String("--csv") ? o.csv : a == QLatin1String("--pdf") ? o.pdf : o.request.cacheFolder) =
+                args[++i];
         } else if (a.startsWith(QLatin1String("--"))) {
             reason = QStringLiteral("unknown option %1").arg(a);
             return false;
@@ -133,6 +135,15 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
             return QueltCtl::kBadInput;
         }
         out << "Statistics written to " << o.csv << '\n';
+    }
+    if (!o.pdf.isEmpty()) {
+        const QString title = QStringLiteral("Thickness Trend %1 %2")
+                                  .arg(o.request.part, ArchivedReports::JobTypeText(o.request.postComp));
+        if (!TrendPdf::Write(o.pdf, r, title)) {
+            err << "queltctl: cannot write " << o.pdf << '\n';
+            return QueltCtl::kBadInput;
+        }
+        out << "Trend PDF written to " << o.pdf << '\n';
     }
     return QueltCtl::kOk;
 }
