@@ -122,11 +122,10 @@ int main(int argc, char** argv) {
     TimedTrend("First indexing and trend", request, first);
 
     // One more job, measured after all the others: a copy of the first job's report under a new serial.
-    const QString added = root + "/Serial_Jobs/" + part + "/SN-NEW/QUELT_" + part + "_SN-NEW_THICKNESS0_12-17-26.csv";
+    const QString added = root + "/Serial_Jobs/" + part + "/SN-NEW/QUELT/QUELT_" + part + "_SN-NEW_THICKNESS0_12-17-26.csv";
     QDir().mkpath(QFileInfo(added).path());
-    QFile::copy(root + "/Serial_Jobs/" + part + "/SN0001/" +
-                    QDir(root + "/Serial_Jobs/" + part + "/SN0001").entryList({"*.csv"}).value(0),
-                added);
+    const QString first = root + "/Serial_Jobs/" + part + "/SN0001/QUELT/";
+    QFile::copy(first + QDir(first).entryList({"*.csv"}).value(0), added);
     TimedTrend("Update after one new report and trend", request, update);
     TimedTrend("Trend from the index (nothing new)", request, again);
     std::printf("Index file: %.1f MB\n", QFileInfo(TrendIndex::IndexFile(request.cacheFolder, root)).size() / 1048576.0);

@@ -26,7 +26,8 @@ struct TrendArchive {
     static QString PointName(int i) { return QString("%1%2").arg(QChar('A' + i / 3)).arg(11 + i % 3); }
 
     QString TemplateFolder() const { return root + "Part_Templates/" + part + "/"; }
-    QString JobFolder(const QString& serial) const { return root + "Serial_Jobs/" + part + "/" + serial + "/"; }
+    // The job's record folder, where the station writes its reports and observation files.
+    QString JobFolder(const QString& serial) const { return root + "Serial_Jobs/" + part + "/" + serial + "/QUELT/"; }
     QString DriveFile(int revision) const {
         return TemplateFolder() + part + QString("_VGLR_R%1.csv").arg(revision, 2, 10, QChar('0'));
     }

@@ -22,19 +22,22 @@ std::vector<ArchivedReport> Find(const QString& root, const QString& part, bool 
     for (const QString& serial : serials) {
         fields.serialNumber = serial;
         const JobPaths paths(fields);
-        const QString folder = paths.jobFolder();
-        if (folder.isEmpty())
-            continue;
         ArchivedReport newest;
-        for (const QString& name :
-             GetFilesInDirectory(folder + paths.thicknessReportName(QString::fromLatin1(JobPaths::kAnyDate)))) {
-            const QFileInfo info(folder + name);
-            if (!info.isFile())
+        // The station writes a job's reports into its record folder; one copied by hand into the
+        // job folder itself is the same job's too.
+        for (const QString& folder : {paths.jobRecordFolder(), paths.jobFolder()}) {
+            if (folder.isEmpty())
                 continue;
-            const QDateTime modified = info.lastModified().toUTC();
-            if (newest.path.isEmpty() || modified > newest.modified ||
-                (modified == newest.modified && name > QFileInfo(newest.path).fileName())) {
-                newest = {serial, folder + name, folder, info.size(), modified};
+            for (const QString& name :
+                 GetFilesInDirectory(folder + paths.thicknessReportName(QString::fromLatin1(JobPaths::kAnyDate)))) {
+                const QFileInfo info(folder + name);
+                if (!info.isFile())
+                    continue;
+                const QDateTime modified = info.lastModified().toUTC();
+                if (newest.path.isEmpty() || modified > newest.modified ||
+                    (modified == newest.modified && name > QFileInfo(newest.path).fileName())) {
+                    newest = {serial, folder + name, folder, info.size(), modified};
+                }
             }
         }
         if (newest.path.isEmpty())

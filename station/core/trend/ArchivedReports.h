@@ -1,8 +1,8 @@
 #pragma once
 // The thickness reports of one template and job type in a data root's job tree, one per job.
 //
-// Only the job tree (Serial_Jobs below the root) is read: the backup tree holds copies of the same
-// jobs, and reading both would count each job twice. A job run again keeps its earlier reports
+// Only the job tree (Serial_Jobs below the root; a job's record folder, else its folder) is read:
+// the backup tree holds copies of the same jobs, and reading both would count each job twice. A job run again keeps its earlier reports
 // beside the new one (their names differ only in the date, which has no time of day), so the
 // newest file of a job is its report. Reports come in the order of their files' modification
 // times, which is the order the parts were measured in.
@@ -15,7 +15,7 @@
 struct ArchivedReport {
     QString serial;
     QString path;
-    QString jobFolder; // ends in '/'
+    QString jobFolder; // the folder the report is in (the job's record folder), ending in '/'
     qint64 size = 0;
     QDateTime modified;
 };

@@ -74,13 +74,13 @@ bool Write(const QString& root, const Options& o, QString& error) {
         const auto write = [&](const QString& path) { return report.SaveToFile(path) && SetTime(path, time); };
         if (o.backupCopies) {
             const JobPaths::DualWriteResult written =
-                paths.WriteBothCopies(paths.backupJobFolder(), paths.jobFolder(), name, write);
+                paths.WriteBothCopies(paths.backupRecordFolder(), paths.jobRecordFolder(), name, write);
             if (!written.AllOk()) {
                 error = QStringLiteral("cannot write %1").arg(written.server.ok ? written.backup.path : written.server.path);
                 return false;
             }
-        } else if (!paths.MakeFolderForWriting(paths.jobFolder()) || !write(paths.jobFolder() + name)) {
-            error = QStringLiteral("cannot write %1").arg(paths.jobFolder() + name);
+        } else if (!paths.MakeFolderForWriting(paths.jobRecordFolder()) || !write(paths.jobRecordFolder() + name)) {
+            error = QStringLiteral("cannot write %1").arg(paths.jobRecordFolder() + name);
             return false;
         }
     }

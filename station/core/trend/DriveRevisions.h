@@ -48,8 +48,8 @@ public:
     QString Newest() const; // file name; empty when there is none
     QStringList Names() const; // oldest first
 
-    // The revision the job used, from the newest IML observation file of the job's type in its
-    // folder; empty when its files do not tell.
+    // The revision the job used, from the newest IML observation file of the job's type in
+    // `jobFolder` (the folder of its report); empty when its files do not tell.
     QString RevisionOfJob(const QString& jobFolder, const QString& part, const QString& serial,
                           bool postComp) const;
     // The bands of one revision by file name; empty bands (no driveFile) for an unknown name.

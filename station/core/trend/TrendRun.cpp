@@ -20,8 +20,11 @@ bool Compute(const TrendRequest& request, TrendOutcome& outcome, QString& error)
         o.problems << QStringLiteral("Skipped %1").arg(line);
     std::vector<ArchivedReport> wanted;
     for (const ArchivedReport& r : all)
-        if (!request.since.isValid() || r.modified.toLocalTime().date() >= request.since)
+        if ((!request.since.isValid() || r.modified.toLocalTime().date() >= request.since) &&
+            (request.excludeSerial.isEmpty() || r.serial.compare(request.excludeSerial, Qt::CaseInsensitive) != 0))
             wanted.push_back(r);
+    if (request.lastJobs > 0 && wanted.size() > size_t(request.lastJobs))
+        wanted.erase(wanted.begin(), wanted.end() - request.lastJobs);
     if (!TrendAnalysis::Analyse(index.Jobs(wanted), revisions, request.options, o.result, error))
         return false;
     outcome = std::move(o);

@@ -17,6 +17,10 @@ struct TrendRequest {
     QDate since;         // invalid: every report
     QString cacheFolder; // empty: TrendIndex::DefaultCacheFolder()
     TrendOptions options;
+    // Only the newest `lastJobs` jobs (0: all), leaving out the job of serial `excludeSerial`
+    // (a part compared with the ones before it).
+    int lastJobs = 0;
+    QString excludeSerial;
 };
 
 struct TrendOutcome {

@@ -78,7 +78,7 @@ TEST_F(TrendCtlTest, TheDemoArchivesCreepingAndSteppedGroupsAreFoundFromTheirFir
     EXPECT_GT(SerialIndex(crept.captured(2)), planted.creepFrom) << out[1].toStdString();
     EXPECT_LE(SerialIndex(crept.captured(2)), planted.creepFrom + 60) << out[1].toStdString();
     // Only the jobs' tree was read, not the backup copies beside it.
-    EXPECT_TRUE(QDir(Root() + "/QUELT_Backup/Serial_Jobs/QD-100/SN0001").exists());
+    EXPECT_TRUE(QDir(Root() + "/QUELT_Backup/Serial_Jobs/QD-100/SN0001/QUELT").exists());
     EXPECT_TRUE(o.out.contains("Index: 300 reports read")) << o.out.toStdString();
 }
 
@@ -89,8 +89,8 @@ struct PlainCapability {
 PlainCapability Recompute(const QString& root, const QString& group, double lower, double upper) {
     std::vector<double> v;
     for (const QString& serial : QDir(root + "/Serial_Jobs/QD-100").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        for (const QString& name : QDir(root + "/Serial_Jobs/QD-100/" + serial).entryList({"*THICKNESS0*.csv"}))
-            for (const QString& line : ReadLines(root + "/Serial_Jobs/QD-100/" + serial + "/" + name))
+        for (const QString& name : QDir(root + "/Serial_Jobs/QD-100/" + serial + "/QUELT").entryList({"*THICKNESS0*.csv"}))
+            for (const QString& line : ReadLines(root + "/Serial_Jobs/QD-100/" + serial + "/QUELT/" + name))
                 if (line.startsWith(group + ",")) {
                     const QStringList cells = line.split(',');
                     v.push_back(cells[1].toDouble() - cells[3].toDouble());
@@ -135,8 +135,9 @@ TEST_F(TrendCtlTest, ANewReportIsReadAloneAndADamagedOneIsNamedWithoutStoppingTh
     ASSERT_EQ(Trend().code, 0);
     // A job measured after the archive, and one whose report was cut short on the share.
     const QString folder = Root() + "/Serial_Jobs/QD-100/";
-    const QString added = folder + "SN9001/QUELT_QD-100_SN9001_THICKNESS0_06-01-26.csv";
-    WriteFixture(added, ReadBytes(folder + "SN0300/" + QDir(folder + "SN0300").entryList({"*.csv"}).value(0)));
+    const QString added = folder + "SN9001/QUELT/QUELT_QD-100_SN9001_THICKNESS0_06-01-26.csv";
+    WriteFixture(added,
+                 ReadBytes(folder + "SN0300/QUELT/" + QDir(folder + "SN0300/QUELT").entryList({"*.csv"}).value(0)));
     const Outcome next = Trend();
     EXPECT_TRUE(next.out.contains("Index: 1 reports read, 300 unchanged")) << next.out.toStdString();
     EXPECT_TRUE(next.out.contains("301 jobs")) << next.out.toStdString();

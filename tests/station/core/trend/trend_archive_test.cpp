@@ -37,7 +37,7 @@ TEST(TrendArchive, OneReportPerJobInFileTimeOrderFromTheJobTreeOnlyAndTypesApart
     a.WriteJob("S-2", 2, Level(0.003));
     a.WriteJob("S-2", 4, Level(0.009), true); // post-comp of S-2
     // The backup tree's copy of a job is the same job, never a second one.
-    WriteFixture(a.root + "QUELT_Backup/Serial_Jobs/TP-7/S-9/QUELT_TP-7_S-9_THICKNESS0_03-02-26.csv",
+    WriteFixture(a.root + "QUELT_Backup/Serial_Jobs/TP-7/S-9/QUELT/QUELT_TP-7_S-9_THICKNESS0_03-02-26.csv",
                  ReadBytes(a.JobFolder("S-2") + "QUELT_TP-7_S-2_THICKNESS0_03-02-26.csv"));
 
     TrendOutcome pre, post;
