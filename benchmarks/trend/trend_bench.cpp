@@ -33,16 +33,18 @@ double PeakMb() {
 }
 
 bool WriteDrive(const QString& root, const QString& part, int points) {
-    QByteArray text = "Name,Tool X,Tool Y,Tool Z,IML X,IML Y,IML Z,Nominal Thickness,Tolerance Lower,Tolerance Upper\r\n";
+    QByteArray text =
+        "Name,Tool X,Tool Y,Tool Z,IML X,IML Y,IML Z,Nominal Thickness,Tolerance Lower,Tolerance Upper\r\n";
     for (int i = 0; i < points; ++i) {
         const double x = (i % 40) * 1.5, y = (i / 40) * 1.5;
         // Groups of ten: G0000 holds G00000..G00009.
-        text += QString::asprintf("G%04d%d,%f,%f,0.000000,%f,%f,0.250000,0.250000,-0.010000,0.020000\r\n", i / 10,
-                                  i % 10, x, y, x, y)
+        text += QString::asprintf("G%04d%d,%f,%f,0.000000,%f,%f,0.250000,0.250000,-0.010000,0.020000\r\n",
+                                  i / 10, i % 10, x, y, x, y)
                     .toUtf8();
     }
     const QString folder = root + "/Part_Templates/" + part;
-    return QDir().mkpath(folder) && QDir().mkpath(root + "/Serial_Jobs") && SaveFileAtomically(folder + "/" + part + "_VGLR_R01.csv", text);
+    return QDir().mkpath(folder) && QDir().mkpath(root + "/Serial_Jobs") &&
+           SaveFileAtomically(folder + "/" + part + "_VGLR_R01.csv", text);
 }
 
 // One timed trend; prints its line and returns the outcome's read count.
@@ -54,9 +56,10 @@ int TimedTrend(const char* what, const TrendRequest& request, TrendOutcome& outc
         std::printf("%s failed: %s\n", what, qPrintable(error));
         return -1;
     }
-    std::printf("%-40s %8.3f s  (%d reports read, %d unchanged; %zu jobs, %zu groups, %zu points; peak %.0f MB)\n",
-                what, timer.elapsed() / 1000.0, outcome.update.read, outcome.update.unchanged,
-                outcome.result.jobs.size(), outcome.result.groups.size(), outcome.result.points.size(), PeakMb());
+    std::printf(
+        "%-40s %8.3f s  (%d reports read, %d unchanged; %zu jobs, %zu groups, %zu points; peak %.0f MB)\n",
+        what, timer.elapsed() / 1000.0, outcome.update.read, outcome.update.unchanged,
+        outcome.result.jobs.size(), outcome.result.groups.size(), outcome.result.points.size(), PeakMb());
     std::fflush(stdout);
     return outcome.update.read;
 }
@@ -80,12 +83,14 @@ void FalseAlarms() {
         outOfControl += ControlChart::SustainedFrom(alarms) >= 0;
     }
     const double per100 = 100.0 / (double(kSeries) * kSerials);
-    std::printf("False alarms of a stable process (%d groups x %d serials, baseline the first %d):\n", kSeries,
-                kSerials, ControlChart::kBaselineSerials);
+    std::printf("False alarms of a stable process (%d groups x %d serials, baseline the first %d):\n",
+                kSeries, kSerials, ControlChart::kBaselineSerials);
     std::printf("  signalling values per group per 100 serials      %.3f\n", signalling * per100);
-    std::printf("  groups with any signal in %d serials             %.1f %%\n", kSerials, 100.0 * anySignal / kSeries);
-    std::printf("  groups called out of control per group per 100 serials %.4f (%.2f %% of groups in %d serials)\n",
-                outOfControl * per100, 100.0 * outOfControl / kSeries, kSerials);
+    std::printf("  groups with any signal in %d serials             %.1f %%\n", kSerials,
+                100.0 * anySignal / kSeries);
+    std::printf(
+        "  groups called out of control per group per 100 serials %.4f (%.2f %% of groups in %d serials)\n",
+        outOfControl * per100, 100.0 * outOfControl / kSeries, kSerials);
 }
 
 } // namespace
@@ -122,13 +127,15 @@ int main(int argc, char** argv) {
     TimedTrend("First indexing and trend", request, first);
 
     // One more job, measured after all the others: a copy of the first job's report under a new serial.
-    const QString added = root + "/Serial_Jobs/" + part + "/SN-NEW/QUELT/QUELT_" + part + "_SN-NEW_THICKNESS0_12-17-26.csv";
+    const QString added =
+        root + "/Serial_Jobs/" + part + "/SN-NEW/QUELT/QUELT_" + part + "_SN-NEW_THICKNESS0_12-17-26.csv";
     QDir().mkpath(QFileInfo(added).path());
     const QString first = root + "/Serial_Jobs/" + part + "/SN0001/QUELT/";
     QFile::copy(first + QDir(first).entryList({"*.csv"}).value(0), added);
     TimedTrend("Update after one new report and trend", request, update);
     TimedTrend("Trend from the index (nothing new)", request, again);
-    std::printf("Index file: %.1f MB\n", QFileInfo(TrendIndex::IndexFile(request.cacheFolder, root)).size() / 1048576.0);
+    std::printf("Index file: %.1f MB\n",
+                QFileInfo(TrendIndex::IndexFile(request.cacheFolder, root)).size() / 1048576.0);
     for (const TrendSeries& g : again.result.groups)
         if (g.OutOfControl())
             std::printf("  group %s out of control from serial %s\n", qPrintable(g.name),

@@ -36,7 +36,8 @@ QString ChartTitle(const TrendSeries& g, const TrendResult& r) {
     QString title = QStringLiteral("Group %1   Cpk %2").arg(g.name, Cpk(g.stats.cpk));
     if (g.OutOfControl())
         title += QStringLiteral("   out of control from serial %1 (%2)")
-                     .arg(g.OutOfControlSerial(r.jobs), QString::fromLatin1(ControlChart::RuleName(g.OutOfControlRule())));
+                     .arg(g.OutOfControlSerial(r.jobs),
+                          QString::fromLatin1(ControlChart::RuleName(g.OutOfControlRule())));
     return title;
 }
 
@@ -55,14 +56,16 @@ public:
             if (i % TrendPdf::kChartsPerPage == 0)
                 writer.newPage();
             const double height = page.height() / TrendPdf::kChartsPerPage;
-            RunChart(*worst[i], QRectF(page.left(), page.top() + height * double(i % TrendPdf::kChartsPerPage),
-                                       page.width(), height - 12));
+            RunChart(*worst[i],
+                     QRectF(page.left(), page.top() + height * double(i % TrendPdf::kChartsPerPage),
+                            page.width(), height - 12));
         }
         painter.end();
     }
 
 private:
-    void Text(const QRectF& box, const QString& text, const QFont& font, int align = Qt::AlignLeft | Qt::AlignVCenter) {
+    void Text(const QRectF& box, const QString& text, const QFont& font,
+              int align = Qt::AlignLeft | Qt::AlignVCenter) {
         painter.setFont(font);
         painter.setPen(Qt::black);
         painter.drawText(box, align, text);
@@ -96,7 +99,8 @@ private:
             y += kLine + 2;
         }
         y += 8;
-        Text(QRectF(page.left(), y, page.width(), kLine + 2), QStringLiteral("Capability of the points"), Font(12, true));
+        Text(QRectF(page.left(), y, page.width(), kLine + 2), QStringLiteral("Capability of the points"),
+             Font(12, true));
         y += kLine + 6;
         const QRectF mapArea(page.left(), y, page.width(), page.bottom() - y);
         painter.setPen(QPen(Qt::gray, 0.5));
@@ -126,15 +130,17 @@ private:
             return;
         }
         ThicknessMap map(analysis);
-        map.Recolour({[&cpk](int i) { return TrendPdf::CapabilityColour(cpk[size_t(i)]); },
-                      {QStringLiteral("Cpk: red below 1.00, amber below 1.33, green 1.33 and above, grey none"),
-                       QStringLiteral("ringed: not capable")}});
+        map.Recolour(
+            {[&cpk](int i) { return TrendPdf::CapabilityColour(cpk[size_t(i)]); },
+             {QStringLiteral("Cpk: red below 1.00, amber below 1.33, green 1.33 and above, grey none"),
+              QStringLiteral("ringed: not capable")}});
         map.Paint(painter, area);
     }
 
     void RunChart(const TrendSeries& g, const QRectF& box) {
         Text(QRectF(box.left(), box.top(), box.width(), kLine + 2), ChartTitle(g, result), Font(11, true));
-        const QRectF plot(box.left() + 56, box.top() + kLine + 8, box.width() - 60, box.height() - kLine - 8 - 2 * kLine);
+        const QRectF plot(box.left() + 56, box.top() + kLine + 8, box.width() - 60,
+                          box.height() - kLine - 8 - 2 * kLine);
         // The vertical range holds the values and every line drawn.
         double lo = g.stats.min, hi = g.stats.max;
         std::vector<std::pair<double, QString>> lines; // value, label
@@ -154,7 +160,9 @@ private:
         const double pad = (hi - lo) * 0.05;
         lo -= pad, hi += pad;
         const int n = int(g.values.size());
-        const auto X = [&](int i) { return plot.left() + (n > 1 ? plot.width() * i / (n - 1) : plot.width() / 2); };
+        const auto X = [&](int i) {
+            return plot.left() + (n > 1 ? plot.width() * i / (n - 1) : plot.width() / 2);
+        };
         const auto Y = [&](double v) { return plot.bottom() - plot.height() * (v - lo) / (hi - lo); };
 
         painter.setPen(QPen(Qt::gray, 0.5));
@@ -164,8 +172,10 @@ private:
         for (const auto& [v, label] : lines) {
             const bool tolerance = label.endsWith(QLatin1String("tol."));
             const bool centre = label == QLatin1String("centre");
-            painter.setPen(QPen(tolerance ? QColor(200, 0, 0) : centre ? QColor(0, 120, 0) : QColor(0, 0, 200), 0.8,
-                                centre ? Qt::SolidLine : Qt::DashLine));
+            painter.setPen(QPen(tolerance ? QColor(200, 0, 0)
+                                : centre  ? QColor(0, 120, 0)
+                                          : QColor(0, 0, 200),
+                                0.8, centre ? Qt::SolidLine : Qt::DashLine));
             painter.drawLine(QPointF(plot.left(), Y(v)), QPointF(plot.right(), Y(v)));
             painter.drawText(QRectF(box.left(), Y(v) - 5, 54, 10), Qt::AlignRight | Qt::AlignVCenter,
                              QStringLiteral("%1 %2").arg(label, QString::asprintf("%+.4f", v)));
@@ -190,10 +200,13 @@ private:
             const int i = ticks > 1 ? int(std::lround(double(t) * (n - 1) / (ticks - 1))) : 0;
             const QString serial = result.jobs[size_t(g.jobs[size_t(i)])].serial;
             painter.drawLine(QPointF(X(i), plot.bottom()), QPointF(X(i), plot.bottom() + 3));
-            painter.drawText(QRectF(X(i) - 40, plot.bottom() + 3, 80, kLine), Qt::AlignHCenter | Qt::AlignTop, serial);
+            painter.drawText(QRectF(X(i) - 40, plot.bottom() + 3, 80, kLine), Qt::AlignHCenter | Qt::AlignTop,
+                             serial);
         }
-        painter.drawText(QRectF(plot.left(), plot.bottom() + kLine + 2, plot.width(), kLine), Qt::AlignHCenter,
-                         QStringLiteral("serial (measuring order); excess thickness in inches; red rings: signalling values"));
+        painter.drawText(
+            QRectF(plot.left(), plot.bottom() + kLine + 2, plot.width(), kLine), Qt::AlignHCenter,
+            QStringLiteral(
+                "serial (measuring order); excess thickness in inches; red rings: signalling values"));
     }
 
     QPdfWriter& writer;

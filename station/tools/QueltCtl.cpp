@@ -29,7 +29,8 @@ const char* kUsageText =
     "  queltctl tb check FILE\n"
     "  queltctl observations check FILE\n"
     "  queltctl thickness IML_OBS TOOL_OBS DRIVE [--film T] [--out REPORT.csv] [--pdf REPORT.pdf]\n"
-    "  queltctl trend DATA_ROOT TEMPLATE [--post-comp] [--since YYYY-MM-DD] [--baseline FIRST LAST] [--csv FILE]\n"
+    "  queltctl trend DATA_ROOT TEMPLATE [--post-comp] [--since YYYY-MM-DD] [--baseline FIRST LAST] [--csv "
+    "FILE]\n"
     "                 [--pdf FILE] [--cache DIR]\n"
     "  queltctl demo archive DATA_ROOT [--jobs N] [--seed S]\n"
     "  queltctl admin set-password [--data-root DIR]\n";

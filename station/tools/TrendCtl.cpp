@@ -1,8 +1,8 @@
 #include "TrendCtl.h"
 
-#include "trend/DemoArchive.h"
 #include "QueltCtl.h"
 #include "TrendPdf.h"
+#include "trend/DemoArchive.h"
 #include "trend/TrendRun.h"
 #include "zel/ZelCsvWriter.h"
 
@@ -25,8 +25,8 @@ bool Parse(const QStringList& args, Options& o, QString& reason) {
         const QString& a = args[i];
         const auto value = [&](int count) {
             if (i + count >= args.size()) {
-                reason = QStringLiteral("%1 needs %2").arg(a, count == 1 ? QStringLiteral("a value")
-                                                                          : QStringLiteral("two values"));
+                reason = QStringLiteral("%1 needs %2")
+                             .arg(a, count == 1 ? QStringLiteral("a value") : QStringLiteral("two values"));
                 return false;
             }
             return true;
@@ -46,11 +46,13 @@ bool Parse(const QStringList& args, Options& o, QString& reason) {
                 return false;
             o.request.options.baselineFrom = args[++i];
             o.request.options.baselineTo = args[++i];
-        } else if (a == QLatin1String("--csv") || a == QLatin1String("--pdf") || a == QLatin1String("--cache")) {
+        } else if (a == QLatin1String("--csv") || a == QLatin1String("--pdf") ||
+                   a == QLatin1String("--cache")) {
             if (!value(1))
                 return false;
-            (a == QLatin1String("--csv") ? o.csv : a == QLatin1String("--pdf") ? o.pdf : o.request.cacheFolder) =
-                args[++i];
+            (a == QLatin1String("--csv")   ? o.csv
+             : a == QLatin1String("--pdf") ? o.pdf
+                                           : o.request.cacheFolder) = args[++i];
         } else if (a.startsWith(QLatin1String("--"))) {
             reason = QStringLiteral("unknown option %1").arg(a);
             return false;
@@ -77,14 +79,15 @@ QString Line(const TrendSeries& s, const TrendResult& r) {
     QString line = QStringLiteral("%1 %2: n %3, mean %4, sd %5, Cp %6, Cpk %7")
                        .arg(s.group ? QStringLiteral("Group") : QStringLiteral("Point"), s.name)
                        .arg(s.stats.count)
-                       .arg(Number(s.stats.mean), Number(s.stats.sd).remove(QLatin1Char('+')), Number(s.stats.cp, 2).remove(QLatin1Char('+')),
-                            Number(s.stats.cpk, 2));
+                       .arg(Number(s.stats.mean), Number(s.stats.sd).remove(QLatin1Char('+')),
+                            Number(s.stats.cp, 2).remove(QLatin1Char('+')), Number(s.stats.cpk, 2));
     if (s.NotCapable())
         line += QStringLiteral(" NOT CAPABLE");
     line += QStringLiteral(", slope %1 per serial").arg(Number(s.stats.slope));
     if (s.OutOfControl())
         line += QStringLiteral(", OUT OF CONTROL from serial %1 (%2)")
-                    .arg(s.OutOfControlSerial(r.jobs), QString::fromLatin1(ControlChart::RuleName(s.OutOfControlRule())));
+                    .arg(s.OutOfControlSerial(r.jobs),
+                         QString::fromLatin1(ControlChart::RuleName(s.OutOfControlRule())));
     if (s.group)
         line += QStringLiteral(", %1 of %2 values signal").arg(s.signallingValues).arg(s.values.size());
     return line;
@@ -110,8 +113,8 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     out << "Index: " << outcome.update.read << " reports read, " << outcome.update.unchanged << " unchanged, "
         << outcome.update.removed << " removed\n";
     if (r.jobs.empty()) {
-        err << "queltctl: no readable " << ArchivedReports::JobTypeText(o.request.postComp) << " thickness report of "
-            << o.request.part << " in " << o.request.root << '\n';
+        err << "queltctl: no readable " << ArchivedReports::JobTypeText(o.request.postComp)
+            << " thickness report of " << o.request.part << " in " << o.request.root << '\n';
         return QueltCtl::kBadInput;
     }
     out << "Trend of " << o.request.part << ' ' << ArchivedReports::JobTypeText(o.request.postComp) << ": "

@@ -27,7 +27,9 @@ struct TrendArchive {
 
     QString TemplateFolder() const { return root + "Part_Templates/" + part + "/"; }
     // The job's record folder, where the station writes its reports and observation files.
-    QString JobFolder(const QString& serial) const { return root + "Serial_Jobs/" + part + "/" + serial + "/QUELT/"; }
+    QString JobFolder(const QString& serial) const {
+        return root + "Serial_Jobs/" + part + "/" + serial + "/QUELT/";
+    }
     QString DriveFile(int revision) const {
         return TemplateFolder() + part + QString("_VGLR_R%1.csv").arg(revision, 2, 10, QChar('0'));
     }
@@ -45,15 +47,16 @@ struct TrendArchive {
         WriteFixture(DriveFile(revision), text);
     }
 
-    void LoadDrivePoints(ScanPointList& list, int revision = 1) const { list.loadDriveFile(DriveFile(revision)); }
+    void LoadDrivePoints(ScanPointList& list, int revision = 1) const {
+        list.loadDriveFile(DriveFile(revision));
+    }
 
     // The report of job `serial`, modified at start + `order` hours. Returns its path.
     QString WriteJob(const QString& serial, int order, const std::function<double(int)>& excess,
                      bool postComp = false, const QString& date = "03-02-26") const {
-        const QString path = JobFolder(serial) + QString("QUELT_%1_%2_THICKNESS%3_%4.csv")
-                                                     .arg(part, serial)
-                                                     .arg(postComp ? 1 : 0)
-                                                     .arg(date);
+        const QString path =
+            JobFolder(serial) +
+            QString("QUELT_%1_%2_THICKNESS%3_%4.csv").arg(part, serial).arg(postComp ? 1 : 0).arg(date);
         ScanPointList points;
         LoadDrivePoints(points);
         WriteFixture(path, SimulatedReport::Build(points, excess).Bytes().toByteArray());

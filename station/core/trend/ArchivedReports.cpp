@@ -9,7 +9,8 @@
 
 namespace ArchivedReports {
 
-std::vector<ArchivedReport> Find(const QString& root, const QString& part, bool postComp, const QDate& since) {
+std::vector<ArchivedReport> Find(const QString& root, const QString& part, bool postComp,
+                                 const QDate& since) {
     std::vector<ArchivedReport> reports;
     JobFields fields;
     fields.dataRoot = fields.serverPath = root;
@@ -28,8 +29,8 @@ std::vector<ArchivedReport> Find(const QString& root, const QString& part, bool 
         for (const QString& folder : {paths.jobRecordFolder(), paths.jobFolder()}) {
             if (folder.isEmpty())
                 continue;
-            for (const QString& name :
-                 GetFilesInDirectory(folder + paths.thicknessReportName(QString::fromLatin1(JobPaths::kAnyDate)))) {
+            for (const QString& name : GetFilesInDirectory(
+                     folder + paths.thicknessReportName(QString::fromLatin1(JobPaths::kAnyDate)))) {
                 const QFileInfo info(folder + name);
                 if (!info.isFile())
                     continue;

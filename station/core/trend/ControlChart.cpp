@@ -29,12 +29,13 @@ ControlLimits ControlChart::Limits(std::span<const double> series, BaselineRange
     return limits;
 }
 
-std::vector<ControlSignal> ControlChart::Signals(std::span<const double> series, const ControlLimits& limits) {
+std::vector<ControlSignal> ControlChart::Signals(std::span<const double> series,
+                                                 const ControlLimits& limits) {
     std::vector<ControlSignal> alarms;
     if (!limits.Valid())
         return alarms;
-    int side = 0, sideRun = 0;  // values in a row on `side` (+1 above, -1 below)
-    int step = 0, stepRun = 1;  // values in a row moving in direction `step`
+    int side = 0, sideRun = 0; // values in a row on `side` (+1 above, -1 below)
+    int step = 0, stepRun = 1; // values in a row moving in direction `step`
     for (int i = 0; i < static_cast<int>(series.size()); ++i) {
         const double v = series[i];
         if (v > limits.Upper() || v < limits.Lower())
@@ -73,7 +74,8 @@ int ControlChart::SustainedFrom(const std::vector<ControlSignal>& alarms) {
     for (size_t last = kSustainedValues - 1; last < values.size(); ++last) {
         const size_t first = last + 1 - kSustainedValues;
         if (values[last] - values[first] < kSustainedWindow &&
-            std::find(beyond.begin() + long(first), beyond.begin() + long(last) + 1, true) != beyond.begin() + long(last) + 1)
+            std::find(beyond.begin() + long(first), beyond.begin() + long(last) + 1, true) !=
+                beyond.begin() + long(last) + 1)
             return values[first];
     }
     return -1;

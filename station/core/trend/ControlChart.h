@@ -41,8 +41,8 @@ struct ControlSignal {
 };
 
 struct BaselineRange {
-    int first = 0;                // index of the first baseline value
-    int count = 20;               // number of baseline values (fewer when the series is shorter)
+    int first = 0;  // index of the first baseline value
+    int count = 20; // number of baseline values (fewer when the series is shorter)
 };
 
 class ControlChart {

@@ -46,7 +46,8 @@ bool Write(const QString& root, const Options& o, QString& error) {
     const QString drive = JobPaths(fields).FindDriveFile();
     ScanPointList points;
     if (!points.loadDriveFile(drive) || points.GetSize() == 0) {
-        error = QStringLiteral("no readable drive file of %1 in %2").arg(o.part, JobPaths(fields).partTemplateFolder());
+        error = QStringLiteral("no readable drive file of %1 in %2")
+                    .arg(o.part, JobPaths(fields).partTemplateFolder());
         return false;
     }
     Normal normal(o.seed);
@@ -63,23 +64,28 @@ bool Write(const QString& root, const Options& o, QString& error) {
         const double stepped = job >= o.stepAt ? o.step : 0.0;
         std::vector<double> excess(size_t(points.GetSize()));
         for (int i = 0; i < points.GetSize(); ++i)
-            excess[size_t(i)] =
-                bias[size_t(i)] + part + normal(o.measurementSigma) + creep[size_t(i)] * crept + step[size_t(i)] * stepped;
-        const CsvWriter report = SimulatedReport::Build(points, [&excess](int i) { return excess[size_t(i)]; });
+            excess[size_t(i)] = bias[size_t(i)] + part + normal(o.measurementSigma) +
+                                creep[size_t(i)] * crept + step[size_t(i)] * stepped;
+        const CsvWriter report =
+            SimulatedReport::Build(points, [&excess](int i) { return excess[size_t(i)]; });
 
         fields.serialNumber = Serial(job);
         const JobPaths paths(fields);
         const QDateTime time = o.start.addSecs(qint64(job) * o.hoursBetweenJobs * 3600);
         const QString name = paths.thicknessReportName(JobPaths::DateText(time.date()));
-        const auto write = [&](const QString& path) { return report.SaveToFile(path) && SetTime(path, time); };
+        const auto write = [&](const QString& path) {
+            return report.SaveToFile(path) && SetTime(path, time);
+        };
         if (o.backupCopies) {
             const JobPaths::DualWriteResult written =
                 paths.WriteBothCopies(paths.backupRecordFolder(), paths.jobRecordFolder(), name, write);
             if (!written.AllOk()) {
-                error = QStringLiteral("cannot write %1").arg(written.server.ok ? written.backup.path : written.server.path);
+                error = QStringLiteral("cannot write %1")
+                            .arg(written.server.ok ? written.backup.path : written.server.path);
                 return false;
             }
-        } else if (!paths.MakeFolderForWriting(paths.jobRecordFolder()) || !write(paths.jobRecordFolder() + name)) {
+        } else if (!paths.MakeFolderForWriting(paths.jobRecordFolder()) ||
+                   !write(paths.jobRecordFolder() + name)) {
             error = QStringLiteral("cannot write %1").arg(paths.jobRecordFolder() + name);
             return false;
         }

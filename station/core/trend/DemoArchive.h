@@ -23,12 +23,12 @@ struct Options {
     double partSigma = 0.0008;        // inches, per part, shared by its points
     double measurementSigma = 0.0015; // inches, per point and part
     QString creepingGroup = QStringLiteral("D1");
-    int creepFrom = 120;              // index of the first job that creeps
-    double creepPerSerial = 0.0001;   // inches per serial
+    int creepFrom = 120;            // index of the first job that creeps
+    double creepPerSerial = 0.0001; // inches per serial
     QString steppedGroup = QStringLiteral("B3");
-    int stepAt = 200;                 // index of the first job stepped up
-    double step = 0.005;              // inches
-    bool backupCopies = true;         // also the station's local backup copy of each report
+    int stepAt = 200;         // index of the first job stepped up
+    double step = 0.005;      // inches
+    bool backupCopies = true; // also the station's local backup copy of each report
 };
 
 // "SN0001" for index 0: the demo's serial numbers, in measuring order.

@@ -70,7 +70,8 @@ DriveRevisions DriveRevisions::Load(const QString& root, const QString& part, QS
         ScanPointList list;
         if (!list.loadDriveFile(folder + name) || list.GetSize() == 0) {
             if (problems)
-                *problems << QStringLiteral("Drive file %1 cannot be read or holds no point").arg(folder + name);
+                *problems
+                    << QStringLiteral("Drive file %1 cannot be read or holds no point").arg(folder + name);
             continue;
         }
         result.revisions.push_back({name, RevisionNumber(name), BandsOf(name, list)});
@@ -100,8 +101,8 @@ QString DriveRevisions::RevisionOfJob(const QString& jobFolder, const QString& p
     fields.partNumber = part;
     fields.serialNumber = serial;
     fields.postComp = postComp;
-    const QStringList names =
-        GetFilesInDirectory(jobFolder + JobPaths(fields).scanObservationName(true, QString::fromLatin1(JobPaths::kAnyDate)));
+    const QStringList names = GetFilesInDirectory(
+        jobFolder + JobPaths(fields).scanObservationName(true, QString::fromLatin1(JobPaths::kAnyDate)));
     QString newestName;
     QDateTime newestTime;
     for (const QString& name : names) {

@@ -45,7 +45,7 @@ public:
     static DriveRevisions Load(const QString& root, const QString& part, QStringList* problems = nullptr);
 
     bool IsEmpty() const { return revisions.empty(); }
-    QString Newest() const; // file name; empty when there is none
+    QString Newest() const;    // file name; empty when there is none
     QStringList Names() const; // oldest first
 
     // The revision the job used, from the newest IML observation file of the job's type in

@@ -33,9 +33,11 @@ ControlRule TrendSeries::OutOfControlRule() const {
 namespace {
 
 // The revision the bands come from and the note that says so.
-TrendBands ChooseBands(const std::vector<TrendJob>& jobs, const DriveRevisions& revisions, QStringList& notes) {
+TrendBands ChooseBands(const std::vector<TrendJob>& jobs, const DriveRevisions& revisions,
+                       QStringList& notes) {
     if (revisions.IsEmpty()) {
-        notes << QStringLiteral("No drive file of the template can be read: no tolerance bands, no Cp or Cpk");
+        notes << QStringLiteral(
+            "No drive file of the template can be read: no tolerance bands, no Cp or Cpk");
         return {};
     }
     QString chosen;
@@ -51,7 +53,8 @@ TrendBands ChooseBands(const std::vector<TrendJob>& jobs, const DriveRevisions& 
     TrendBands bands;
     if (!chosen.isEmpty()) {
         bands = revisions.Bands(chosen);
-        notes << QStringLiteral("Bands and positions from %1, the drive file the newest job used").arg(chosen);
+        notes
+            << QStringLiteral("Bands and positions from %1, the drive file the newest job used").arg(chosen);
     } else {
         bands = revisions.Bands(revisions.Newest());
         notes << QStringLiteral("Bands and positions from %1, the newest drive file: no job's files tell "
@@ -61,7 +64,9 @@ TrendBands ChooseBands(const std::vector<TrendJob>& jobs, const DriveRevisions& 
     if (!chosen.isEmpty() && unknown > 0)
         notes << QStringLiteral("%1 of %2 jobs do not tell their drive file").arg(unknown).arg(jobs.size());
     if (other > 0)
-        notes << QStringLiteral("%1 of %2 jobs used another revision of the drive file").arg(other).arg(jobs.size());
+        notes << QStringLiteral("%1 of %2 jobs used another revision of the drive file")
+                     .arg(other)
+                     .arg(jobs.size());
     return bands;
 }
 
@@ -156,9 +161,11 @@ bool Analyse(std::vector<TrendJob> jobs, const DriveRevisions& revisions, const 
     Collect(r.jobs, false, r.bands, r.points);
     for (TrendSeries& g : r.groups) {
         BaselineRange baseline;
-        baseline.first = int(std::lower_bound(g.jobs.begin(), g.jobs.end(), r.baselineFirst) - g.jobs.begin());
-        baseline.count = int(std::upper_bound(g.jobs.begin(), g.jobs.end(), r.baselineLast) - g.jobs.begin()) -
-                         baseline.first;
+        baseline.first =
+            int(std::lower_bound(g.jobs.begin(), g.jobs.end(), r.baselineFirst) - g.jobs.begin());
+        baseline.count =
+            int(std::upper_bound(g.jobs.begin(), g.jobs.end(), r.baselineLast) - g.jobs.begin()) -
+            baseline.first;
         g.limits = ControlChart::Limits(g.values, baseline);
         g.alarms = ControlChart::Signals(g.values, g.limits);
         g.outOfControlFrom = ControlChart::SustainedFrom(g.alarms);
@@ -173,12 +180,13 @@ bool Analyse(std::vector<TrendJob> jobs, const DriveRevisions& revisions, const 
 
 CsvWriter TrendResult::StatisticsCsv() const {
     CsvWriter csv;
-    csv.Texts({QStringLiteral("Kind"), QStringLiteral("Name"), QStringLiteral("Count"), QStringLiteral("Mean"),
-               QStringLiteral("Standard Deviation"), QStringLiteral("Min"), QStringLiteral("Max"),
-               QStringLiteral("Tolerance Lower"), QStringLiteral("Tolerance Upper"), QStringLiteral("Cp"),
-               QStringLiteral("Cpk"), QStringLiteral("Slope per Serial"), QStringLiteral("Centre Line"),
-               QStringLiteral("Lower Control Limit"), QStringLiteral("Upper Control Limit"),
-               QStringLiteral("Signalling Values"), QStringLiteral("Out of Control from Serial"), QStringLiteral("Rule")});
+    csv.Texts({QStringLiteral("Kind"), QStringLiteral("Name"), QStringLiteral("Count"),
+               QStringLiteral("Mean"), QStringLiteral("Standard Deviation"), QStringLiteral("Min"),
+               QStringLiteral("Max"), QStringLiteral("Tolerance Lower"), QStringLiteral("Tolerance Upper"),
+               QStringLiteral("Cp"), QStringLiteral("Cpk"), QStringLiteral("Slope per Serial"),
+               QStringLiteral("Centre Line"), QStringLiteral("Lower Control Limit"),
+               QStringLiteral("Upper Control Limit"), QStringLiteral("Signalling Values"),
+               QStringLiteral("Out of Control from Serial"), QStringLiteral("Rule")});
     csv.EndRow();
     const auto number = [&csv](double v) {
         if (std::isfinite(v))
@@ -188,7 +196,9 @@ CsvWriter TrendResult::StatisticsCsv() const {
     };
     for (const auto* list : {&groups, &points}) {
         for (const TrendSeries& s : *list) {
-            csv.Text(s.group ? QStringLiteral("Group") : QStringLiteral("Point")).Text(s.name).Int(s.stats.count);
+            csv.Text(s.group ? QStringLiteral("Group") : QStringLiteral("Point"))
+                .Text(s.name)
+                .Int(s.stats.count);
             number(s.stats.mean);
             number(s.stats.sd);
             number(s.stats.min);
@@ -206,7 +216,8 @@ CsvWriter TrendResult::StatisticsCsv() const {
                 csv.Text(QString()).Text(QString()).Text(QString());
             }
             csv.Int(s.signallingValues).Text(s.OutOfControlSerial(jobs));
-            csv.Text(s.OutOfControl() ? QString::fromLatin1(ControlChart::RuleName(s.OutOfControlRule())) : QString());
+            csv.Text(s.OutOfControl() ? QString::fromLatin1(ControlChart::RuleName(s.OutOfControlRule()))
+                                      : QString());
             csv.EndRow();
         }
     }

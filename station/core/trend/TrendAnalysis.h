@@ -29,7 +29,9 @@ struct TrendValues {
     std::vector<double> excess; // one per name
 
     static TrendValues From(const std::vector<NamedExcess>& list);
-    qsizetype Size() const { return names ? std::min<qsizetype>(names->size(), qsizetype(excess.size())) : 0; }
+    qsizetype Size() const {
+        return names ? std::min<qsizetype>(names->size(), qsizetype(excess.size())) : 0;
+    }
 };
 
 // One job's report as the trend reads it, in serial order.

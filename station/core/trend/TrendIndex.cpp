@@ -132,13 +132,16 @@ TrendIndex::TrendIndex() = default;
 TrendIndex::~TrendIndex() = default;
 
 QString TrendIndex::DefaultCacheFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/quelt/trend");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/quelt/trend");
 }
 
 QString TrendIndex::IndexFile(const QString& cacheFolder, const QString& root) {
     const QString absolute = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
-    const QByteArray hash = QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return cacheFolder + QStringLiteral("/trend-index-") + QString::fromLatin1(hash) + QStringLiteral(".sqlite");
+    const QByteArray hash =
+        QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return cacheFolder + QStringLiteral("/trend-index-") + QString::fromLatin1(hash) +
+           QStringLiteral(".sqlite");
 }
 
 bool TrendIndex::Open(const QString& cacheFolder, const QString& root, QString& error) {
@@ -179,7 +182,8 @@ bool TrendIndex::Open(const QString& cacheFolder, const QString& root, QString& 
     return false;
 }
 
-TrendIndex::Update TrendIndex::Refresh(const QString& part, bool postComp, const std::vector<ArchivedReport>& reports,
+TrendIndex::Update TrendIndex::Refresh(const QString& part, bool postComp,
+                                       const std::vector<ArchivedReport>& reports,
                                        const DriveRevisions& revisions) {
     Update update;
     if (!db)
@@ -190,15 +194,17 @@ TrendIndex::Update TrendIndex::Refresh(const QString& part, bool postComp, const
     };
     QHash<QString, Known> known;
     {
-        Statement list(db->handle, "SELECT path, size, mtime, error FROM reports WHERE part = ? AND post = ?");
+        Statement list(db->handle,
+                       "SELECT path, size, mtime, error FROM reports WHERE part = ? AND post = ?");
         list.Bind(1, PartKey(part)).Bind(2, qint64(postComp));
         while (list.Step())
             known.insert(list.Text(0), {list.Int(1), list.Int(2), list.Text(3)});
     }
     db->Exec("BEGIN IMMEDIATE");
-    Statement store(db->handle, "INSERT OR REPLACE INTO reports(path, part, post, serial, size, mtime, drive, error, "
-                                "group_names, group_values, point_names, point_values) "
-                                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement store(db->handle,
+                    "INSERT OR REPLACE INTO reports(path, part, post, serial, size, mtime, drive, error, "
+                    "group_names, group_values, point_names, point_values) "
+                    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (const ArchivedReport& report : reports) {
         const qint64 mtime = report.modified.toMSecsSinceEpoch();
         const auto it = known.find(report.path);
@@ -242,8 +248,9 @@ std::vector<TrendJob> TrendIndex::Jobs(const std::vector<ArchivedReport>& wanted
     if (!db)
         return jobs;
     jobs.reserve(wanted.size());
-    Statement find(db->handle, "SELECT drive, group_names, group_values, point_names, point_values FROM reports "
-                               "WHERE path = ? AND error = ''");
+    Statement find(db->handle,
+                   "SELECT drive, group_names, group_values, point_names, point_values FROM reports "
+                   "WHERE path = ? AND error = ''");
     const auto unpack = [this](qint64 namesId, const void* blob, int bytes, TrendValues& out) {
         out.names = db->Names(namesId);
         const qsizetype n = std::min<qsizetype>(out.names->size(), bytes / qsizetype(sizeof(double)));

@@ -37,9 +37,9 @@ public:
     bool Open(const QString& cacheFolder, const QString& root, QString& error);
 
     struct Update {
-        int read = 0;      // reports read (new or changed)
-        int unchanged = 0; // reports the index already held as they are
-        int removed = 0;   // reports the index held that are gone (or no longer the job's newest)
+        int read = 0;        // reports read (new or changed)
+        int unchanged = 0;   // reports the index already held as they are
+        int removed = 0;     // reports the index held that are gone (or no longer the job's newest)
         QStringList skipped; // "<path>: <reason>" of every report that cannot be read
     };
     // Brings the index's reports of the template and job type to what `reports`

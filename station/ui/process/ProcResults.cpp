@@ -58,7 +58,8 @@ bool ProcResults::Activate() {
                      [this](int item) { SelectRow(RowOfItem(item)); });
     QObject::connect(window->mainList, &QTreeWidget::itemSelectionChanged, view,
                      [this] { HighlightSelection(); });
-    QObject::connect(panel->HistorySwitch(), &QCheckBox::toggled, view, [this](bool on) { ShowAgainstHistory(on); });
+    QObject::connect(panel->HistorySwitch(), &QCheckBox::toggled, view,
+                     [this](bool on) { ShowAgainstHistory(on); });
     return true;
 }
 
@@ -253,11 +254,13 @@ void ProcResults::FillList(MainList& list) {
         for (int i = 0; i < analysis.groups.GetSize(); ++i) {
             const ThicknessGroupItem* g = analysis.groups.GetAt(i);
             // Against the history a group beyond its limits says so after its name.
-            const int beyond = showHistory && size_t(i) < history.groupBeyond.size() ? history.groupBeyond[size_t(i)] : 0;
-            const QString name =
-                beyond ? QStringLiteral("%1 - %2").arg(g->name, PartAgainstHistory::BeyondText(beyond, history.parts))
-                       : g->name;
-            add({name, Three(g->thicknesses.Average()), Three(g->nominalThickness), Three(g->excessThickness)});
+            const int beyond =
+                showHistory && size_t(i) < history.groupBeyond.size() ? history.groupBeyond[size_t(i)] : 0;
+            const QString name = beyond ? QStringLiteral("%1 - %2").arg(
+                                              g->name, PartAgainstHistory::BeyondText(beyond, history.parts))
+                                        : g->name;
+            add({name, Three(g->thicknesses.Average()), Three(g->nominalThickness),
+                 Three(g->excessThickness)});
         }
     } else {
         list.AddRow({QStringLiteral("*** Points ***")});

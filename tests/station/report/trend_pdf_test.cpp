@@ -36,20 +36,24 @@ TEST(TrendPdf, RunChartsOfTheWorstGroupsAndTheCapabilityMapSayWhatTheTrendFound)
     ASSERT_TRUE(TrendPdf::Write(pdf, o.result, "Thickness Trend TP-7 Pre-Comp"));
     const QString text = SimplifiedLines(PdfText(pdf));
     EXPECT_TRUE(text.contains("Thickness Trend TP-7 Pre-Comp")) << text.toStdString();
-    EXPECT_TRUE(text.contains("40 jobs, serials P-01 to P-40; baseline serials P-01 to P-20")) << text.toStdString();
+    EXPECT_TRUE(text.contains("40 jobs, serials P-01 to P-40; baseline serials P-01 to P-20"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("1 groups out of control")) << text.toStdString();
     EXPECT_TRUE(text.contains("Capability of the points")) << text.toStdString();
     EXPECT_TRUE(text.contains("ringed: not capable")) << text.toStdString();
     // The stepped group's chart first, saying where it went out of control, with its lines and
     // serials; the other groups follow without that line.
-    const qsizetype b1 = text.indexOf("Group B1"), a1 = text.indexOf("Group A1"), c1 = text.indexOf("Group C1");
+    const qsizetype b1 = text.indexOf("Group B1"), a1 = text.indexOf("Group A1"),
+                    c1 = text.indexOf("Group C1");
     ASSERT_GE(b1, 0);
     EXPECT_GT(a1, b1);
     EXPECT_GT(c1, b1);
-    EXPECT_TRUE(text.contains(QRegularExpression("Group B1 Cpk [0-9.-]+ out of control from serial P-25 \\(beyond 3 sigma\\)")))
+    EXPECT_TRUE(text.contains(
+        QRegularExpression("Group B1 Cpk [0-9.-]+ out of control from serial P-25 \\(beyond 3 sigma\\)")))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QRegularExpression("Group [AC]1 .*out of control")));
-    for (const char* line : {"UCL", "LCL", "centre", "upper tol. +0.0200", "lower tol. -0.0100", "P-01", "P-40"})
+    for (const char* line :
+         {"UCL", "LCL", "centre", "upper tol. +0.0200", "lower tol. -0.0100", "P-01", "P-40"})
         EXPECT_TRUE(text.contains(line)) << line;
 }
 

@@ -24,7 +24,8 @@ protected:
     static void SetUpTestSuite() {
         shared = new QTemporaryDir;
         QString error;
-        ASSERT_TRUE(SimDemo::Write(shared->filePath("demo"), error, shared->filePath("root"))) << error.toStdString();
+        ASSERT_TRUE(SimDemo::Write(shared->filePath("demo"), error, shared->filePath("root")))
+            << error.toStdString();
         const Outcome o = Run({"demo", "archive", shared->filePath("root")});
         ASSERT_EQ(o.code, 0) << o.err.toStdString();
     }
@@ -62,7 +63,8 @@ TEST_F(TrendCtlTest, TheDemoArchivesCreepingAndSteppedGroupsAreFoundFromTheirFir
     const DemoArchive::Options planted;
     const Outcome o = Trend();
     ASSERT_EQ(o.code, 0) << o.err.toStdString();
-    EXPECT_TRUE(o.out.contains("Trend of QD-100 Pre-Comp: 300 jobs, serials SN0001 to SN0300")) << o.out.toStdString();
+    EXPECT_TRUE(o.out.contains("Trend of QD-100 Pre-Comp: 300 jobs, serials SN0001 to SN0300"))
+        << o.out.toStdString();
     EXPECT_TRUE(o.out.contains("the newest drive file: no job's files tell")) << o.out.toStdString();
     const QStringList out = Matching(o.out, "OUT OF CONTROL");
     ASSERT_EQ(out.size(), 2) << o.out.toStdString();
@@ -88,8 +90,10 @@ struct PlainCapability {
 };
 PlainCapability Recompute(const QString& root, const QString& group, double lower, double upper) {
     std::vector<double> v;
-    for (const QString& serial : QDir(root + "/Serial_Jobs/QD-100").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        for (const QString& name : QDir(root + "/Serial_Jobs/QD-100/" + serial + "/QUELT").entryList({"*THICKNESS0*.csv"}))
+    for (const QString& serial :
+         QDir(root + "/Serial_Jobs/QD-100").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString& name :
+             QDir(root + "/Serial_Jobs/QD-100/" + serial + "/QUELT").entryList({"*THICKNESS0*.csv"}))
             for (const QString& line : ReadLines(root + "/Serial_Jobs/QD-100/" + serial + "/QUELT/" + name))
                 if (line.startsWith(group + ",")) {
                     const QStringList cells = line.split(',');
@@ -111,8 +115,8 @@ TEST_F(TrendCtlTest, TheStatisticsFileAgreesWithAPlainRecomputationFromTheReport
     const QStringList rows = ReadLines(csv);
     ASSERT_FALSE(rows.isEmpty());
     const QStringList header = rows[0].split(',');
-    const qsizetype cp = header.indexOf("Cp"), cpk = header.indexOf("Cpk"), lower = header.indexOf("Tolerance Lower"),
-                    upper = header.indexOf("Tolerance Upper");
+    const qsizetype cp = header.indexOf("Cp"), cpk = header.indexOf("Cpk"),
+                    lower = header.indexOf("Tolerance Lower"), upper = header.indexOf("Tolerance Upper");
     ASSERT_GE(std::min({cp, cpk, lower, upper}), 0);
     int checked = 0;
     for (const QString& group : {QString("B3"), QString("D1"), QString("A1")}) {
@@ -120,7 +124,8 @@ TEST_F(TrendCtlTest, TheStatisticsFileAgreesWithAPlainRecomputationFromTheReport
             const QStringList cells = row.split(',');
             if (cells.value(0) != "Group" || cells.value(1) != group)
                 continue;
-            const PlainCapability plain = Recompute(Root(), group, cells[lower].toDouble(), cells[upper].toDouble());
+            const PlainCapability plain =
+                Recompute(Root(), group, cells[lower].toDouble(), cells[upper].toDouble());
             EXPECT_NEAR(cells[cp].toDouble(), plain.cp, 1e-5) << group.toStdString();
             EXPECT_NEAR(cells[cpk].toDouble(), plain.cpk, 1e-5) << group.toStdString();
             ++checked;
@@ -136,8 +141,8 @@ TEST_F(TrendCtlTest, ANewReportIsReadAloneAndADamagedOneIsNamedWithoutStoppingTh
     // A job measured after the archive, and one whose report was cut short on the share.
     const QString folder = Root() + "/Serial_Jobs/QD-100/";
     const QString added = folder + "SN9001/QUELT/QUELT_QD-100_SN9001_THICKNESS0_06-01-26.csv";
-    WriteFixture(added,
-                 ReadBytes(folder + "SN0300/QUELT/" + QDir(folder + "SN0300/QUELT").entryList({"*.csv"}).value(0)));
+    WriteFixture(added, ReadBytes(folder + "SN0300/QUELT/" +
+                                  QDir(folder + "SN0300/QUELT").entryList({"*.csv"}).value(0)));
     const Outcome next = Trend();
     EXPECT_TRUE(next.out.contains("Index: 1 reports read, 300 unchanged")) << next.out.toStdString();
     EXPECT_TRUE(next.out.contains("301 jobs")) << next.out.toStdString();
@@ -170,7 +175,8 @@ TEST_F(TrendCtlTest, UsageAndInputErrorsSayWhat) {
     }
     const Outcome nothing = Trend({"--post-comp"});
     EXPECT_EQ(nothing.code, 1);
-    EXPECT_TRUE(nothing.err.contains("no readable Post-Comp thickness report of QD-100")) << nothing.err.toStdString();
+    EXPECT_TRUE(nothing.err.contains("no readable Post-Comp thickness report of QD-100"))
+        << nothing.err.toStdString();
     const Outcome baseline = Trend({"--baseline", "SN0050", "SN0010"});
     EXPECT_EQ(baseline.code, 1);
     EXPECT_TRUE(baseline.err.contains("comes before its first")) << baseline.err.toStdString();

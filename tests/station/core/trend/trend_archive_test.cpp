@@ -132,7 +132,8 @@ TEST(TrendArchive, BandsComeFromTheRevisionTheNewestJobUsedElseTheNewestAndTheNo
     ASSERT_TRUE(TrendRun::Compute(Request(a), unknown, error));
     EXPECT_EQ(unknown.result.bands.driveFile, "TP-7_VGLR_R02.csv");
     ASSERT_FALSE(unknown.result.notes.isEmpty());
-    EXPECT_TRUE(unknown.result.notes[0].contains("newest drive file")) << unknown.result.notes[0].toStdString();
+    EXPECT_TRUE(unknown.result.notes[0].contains("newest drive file"))
+        << unknown.result.notes[0].toStdString();
 
     a.WriteObservations("S-2", 1);
     a.WriteObservations("S-1", 2);

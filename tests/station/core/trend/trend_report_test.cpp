@@ -9,8 +9,9 @@ namespace {
 
 TEST(ThicknessReportValues, ReadsBackWhatTheStationsWriterWroteLeavingOutRowsWithoutData) {
     ScanPointList iml, tool;
-    AddPairs(iml, tool,
-             {{"A11", 0.025}, {"A12", 0, true, false}, {"B11", 0.001}, {"B12", 0.0034}, {"D11", 0, false, true}});
+    AddPairs(
+        iml, tool,
+        {{"A11", 0.025}, {"A12", 0, true, false}, {"B11", 0.001}, {"B12", 0.0034}, {"D11", 0, false, true}});
     ThicknessAnalysis a;
     a.computeThickness(iml, tool, kFilm);
     ThicknessReportValues v;
@@ -28,7 +29,8 @@ TEST(ThicknessReportValues, ReadsBackWhatTheStationsWriterWroteLeavingOutRowsWit
 }
 
 TEST(ThicknessReportValues, ADamagedReportFailsWithTheLineThatShowsItAndKeepsNothing) {
-    const QString groups = "// Group,Average Thickness,Number of Points,Nominal Thickness,Excess Thickness,Thick or Thin\r\n";
+    const QString groups =
+        "// Group,Average Thickness,Number of Points,Nominal Thickness,Excess Thickness,Thick or Thin\r\n";
     const struct {
         const char* what;
         QString text;

@@ -28,10 +28,10 @@ TEST(TrendStatistics, AgreesWithAPlainRecomputationOverATableOfProcesses) {
     const struct {
         double mean, sd, lower, upper;
     } cases[] = {
-        {0.000, 0.002, -0.010, 0.010}, // centred, capable
-        {0.006, 0.002, -0.010, 0.010}, // off centre towards the upper limit
+        {0.000, 0.002, -0.010, 0.010},  // centred, capable
+        {0.006, 0.002, -0.010, 0.010},  // off centre towards the upper limit
         {-0.008, 0.003, -0.010, 0.020}, // close to the lower limit
-        {0.030, 0.001, -0.010, 0.020}, // mean beyond the upper limit: negative Cpk
+        {0.030, 0.001, -0.010, 0.020},  // mean beyond the upper limit: negative Cpk
     };
     QRandomGenerator random(31);
     for (const auto& c : cases) {
@@ -95,13 +95,22 @@ TEST(ControlChart, EachRuleFiresAtTheValueThatCompletesItsPatternAndNoneOnAFlatS
         {"one value far above", {{30, 0.02}}, ControlRule::Beyond, 30},
         {"one value far below", {{41, -0.02}}, ControlRule::Beyond, 41},
         // The flat series alternates sides, so its values 29 and 39 (above) close the run.
-        {"nine values just below the centre", {{30, -0.0004}, {31, -0.0003}, {32, -0.0005}, {33, -0.0004},
-                                               {34, -0.0006}, {35, -0.0004}, {36, -0.0005}, {37, -0.0003},
-                                               {38, -0.0004}},
-         ControlRule::Run, 38},
-        {"six values each lower", {{30, 0.0016}, {31, 0.0010}, {32, 0.0006}, {33, 0.0}, {34, -0.0005},
-                                   {35, -0.0011}},
-         ControlRule::Trend, 35},
+        {"nine values just below the centre",
+         {{30, -0.0004},
+          {31, -0.0003},
+          {32, -0.0005},
+          {33, -0.0004},
+          {34, -0.0006},
+          {35, -0.0004},
+          {36, -0.0005},
+          {37, -0.0003},
+          {38, -0.0004}},
+         ControlRule::Run,
+         38},
+        {"six values each lower",
+         {{30, 0.0016}, {31, 0.0010}, {32, 0.0006}, {33, 0.0}, {34, -0.0005}, {35, -0.0011}},
+         ControlRule::Trend,
+         35},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,7 +159,8 @@ TEST(ControlChart, OnlySustainedSignalsWithAValueBeyondTheLimitsPutASeriesOutOfC
     };
     const auto joined = [](std::vector<ControlSignal> a, const std::vector<ControlSignal>& b) {
         a.insert(a.end(), b.begin(), b.end());
-        std::sort(a.begin(), a.end(), [](const ControlSignal& x, const ControlSignal& y) { return x.index < y.index; });
+        std::sort(a.begin(), a.end(),
+                  [](const ControlSignal& x, const ControlSignal& y) { return x.index < y.index; });
         return a;
     };
     const struct {
@@ -159,15 +169,18 @@ TEST(ControlChart, OnlySustainedSignalsWithAValueBeyondTheLimitsPutASeriesOutOfC
         int from;
     } cases[] = {
         {"none", {}, -1},
-        {"lone signals far apart", at({3, 40, 77, 120, 150, 160, 170, 180, 190, 200}, ControlRule::Beyond), -1},
-        {"ten of twelve values, one beyond", joined(at({50}, ControlRule::Beyond),
-                                                    at({51, 52, 53, 55, 56, 57, 58, 60, 61}, ControlRule::Run)),
-         50},
-        {"the same stretch without a value beyond", at({50, 51, 52, 53, 55, 56, 57, 58, 60, 61}, ControlRule::Run), -1},
-        {"nine of twelve", joined(at({50}, ControlRule::Beyond), at({51, 52, 53, 55, 56, 57, 58, 61}, ControlRule::Run)),
+        {"lone signals far apart", at({3, 40, 77, 120, 150, 160, 170, 180, 190, 200}, ControlRule::Beyond),
          -1},
+        {"ten of twelve values, one beyond",
+         joined(at({50}, ControlRule::Beyond), at({51, 52, 53, 55, 56, 57, 58, 60, 61}, ControlRule::Run)),
+         50},
+        {"the same stretch without a value beyond",
+         at({50, 51, 52, 53, 55, 56, 57, 58, 60, 61}, ControlRule::Run), -1},
+        {"nine of twelve",
+         joined(at({50}, ControlRule::Beyond), at({51, 52, 53, 55, 56, 57, 58, 61}, ControlRule::Run)), -1},
         {"several rules at one value count it once",
-         joined(at({20, 21, 22, 23, 24, 25, 26, 27, 28}, ControlRule::Beyond), at({28}, ControlRule::Trend)), -1},
+         joined(at({20, 21, 22, 23, 24, 25, 26, 27, 28}, ControlRule::Beyond), at({28}, ControlRule::Trend)),
+         -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

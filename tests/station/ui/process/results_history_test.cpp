@@ -42,9 +42,10 @@ protected:
             const QString serial = QString("H-%1").arg(j + 1, 2, 10, QChar('0'));
             const QString path = jobs + serial + "/QUELT/QUELT_" + context->partNumber + "_" + serial +
                                  "_THICKNESS0_01-05-26.csv";
-            WriteFixture(path, SimulatedReport::Build(iml->points, [&](int i) {
-                                   return (i < 2 ? 0.002 : 0.0) + wobble;
-                               }).Bytes().toByteArray());
+            WriteFixture(path, SimulatedReport::Build(iml->points,
+                                                      [&](int i) { return (i < 2 ? 0.002 : 0.0) + wobble; })
+                                   .Bytes()
+                                   .toByteArray());
             QFile f(path);
             f.open(QIODevice::ReadWrite);
             f.setFileTime(QDateTime::currentDateTime().addDays(j - 30), QFileDevice::FileModificationTime);
@@ -88,7 +89,8 @@ TEST_F(ResultsHistory, TheSwitchShowsTheMapAndTheGroupsAgainstTheLastPartsAndBac
     EXPECT_LT(std::fabs(results->history.pointScore[0]), 1.0);
     EXPECT_GT(results->history.pointScore[2], 10.0);
     // The index is the reader's own, outside the data tree.
-    EXPECT_TRUE(QFileInfo::exists(TrendIndex::IndexFile(results->historyCacheFolder, context->Paths().Fields().serverPath)));
+    EXPECT_TRUE(QFileInfo::exists(
+        TrendIndex::IndexFile(results->historyCacheFolder, context->Paths().Fields().serverPath)));
 
     ClickSwitch();
     EXPECT_FALSE(Panel()->HistorySwitch()->isChecked());
