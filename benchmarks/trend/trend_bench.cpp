@@ -47,21 +47,28 @@ bool WriteDrive(const QString& root, const QString& part, int points) {
            SaveFileAtomically(folder + "/" + part + "_VGLR_R01.csv", text);
 }
 
-// One timed trend; prints its line and returns the outcome's read count.
-int TimedTrend(const char* what, const TrendRequest& request, TrendOutcome& outcome) {
+// One timed trend, with the memory it adds at its peak (the outcome included); prints its line.
+void TimedTrend(const char* what, const TrendRequest& request, bool listOutOfControl = false) {
+    const MemoryProbe memory;
     QElapsedTimer timer;
     timer.start();
     QString error;
+    TrendOutcome outcome;
     if (!TrendRun::Compute(request, outcome, error)) {
         std::printf("%s failed: %s\n", what, qPrintable(error));
-        return -1;
+        return;
     }
     std::printf(
-        "%-40s %8.3f s  (%d reports read, %d unchanged; %zu jobs, %zu groups, %zu points; peak %.0f MB)\n",
+        "%-40s %8.3f s  (%d reports read, %d unchanged; %zu jobs, %zu groups, %zu points; %.0f MB added)\n",
         what, timer.elapsed() / 1000.0, outcome.update.read, outcome.update.unchanged,
-        outcome.result.jobs.size(), outcome.result.groups.size(), outcome.result.points.size(), PeakMb());
+        outcome.result.jobs.size(), outcome.result.groups.size(), outcome.result.points.size(),
+        memory.AddedMb());
+    if (listOutOfControl)
+        for (const TrendSeries& g : outcome.result.groups)
+            if (g.OutOfControl())
+                std::printf("  group %s out of control from serial %s\n", qPrintable(g.name),
+                            qPrintable(g.OutOfControlSerial(outcome.result.jobs)));
     std::fflush(stdout);
-    return outcome.update.read;
 }
 
 void FalseAlarms() {
@@ -123,23 +130,18 @@ int main(int argc, char** argv) {
     request.root = root;
     request.part = part;
     request.cacheFolder = dir.filePath("cache");
-    TrendOutcome first, update, again;
-    TimedTrend("First indexing and trend", request, first);
+    TimedTrend("First indexing and trend", request);
 
     // One more job, measured after all the others: a copy of the first job's report under a new serial.
     const QString added =
         root + "/Serial_Jobs/" + part + "/SN-NEW/QUELT/QUELT_" + part + "_SN-NEW_THICKNESS0_12-17-26.csv";
     QDir().mkpath(QFileInfo(added).path());
-    const QString first = root + "/Serial_Jobs/" + part + "/SN0001/QUELT/";
-    QFile::copy(first + QDir(first).entryList({"*.csv"}).value(0), added);
-    TimedTrend("Update after one new report and trend", request, update);
-    TimedTrend("Trend from the index (nothing new)", request, again);
-    std::printf("Index file: %.1f MB\n",
-                QFileInfo(TrendIndex::IndexFile(request.cacheFolder, root)).size() / 1048576.0);
-    for (const TrendSeries& g : again.result.groups)
-        if (g.OutOfControl())
-            std::printf("  group %s out of control from serial %s\n", qPrintable(g.name),
-                        qPrintable(g.OutOfControlSerial(again.result.jobs)));
+    const QString firstJob = root + "/Serial_Jobs/" + part + "/SN0001/QUELT/";
+    QFile::copy(firstJob + QDir(firstJob).entryList({"*.csv"}).value(0), added);
+    TimedTrend("Update after one new report and trend", request);
+    TimedTrend("Trend from the index (nothing new)", request, true);
+    std::printf("Index file: %.1f MB; peak resident size of the whole run %.0f MB\n",
+                QFileInfo(TrendIndex::IndexFile(request.cacheFolder, root)).size() / 1048576.0, PeakMb());
     FalseAlarms();
     return 0;
 }

@@ -9,28 +9,34 @@
 
 namespace ArchivedReports {
 
-std::vector<ArchivedReport> Find(const QString& root, const QString& part, bool postComp,
-                                 const QDate& since) {
+std::vector<ArchivedReport> Find(const QString& root, const QString& part, bool postComp) {
     std::vector<ArchivedReport> reports;
     JobFields fields;
     fields.dataRoot = fields.serverPath = root;
     fields.partNumber = part;
     fields.postComp = postComp;
-    const QString partFolder = JobPaths(fields).serialJobsFolder() +
-                               JobPaths::ResolveExistingCase(JobPaths(fields).serialJobsFolder(), part) +
-                               QLatin1Char('/');
+    const QString jobs = JobPaths(fields).serialJobsFolder();
+    if (jobs.isEmpty())
+        return reports;
+    const QString partFolder =
+        jobs + JobPaths::ResolveExistingCase(jobs, PurifyJobIdentifier(part)) + QLatin1Char('/');
+    // An archive holds thousands of jobs: each is one or two folder listings, composed here rather
+    // than through JobPaths' folders, which look at every level of the path.
     const QStringList serials = QDir(partFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    reports.reserve(size_t(serials.size()));
+    const QString record = QStringLiteral("QUELT");
     for (const QString& serial : serials) {
         fields.serialNumber = serial;
-        const JobPaths paths(fields);
+        const QString pattern = JobPaths(fields).thicknessReportName(QString::fromLatin1(JobPaths::kAnyDate));
+        const QString jobFolder = partFolder + serial + QLatin1Char('/');
+        QString recordFolder = jobFolder + record + QLatin1Char('/');
+        if (!QFileInfo(recordFolder).isDir())
+            recordFolder = jobFolder + JobPaths::ResolveExistingCase(jobFolder, record) + QLatin1Char('/');
         ArchivedReport newest;
         // The station writes a job's reports into its record folder; one copied by hand into the
         // job folder itself is the same job's too.
-        for (const QString& folder : {paths.jobRecordFolder(), paths.jobFolder()}) {
-            if (folder.isEmpty())
-                continue;
-            for (const QString& name : GetFilesInDirectory(
-                     folder + paths.thicknessReportName(QString::fromLatin1(JobPaths::kAnyDate)))) {
+        for (const QString& folder : {recordFolder, jobFolder}) {
+            for (const QString& name : GetFilesInDirectory(folder + pattern)) {
                 const QFileInfo info(folder + name);
                 if (!info.isFile())
                     continue;
@@ -41,11 +47,8 @@ std::vector<ArchivedReport> Find(const QString& root, const QString& part, bool 
                 }
             }
         }
-        if (newest.path.isEmpty())
-            continue;
-        if (since.isValid() && newest.modified.toLocalTime().date() < since)
-            continue;
-        reports.push_back(std::move(newest));
+        if (!newest.path.isEmpty())
+            reports.push_back(std::move(newest));
     }
     std::stable_sort(reports.begin(), reports.end(), [](const ArchivedReport& a, const ArchivedReport& b) {
         return a.modified < b.modified;

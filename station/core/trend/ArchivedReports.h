@@ -7,7 +7,6 @@
 // day), so the newest file of a job is its report. Reports come in the order of their files' modification
 // times, which is the order the parts were measured in.
 
-#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <vector>
@@ -22,9 +21,7 @@ struct ArchivedReport {
 
 namespace ArchivedReports {
 // `root` is the data root whose Serial_Jobs tree holds the jobs (the server's or the local one).
-// With `since` valid, reports modified before that day are left out.
-std::vector<ArchivedReport> Find(const QString& root, const QString& part, bool postComp,
-                                 const QDate& since = QDate());
+std::vector<ArchivedReport> Find(const QString& root, const QString& part, bool postComp);
 // "Pre-Comp" or "Post-Comp".
 QString JobTypeText(bool postComp);
 } // namespace ArchivedReports

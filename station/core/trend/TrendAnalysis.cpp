@@ -80,6 +80,7 @@ void Collect(const std::vector<TrendJob>& jobs, bool groups, const TrendBands& b
             series.push_back({});
             series.back().name = name;
         }
+        series.reserve(series.size() + 64);
     }
     // Reports share their lists of names: each list is matched to the series once.
     std::unordered_map<const QStringList*, std::vector<int>> seriesOfName;
@@ -98,6 +99,12 @@ void Collect(const std::vector<TrendJob>& jobs, bool groups, const TrendBands& b
                     series.back().name = name;
                 }
                 map.push_back(*it);
+                // Nearly every job has every name: room for all at once, not grown value by value.
+                TrendSeries& s = series[size_t(*it)];
+                if (s.values.capacity() == 0) {
+                    s.values.reserve(jobs.size() - size_t(j));
+                    s.jobs.reserve(jobs.size() - size_t(j));
+                }
             }
         }
         for (qsizetype i = 0; i < values.Size(); ++i) {

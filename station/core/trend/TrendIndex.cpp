@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -105,13 +107,22 @@ struct TrendIndex::Database {
     // The id of a list of names, stored when new: every report of a template shares one list, so
     // the names are kept once and the reports hold only their values.
     qint64 NamesId(const QString& text) {
+        const auto known = ids.constFind(text);
+        if (known != ids.constEnd())
+            return *known;
+        qint64 id = 0;
         Statement find(handle, "SELECT id FROM names WHERE text = ?");
-        if (find.Bind(1, text).Step())
-            return find.Int(0);
-        Statement add(handle, "INSERT INTO names(text) VALUES(?)");
-        add.Bind(1, text).Run();
-        return sqlite3_last_insert_rowid(handle);
+        if (find.Bind(1, text).Step()) {
+            id = find.Int(0);
+        } else {
+            Statement add(handle, "INSERT INTO names(text) VALUES(?)");
+            add.Bind(1, text).Run();
+            id = sqlite3_last_insert_rowid(handle);
+        }
+        ids.insert(text, id);
+        return id;
     }
+    QHash<QString, qint64> ids; // of the lists of names stored or found so far
     std::shared_ptr<const QStringList> Names(qint64 id) {
         auto it = names.find(id);
         if (it == names.end()) {
@@ -205,34 +216,66 @@ TrendIndex::Update TrendIndex::Refresh(const QString& part, bool postComp,
                     "INSERT OR REPLACE INTO reports(path, part, post, serial, size, mtime, drive, error, "
                     "group_names, group_values, point_names, point_values) "
                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    std::vector<const ArchivedReport*> toRead;
     for (const ArchivedReport& report : reports) {
-        const qint64 mtime = report.modified.toMSecsSinceEpoch();
         const auto it = known.find(report.path);
         if (it != known.end()) {
             const Known k = *it;
             known.erase(it);
-            if (k.size == report.size && k.mtime == mtime) {
+            if (k.size == report.size && k.mtime == report.modified.toMSecsSinceEpoch()) {
                 ++update.unchanged;
                 if (!k.error.isEmpty())
                     update.skipped << report.path + QStringLiteral(": ") + k.error;
                 continue;
             }
         }
-        ++update.read;
+        toRead.push_back(&report);
+    }
+    // Reading and parsing the files is most of a first indexing: the processors share it in
+    // batches, and the database (one writer) stores each batch in order.
+    struct Read {
         ThicknessReportValues values;
-        QString error;
-        QString drive;
-        if (ThicknessReportValues::Read(report.path, values, error))
-            drive = revisions.RevisionOfJob(report.jobFolder, part, report.serial, postComp);
-        else
-            update.skipped << report.path + QStringLiteral(": ") + error;
-        store.Bind(1, report.path).Bind(2, PartKey(part)).Bind(3, qint64(postComp)).Bind(4, report.serial);
-        store.Bind(5, report.size).Bind(6, mtime).Bind(7, drive).Bind(8, error);
-        if (error.isEmpty()) {
-            store.Bind(9, db->NamesId(NamesText(values.groups))).Bind(10, ValuesBlob(values.groups));
-            store.Bind(11, db->NamesId(NamesText(values.points))).Bind(12, ValuesBlob(values.points));
+        QString error, drive;
+    };
+    const size_t workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    constexpr size_t kBatch = 256;
+    for (size_t start = 0; start < toRead.size(); start += kBatch) {
+        const size_t count = std::min(kBatch, toRead.size() - start);
+        std::vector<Read> batch(count);
+        const auto readSome = [&](size_t worker) {
+            for (size_t i = worker; i < count; i += workers) {
+                const ArchivedReport& report = *toRead[start + i];
+                Read& r = batch[i];
+                if (ThicknessReportValues::Read(report.path, r.values, r.error))
+                    r.drive = revisions.RevisionOfJob(report.jobFolder, part, report.serial, postComp);
+            }
+        };
+        std::vector<std::thread> threads;
+        for (size_t w = 1; w < std::min(workers, count); ++w)
+            threads.emplace_back(readSome, w);
+        readSome(0);
+        for (std::thread& t : threads)
+            t.join();
+        for (size_t i = 0; i < count; ++i) {
+            const ArchivedReport& report = *toRead[start + i];
+            const Read& r = batch[i];
+            ++update.read;
+            if (!r.error.isEmpty())
+                update.skipped << report.path + QStringLiteral(": ") + r.error;
+            store.Bind(1, report.path)
+                .Bind(2, PartKey(part))
+                .Bind(3, qint64(postComp))
+                .Bind(4, report.serial);
+            store.Bind(5, report.size)
+                .Bind(6, report.modified.toMSecsSinceEpoch())
+                .Bind(7, r.drive)
+                .Bind(8, r.error);
+            if (r.error.isEmpty()) {
+                store.Bind(9, db->NamesId(NamesText(r.values.groups))).Bind(10, ValuesBlob(r.values.groups));
+                store.Bind(11, db->NamesId(NamesText(r.values.points))).Bind(12, ValuesBlob(r.values.points));
+            }
+            store.Run();
         }
-        store.Run();
     }
     Statement drop(db->handle, "DELETE FROM reports WHERE path = ?");
     for (auto it = known.cbegin(); it != known.cend(); ++it) {
@@ -243,14 +286,22 @@ TrendIndex::Update TrendIndex::Refresh(const QString& part, bool postComp,
     return update;
 }
 
-std::vector<TrendJob> TrendIndex::Jobs(const std::vector<ArchivedReport>& wanted) {
+std::vector<TrendJob> TrendIndex::Jobs(const QString& part, bool postComp,
+                                       const std::vector<ArchivedReport>& wanted) {
     std::vector<TrendJob> jobs;
     if (!db)
         return jobs;
-    jobs.reserve(wanted.size());
-    Statement find(db->handle,
-                   "SELECT drive, group_names, group_values, point_names, point_values FROM reports "
-                   "WHERE path = ? AND error = ''");
+    // One pass over the template's rows is far quicker than a look-up per report.
+    QHash<QString, size_t> place;
+    place.reserve(qsizetype(wanted.size()));
+    for (size_t i = 0; i < wanted.size(); ++i)
+        place.insert(wanted[i].path, i);
+    std::vector<TrendJob> found(wanted.size());
+    std::vector<bool> have(wanted.size(), false);
+    Statement rows(db->handle,
+                   "SELECT path, drive, group_names, group_values, point_names, point_values FROM reports "
+                   "WHERE part = ? AND post = ? AND error = ''");
+    rows.Bind(1, PartKey(part)).Bind(2, qint64(postComp));
     const auto unpack = [this](qint64 namesId, const void* blob, int bytes, TrendValues& out) {
         out.names = db->Names(namesId);
         const qsizetype n = std::min<qsizetype>(out.names->size(), bytes / qsizetype(sizeof(double)));
@@ -258,19 +309,23 @@ std::vector<TrendJob> TrendIndex::Jobs(const std::vector<ArchivedReport>& wanted
         if (n > 0)
             std::memcpy(out.excess.data(), blob, size_t(n) * sizeof(double));
     };
-    for (const ArchivedReport& report : wanted) {
-        find.Bind(1, report.path);
-        if (find.Step()) {
-            TrendJob job;
-            job.serial = report.serial;
-            job.path = report.path;
-            job.modified = report.modified;
-            job.driveFile = find.Text(0);
-            unpack(find.Int(1), find.BlobData(2), find.BlobSize(2), job.groups);
-            unpack(find.Int(3), find.BlobData(4), find.BlobSize(4), job.points);
-            jobs.push_back(std::move(job));
-        }
-        find.Reset();
+    while (rows.Step()) {
+        const auto at = place.constFind(rows.Text(0));
+        if (at == place.constEnd())
+            continue;
+        const ArchivedReport& report = wanted[*at];
+        TrendJob& job = found[*at];
+        job.serial = report.serial;
+        job.path = report.path;
+        job.modified = report.modified;
+        job.driveFile = rows.Text(1);
+        unpack(rows.Int(2), rows.BlobData(3), rows.BlobSize(3), job.groups);
+        unpack(rows.Int(4), rows.BlobData(5), rows.BlobSize(5), job.points);
+        have[*at] = true;
     }
+    jobs.reserve(wanted.size());
+    for (size_t i = 0; i < wanted.size(); ++i)
+        if (have[i])
+            jobs.push_back(std::move(found[i]));
     return jobs;
 }

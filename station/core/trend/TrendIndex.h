@@ -47,7 +47,7 @@ public:
     // `reports`, e.g. those since a date) that could be read, in its order.
     Update Refresh(const QString& part, bool postComp, const std::vector<ArchivedReport>& reports,
                    const DriveRevisions& revisions);
-    std::vector<TrendJob> Jobs(const std::vector<ArchivedReport>& wanted);
+    std::vector<TrendJob> Jobs(const QString& part, bool postComp, const std::vector<ArchivedReport>& wanted);
 
 private:
     struct Database;

@@ -27,7 +27,8 @@ bool Compute(const TrendRequest& request, TrendOutcome& outcome, QString& error)
             wanted.push_back(r);
     if (request.lastJobs > 0 && wanted.size() > size_t(request.lastJobs))
         wanted.erase(wanted.begin(), wanted.end() - request.lastJobs);
-    if (!TrendAnalysis::Analyse(index.Jobs(wanted), revisions, request.options, o.result, error))
+    if (!TrendAnalysis::Analyse(index.Jobs(request.part, request.postComp, wanted), revisions,
+                                request.options, o.result, error))
         return false;
     outcome = std::move(o);
     return true;
