@@ -11,6 +11,7 @@
 #include "../common/MemoryProbe.h"
 #include "trend/ControlChart.h"
 #include "trend/DemoArchive.h"
+#include "trend/DriveRevisions.h"
 #include "trend/TrendRun.h"
 #include "zel/ZelText.h"
 
@@ -139,6 +140,21 @@ int main(int argc, char** argv) {
     const QString firstJob = root + "/Serial_Jobs/" + part + "/SN0001/QUELT/";
     QFile::copy(firstJob + QDir(firstJob).entryList({"*.csv"}).value(0), added);
     TimedTrend("Update after one new report and trend", request);
+    {
+        // The update alone: the job tree listed and the one new report read into the index.
+        const QString another = QString(added).replace(QStringLiteral("SN-NEW"), QStringLiteral("SN-NEW2"));
+        QDir().mkpath(QFileInfo(another).path());
+        QFile::copy(added, another);
+        QElapsedTimer timer;
+        timer.start();
+        TrendIndex index;
+        QString error;
+        index.Open(request.cacheFolder, root, error);
+        const TrendIndex::Update update = index.Refresh(part, false, ArchivedReports::Find(root, part, false),
+                                                        DriveRevisions::Load(root, part));
+        std::printf("%-40s %8.3f s  (%d reports read, %d unchanged)\n", "Update alone after one more report",
+                    timer.elapsed() / 1000.0, update.read, update.unchanged);
+    }
     TimedTrend("Trend from the index (nothing new)", request, true);
     std::printf("Index file: %.1f MB; peak resident size of the whole run %.0f MB\n",
                 QFileInfo(TrendIndex::IndexFile(request.cacheFolder, root)).size() / 1048576.0, PeakMb());
