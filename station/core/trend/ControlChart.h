@@ -16,11 +16,11 @@
 // when the change was seen and the rest mark it on the chart.
 //
 // A stable series still signals now and then: the baseline's centre and sigma are themselves
-// uncertain, and three rules watch every value, so most stable series of 300 values signal
-// somewhere. A change of the process keeps signalling, a false alarm does not: a series is out of
-// control only from where kSustainedValues of kSustainedWindow values in a row signal, one of
-// them beyond the limits (a centre line a little off makes long runs on one side, but no value
-// beyond three sigma).
+// uncertain, and three rules watch every value, so nine in ten stable series of 300 values signal
+// somewhere (bench_trend measures it). A change of the process keeps signalling, a false alarm does not: a
+// series is out of control only from where kSustainedValues of kSustainedWindow values in a row signal, one
+// of them beyond the limits (a centre line a little off makes long runs on one side, but no value beyond
+// three sigma).
 
 #include <span>
 #include <vector>

@@ -43,10 +43,12 @@ public:
         QStringList skipped; // "<path>: <reason>" of every report that cannot be read
     };
     // Brings the index's reports of the template and job type to what `reports`
-    // (ArchivedReports::Find without a date) lists, and returns the jobs of `wanted` (a subset of
-    // `reports`, e.g. those since a date) that could be read, in its order.
+    // (ArchivedReports::Find) lists: reads the new and changed ones (on every processor), forgets
+    // those no longer listed. The drive file revision of each report read is found then.
     Update Refresh(const QString& part, bool postComp, const std::vector<ArchivedReport>& reports,
                    const DriveRevisions& revisions);
+    // The indexed values of the reports of `wanted` (after Refresh; a subset of its list, e.g. those
+    // since a date) that could be read, in `wanted`'s order.
     std::vector<TrendJob> Jobs(const QString& part, bool postComp, const std::vector<ArchivedReport>& wanted);
 
 private:
