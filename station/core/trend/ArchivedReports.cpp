@@ -34,8 +34,11 @@ std::vector<ArchivedReport> Find(const QString& root, const QString& part, bool 
             recordFolder = jobFolder + JobPaths::ResolveExistingCase(jobFolder, record) + QLatin1Char('/');
         ArchivedReport newest;
         // The station writes a job's reports into its record folder; one copied by hand into the
-        // job folder itself is the same job's too.
+        // job folder itself stands in only where the record folder has none, which saves a listing
+        // for nearly every job.
         for (const QString& folder : {recordFolder, jobFolder}) {
+            if (!newest.path.isEmpty())
+                break;
             for (const QString& name : GetFilesInDirectory(folder + pattern)) {
                 const QFileInfo info(folder + name);
                 if (!info.isFile())

@@ -1,7 +1,8 @@
 #pragma once
 // The thickness reports of one template and job type in a data root's job tree, one per job.
 //
-// Only the job tree (Serial_Jobs below the root; a job's record folder, else its folder) is read:
+// Only the job tree (Serial_Jobs below the root; a job's record folder, else its folder when the
+// record folder holds no report) is read:
 // the backup tree holds copies of the same jobs, and reading both would count each job twice. A job run again
 // keeps its earlier reports beside the new one (their names differ only in the date, which has no time of
 // day), so the newest file of a job is its report. Reports come in the order of their files' modification
