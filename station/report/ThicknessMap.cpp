@@ -169,7 +169,7 @@ void ThicknessMap::Paint(QPainter& painter, const QRectF& area, const std::vecto
     for (int i = 0; i < int(plane.size()); ++i) {
         const ThicknessItem& item = *analysis.items.GetAt(i);
         const QPointF at = ItemPosition(area, i);
-        const QColor fill = PointColor(item);
+        const QColor fill = recolouring.colour ? recolouring.colour(i) : PointColor(item);
         if (fill.isValid()) {
             painter.setPen(QPen(Qt::gray, line / 2));
             painter.setBrush(fill);
@@ -221,6 +221,20 @@ void ThicknessMap::PaintLegend(QPainter& painter, const QRectF& legend) const {
     const double row = QFontMetricsF(font).height();
     const double pad = row / 4;
     const QRectF bar(legend.left() + pad, legend.top() + pad, legend.width() - 2 * pad, row * 0.8);
+    if (recolouring.colour) {
+        // Lines of any length: the font shrinks until the longest fits.
+        for (const QString& text : recolouring.legend.mid(0, 3))
+            while (font.pixelSize() > 6 && QFontMetricsF(font).horizontalAdvance(text) > bar.width())
+                font.setPixelSize(font.pixelSize() - 1);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        QRectF line(bar.left(), bar.top(), bar.width(), row);
+        for (const QString& text : recolouring.legend.mid(0, 3)) {
+            painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter, text);
+            line.translate(0, row);
+        }
+        return;
+    }
 
     QLinearGradient gradient(bar.topLeft(), bar.topRight());
     gradient.setColorAt(0.0, ScaleColor(-1));

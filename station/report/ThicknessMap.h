@@ -12,6 +12,8 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -39,6 +41,15 @@ public:
     // The legend's counts line.
     QString CountsText() const;
 
+    // Another value on the same points (the trend's capability map): each item's mark is filled
+    // with `colour(item)` (an invalid colour: hollow), and the legend's scale gives way to
+    // `legend`'s lines (at most three). Items ringed are still those out of tolerance.
+    struct Recolouring {
+        std::function<QColor(int item)> colour;
+        QStringList legend;
+    };
+    void Recolour(Recolouring by) { recolouring = std::move(by); }
+
     // Draws map and legend into `area`; the items in `highlighted` are marked as selected.
     void Paint(QPainter& painter, const QRectF& area, const std::vector<int>& highlighted = {}) const;
     // Where item `item` is drawn in `area` (as Paint draws it).
@@ -58,6 +69,7 @@ private:
     QString LimitText(bool upper) const;
 
     const ThicknessAnalysis& analysis;
+    Recolouring recolouring;
     std::vector<QPointF> plane;
     QRectF bounds;               // of `plane`
     double fallbackLimit = 0.01; // for a band limit that is off: the largest excess seen

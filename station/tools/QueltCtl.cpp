@@ -2,6 +2,7 @@
 
 #include "AdminCtl.h"
 #include "ThicknessCtl.h"
+#include "TrendCtl.h"
 #include "points/DriveFileProblems.h"
 #include "points/LocPointList.h"
 #include "points/NumberText.h"
@@ -28,6 +29,10 @@ const char* kUsageText =
     "  queltctl tb check FILE\n"
     "  queltctl observations check FILE\n"
     "  queltctl thickness IML_OBS TOOL_OBS DRIVE [--film T] [--out REPORT.csv] [--pdf REPORT.pdf]\n"
+    "  queltctl trend DATA_ROOT TEMPLATE [--post-comp] [--since YYYY-MM-DD] [--baseline FIRST LAST] [--csv "
+    "FILE]\n"
+    "                 [--pdf FILE] [--cache DIR]\n"
+    "  queltctl demo archive DATA_ROOT [--jobs N] [--seed S]\n"
     "  queltctl admin set-password [--data-root DIR]\n";
 
 int Fail(QTextStream& err, const QString& reason) {
@@ -202,6 +207,10 @@ int Run(const QStringList& a, QTextStream& out, QTextStream& err) {
         code = AdminCtl::Run(a, out, err);
     else if (a.value(0) == QLatin1String("thickness"))
         code = ThicknessCtl::Run(a.mid(1), out, err);
+    else if (a.value(0) == QLatin1String("trend"))
+        code = TrendCtl::Run(a.mid(1), out, err);
+    else if (a.value(0) == QLatin1String("demo"))
+        code = TrendCtl::RunDemo(a.mid(1), out, err);
     else if (a.size() >= 2 && a[0] == QLatin1String("settings"))
         code = Settings(a, out, err);
     else if (a.size() == 3 && a[1] == QLatin1String("check") && a[0] == QLatin1String("drive"))

@@ -11,6 +11,8 @@
 //   queltctl observations check FILE      scan observation points as read
 //   queltctl thickness IML_OBS TOOL_OBS DRIVE [--film T] [--out CSV] [--pdf PDF]
 //                                         an archived job's thickness report (ThicknessCtl.h)
+//   queltctl trend DATA_ROOT TEMPLATE [...]  the thickness trend across serials (TrendCtl.h)
+//   queltctl demo archive DATA_ROOT [...]    earlier jobs of the demo template (TrendCtl.h)
 //
 // The check commands print the accepted points on standard output and the summary line
 // "kept N, skipped M" on standard error, so the output stays plain CSV.

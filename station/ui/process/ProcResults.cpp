@@ -6,9 +6,13 @@
 #include "process/MainList.h"
 #include "process/ProcScan.h"
 #include "settings/QueltSettings.h"
+#include "trend/TrendRun.h"
 #include "widgets/ThicknessMapView.h"
 #include "zel/ZelText.h"
 #include "zel/ZelWindows.h"
+
+#include <QCheckBox>
+#include <cmath>
 
 namespace {
 const QColor kThick(255, 255, 108);
@@ -55,7 +59,58 @@ bool ProcResults::Activate() {
                      [this](int item) { SelectRow(RowOfItem(item)); });
     QObject::connect(window->mainList, &QTreeWidget::itemSelectionChanged, view,
                      [this] { HighlightSelection(); });
+    QObject::connect(panel->HistorySwitch(), &QCheckBox::toggled, view,
+                     [this](bool on) { ShowAgainstHistory(on); });
     return true;
+}
+
+void ProcResults::ShowAgainstHistory(bool on) {
+    showHistory = on;
+    if (on && !historyRead) {
+        historyRead = true;
+        TrendRequest request;
+        request.root = context.Paths().Fields().serverPath;
+        request.part = context.partNumber;
+        request.postComp = context.postComp;
+        request.cacheFolder = historyCacheFolder;
+        request.lastJobs = PartAgainstHistory::kRecentParts;
+        request.excludeSerial = context.serialNumber;
+        TrendOutcome outcome;
+        QString error;
+        if (!TrendRun::Compute(request, outcome, error)) {
+            historyNote = QStringLiteral("No history: %1").arg(error);
+        } else {
+            history = PartAgainstHistory::Compare(analysis, outcome.result);
+            historyNote = history.parts == 0
+                              ? QStringLiteral("No earlier part of %1 in the archive").arg(context.partNumber)
+                              : QStringLiteral("Against %1 earlier parts, serials %2 to %3")
+                                    .arg(history.parts)
+                                    .arg(history.firstSerial, history.lastSerial);
+            for (const QString& line : outcome.problems)
+                context.AddLogEntry(line);
+        }
+        context.AddLogEntry(historyNote);
+    }
+    if (mapView) {
+        ThicknessMap::Recolouring by;
+        if (on && history.parts > 0) {
+            const std::vector<double> scores = history.pointScore;
+            by.colour = [scores](int item) {
+                const double z = scores[size_t(item)];
+                return std::isfinite(z) ? ThicknessMap::ScaleColor(z / 3.0) : QColor(190, 190, 190);
+            };
+            by.legend = {QStringLiteral("blue thinner, red thicker than the same point on the last %1 parts "
+                                        "(3 standard deviations at full colour)")
+                             .arg(history.parts),
+                         QStringLiteral("grey: no history")};
+        }
+        mapView->Recolour(std::move(by));
+    }
+    if (panel) {
+        panel->HistoryText()->setText(historyNote);
+        panel->HistoryText()->setVisible(on);
+    }
+    RefreshList();
 }
 
 bool ProcResults::Start() {
@@ -199,9 +254,17 @@ void ProcResults::FillList(MainList& list) {
     if (showGroups) {
         list.AddRow({QStringLiteral("*** Groups ***")});
         groupRowStart = 1;
-        for (const ThicknessGroupItem* g : analysis.groups)
-            add({g->name, Three(g->thicknesses.Average()), Three(g->nominalThickness),
+        for (int i = 0; i < analysis.groups.GetSize(); ++i) {
+            const ThicknessGroupItem* g = analysis.groups.GetAt(i);
+            // Against the history a group beyond its limits says so after its name.
+            const int beyond =
+                showHistory && size_t(i) < history.groupBeyond.size() ? history.groupBeyond[size_t(i)] : 0;
+            const QString name = beyond ? QStringLiteral("%1 - %2").arg(
+                                              g->name, PartAgainstHistory::BeyondText(beyond, history.parts))
+                                        : g->name;
+            add({name, Three(g->thicknesses.Average()), Three(g->nominalThickness),
                  Three(g->excessThickness)});
+        }
     } else {
         list.AddRow({QStringLiteral("*** Points ***")});
         pointRowStart = 1;

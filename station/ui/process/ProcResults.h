@@ -11,6 +11,7 @@
 #include "process/ProcStep.h"
 #include "results/SavedReport.h"
 #include "results/ThicknessAnalysis.h"
+#include "trend/PartAgainstHistory.h"
 #include "widgets/ResultsPanel.h"
 #include "widgets/ThicknessMapView.h"
 
@@ -31,6 +32,11 @@ public:
     int pointRowStart = 0;      // list row of the first point while points are shown, else 0
     QString reportDate;         // the date in the names of this run's report files
     ThicknessAnalysis analysis; // of the two scans, as computeThickness last left it
+    // The folder of the trend index the history comes from; empty: the user's cache folder.
+    QString historyCacheFolder;
+    bool showHistory = false;   // the map and the group rows against the template's recent parts
+    PartAgainstHistory history; // read when first shown
+    QString historyNote;        // what the history is, or why there is none
 
     // The analysis of the two scan steps' points with the Film Thickness setting.
     void computeThickness();
@@ -64,6 +70,10 @@ private:
     void HighlightSelection();
 
     void ShowSaved();
+    // Reads the template's recent parts through the trend index (once), then shows the map and
+    // the group rows against them, or takes that back.
+    void ShowAgainstHistory(bool on);
+    bool historyRead = false;
 
     QPointer<ResultsPanel> panel;
     QPointer<ThicknessMapView> mapView;

@@ -1,10 +1,13 @@
 #pragma once
-// What the results step shows in the place of the video: the thickness map, and below it where
-// the report and its PDF were saved (SavedReport), so that nobody leaves the step without knowing.
+// What the results step shows in the place of the video: the thickness map, the switch that shows
+// the part against its template's recent history with a line on that history, and below them
+// where the report and its PDF were saved (SavedReport), so that nobody leaves the step without
+// knowing.
 
 #include <QWidget>
 
 class ElidingLabel;
+class QCheckBox;
 class ThicknessMapView;
 struct SavedReport;
 
@@ -15,9 +18,13 @@ public:
 
     ThicknessMapView* Map() const { return map; }
     ElidingLabel* SavedText() const { return savedText; }
+    QCheckBox* HistorySwitch() const { return historySwitch; }
+    ElidingLabel* HistoryText() const { return historyText; }
     void ShowSaved(const SavedReport& saved);
 
 private:
     ThicknessMapView* map;
+    QCheckBox* historySwitch;
+    ElidingLabel* historyText;
     ElidingLabel* savedText;
 };

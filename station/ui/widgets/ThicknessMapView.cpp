@@ -13,7 +13,16 @@ ThicknessMapView::~ThicknessMapView() = default;
 
 void ThicknessMapView::SetAnalysis(const ThicknessAnalysis* analysis) {
     map = analysis ? std::make_unique<ThicknessMap>(*analysis) : nullptr;
+    if (map)
+        map->Recolour(recolouring);
     highlighted.clear();
+    update();
+}
+
+void ThicknessMapView::Recolour(ThicknessMap::Recolouring by) {
+    recolouring = std::move(by);
+    if (map)
+        map->Recolour(recolouring);
     update();
 }
 

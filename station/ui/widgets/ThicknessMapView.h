@@ -17,6 +17,10 @@ public:
     // Draws `analysis` from now on (it must outlive the view or be replaced); null draws nothing.
     void SetAnalysis(const ThicknessAnalysis* analysis);
     void SetHighlighted(std::vector<int> items);
+    // Colours the marks by another value from now on (ThicknessMap::Recolour); an empty one gives
+    // the thickness colours back.
+    void Recolour(ThicknessMap::Recolouring by);
+    bool Recoloured() const { return bool(recolouring.colour); }
     const std::vector<int>& Highlighted() const { return highlighted; }
     const ThicknessMap* Map() const { return map.get(); }
     // Where item `item` is drawn, in the view's coordinates.
@@ -31,5 +35,6 @@ protected:
 
 private:
     std::unique_ptr<ThicknessMap> map;
+    ThicknessMap::Recolouring recolouring;
     std::vector<int> highlighted;
 };
