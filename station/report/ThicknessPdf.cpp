@@ -1,5 +1,6 @@
 #include "ThicknessPdf.h"
 
+#include "PdfStyle.h"
 #include "ThicknessMap.h"
 #include "results/ThicknessAnalysis.h"
 #include "zel/ZelText.h"
@@ -22,16 +23,6 @@ struct Row {
     QStringList cells;
     bool out = false; // painted as out of tolerance
 };
-
-// The report's font. Without shaping: a ligature ("fl" in "floor") is one glyph that a reader
-// extracts or searches as a character of its own, so the PDF's text would not say what it shows.
-QFont ReportFont(double pointSize, bool bold) {
-    QFont font(QStringLiteral("Helvetica"));
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    return font;
-}
 
 QString Three(double value) {
     return QString::asprintf("%.3f", AdjustDoubleForRounding(value, 3));
@@ -103,7 +94,7 @@ public:
 
 private:
     void Text(double y, double height, const QString& text, int pointSize, bool bold = false) {
-        painter.setFont(ReportFont(pointSize, bold));
+        painter.setFont(PdfFont(pointSize, bold));
         painter.drawText(QRectF(page.left(), y, page.width(), height), Qt::AlignLeft | Qt::AlignVCenter,
                          text);
     }
@@ -138,7 +129,7 @@ private:
 
     void DrawRow(const Row& row, double y) {
         static constexpr double kColumns[] = {0.0, 0.22, 0.38, 0.50, 0.64, 0.78};
-        painter.setFont(ReportFont(row.kind == Row::Title ? 12 : 9, row.kind != Row::Data));
+        painter.setFont(PdfFont(row.kind == Row::Title ? 12 : 9, row.kind != Row::Data));
         if (row.out)
             painter.fillRect(QRectF(page.left(), y, page.width(), kRowHeight), QColor(255, 236, 200));
         painter.setPen(Qt::black);
@@ -156,7 +147,7 @@ private:
     }
 
     void Footer() {
-        painter.setFont(ReportFont(8, false));
+        painter.setFont(PdfFont(8, false));
         painter.setPen(Qt::black);
         const QRectF footer(page.left(), page.bottom() - kFooterHeight + 6, page.width(), kFooterHeight - 6);
         painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter,
@@ -188,12 +179,9 @@ QByteArray Render(const ThicknessAnalysis& analysis, const ThicknessReportIdenti
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                         QMarginsF(kMargin, kMargin, kMargin, kMargin), QPageLayout::Point));
-        writer.setTitle(
-            QStringLiteral("Thickness Report %1 %2").arg(identity.partNumber, identity.serialNumber));
-        writer.setCreator(QStringLiteral("QUELT"));
+        SetUpPdfPage(writer,
+                     QStringLiteral("Thickness Report %1 %2").arg(identity.partNumber, identity.serialNumber),
+                     kMargin);
         ReportPainter painter(writer, analysis, identity);
         if (!painter.Active())
             return {};

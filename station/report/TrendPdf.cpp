@@ -1,5 +1,6 @@
 #include "TrendPdf.h"
 
+#include "PdfStyle.h"
 #include "ThicknessMap.h"
 #include "results/ThicknessAnalysis.h"
 #include "trend/TrendAnalysis.h"
@@ -18,15 +19,6 @@ namespace {
 // Units are points (1/72 in): the writer's resolution is set to 72.
 constexpr double kMargin = 40;
 constexpr double kLine = 13;
-
-QFont Font(double pointSize, bool bold = false) {
-    QFont font(QStringLiteral("Helvetica"));
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    // One glyph per character, so the PDF's text reads as it shows (see ThicknessPdf).
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    return font;
-}
 
 QString Cpk(double cpk) {
     return std::isfinite(cpk) ? QString::asprintf("%.2f", cpk) : QStringLiteral("-");
@@ -73,7 +65,7 @@ private:
 
     void FirstPage() {
         double y = page.top();
-        Text(QRectF(page.left(), y, page.width(), 22), title, Font(16, true));
+        Text(QRectF(page.left(), y, page.width(), 22), title, PdfFont(16, true));
         y += 28;
         QStringList lines;
         if (!result.jobs.empty()) {
@@ -95,12 +87,12 @@ private:
                      .arg(outOfControl)
                      .arg(notCapable);
         for (const QString& line : lines) {
-            Text(QRectF(page.left(), y, page.width(), kLine), line, Font(10));
+            Text(QRectF(page.left(), y, page.width(), kLine), line, PdfFont(10));
             y += kLine + 2;
         }
         y += 8;
         Text(QRectF(page.left(), y, page.width(), kLine + 2), QStringLiteral("Capability of the points"),
-             Font(12, true));
+             PdfFont(12, true));
         y += kLine + 6;
         const QRectF mapArea(page.left(), y, page.width(), page.bottom() - y);
         painter.setPen(QPen(Qt::gray, 0.5));
@@ -126,7 +118,7 @@ private:
             cpk.push_back(p.stats.cpk);
         }
         if (cpk.empty()) {
-            Text(area, QStringLiteral("No point has a tolerance band"), Font(10), Qt::AlignCenter);
+            Text(area, QStringLiteral("No point has a tolerance band"), PdfFont(10), Qt::AlignCenter);
             return;
         }
         ThicknessMap map(analysis);
@@ -138,7 +130,7 @@ private:
     }
 
     void RunChart(const TrendSeries& g, const QRectF& box) {
-        Text(QRectF(box.left(), box.top(), box.width(), kLine + 2), ChartTitle(g, result), Font(11, true));
+        Text(QRectF(box.left(), box.top(), box.width(), kLine + 2), ChartTitle(g, result), PdfFont(11, true));
         const QRectF plot(box.left() + 56, box.top() + kLine + 8, box.width() - 60,
                           box.height() - kLine - 8 - 2 * kLine);
         // The vertical range holds the values and every line drawn.
@@ -168,7 +160,7 @@ private:
         painter.setPen(QPen(Qt::gray, 0.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(plot);
-        painter.setFont(Font(7));
+        painter.setFont(PdfFont(7));
         for (const auto& [v, label] : lines) {
             const bool tolerance = label.endsWith(QLatin1String("tol."));
             const bool centre = label == QLatin1String("centre");
@@ -253,11 +245,7 @@ QByteArray Render(const TrendResult& result, const QString& title) {
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                         QMarginsF(kMargin, kMargin, kMargin, kMargin), QPageLayout::Point));
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("QUELT"));
+        SetUpPdfPage(writer, title, kMargin);
         TrendPainter painter(writer, result, title);
         if (!painter.Active())
             return {};

@@ -11,16 +11,7 @@
 LocateRecheck RecheckLocate(const LocPointList& locateBalls, const BallRun& run,
                             const QueltSettings& settings) {
     LocPointList balls;
-    balls.copyFrom(locateBalls);
-    for (int i = balls.GetSize() - 1; i >= 0; --i) {
-        LocPoint& ball = *balls.GetAt(i);
-        if (ball.status != LocPoint::kMeasured || ball.ignoreInFit) {
-            balls.RemoveAt(i);
-            continue;
-        }
-        ball.status = LocPoint::kNone;
-        ball.previousMeasured = ball.measured;
-    }
+    TakeLocateReferences(balls, locateBalls);
     if (run.log)
         run.log->AddLogEntry(
             QStringLiteral("Checking the locate after the instrument came back: %1 tooling balls.")

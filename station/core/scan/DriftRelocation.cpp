@@ -25,14 +25,27 @@ DriftRelocation RelocateFromDrift(const LocPointList& balls, double rmsTolerance
     return result;
 }
 
-void TakeRelocatedReference(LocPointList& balls) {
+namespace {
+// Keeps the measured balls (and, with `fitOnly`, only those the fit used) as references where
+// they were measured, none measured in the check yet.
+void KeepAsReferences(LocPointList& balls, bool fitOnly) {
     for (int i = balls.GetSize() - 1; i >= 0; --i) {
         LocPoint& ball = *balls.GetAt(i);
-        if (ball.status != LocPoint::kMeasured) {
+        if (ball.status != LocPoint::kMeasured || (fitOnly && ball.ignoreInFit)) {
             balls.RemoveAt(i);
             continue;
         }
         ball.status = LocPoint::kNone;
         ball.previousMeasured = ball.measured;
     }
+}
+} // namespace
+
+void TakeRelocatedReference(LocPointList& balls) {
+    KeepAsReferences(balls, false);
+}
+
+void TakeLocateReferences(LocPointList& balls, const LocPointList& locate) {
+    balls.copyFrom(locate);
+    KeepAsReferences(balls, true);
 }

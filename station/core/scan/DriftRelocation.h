@@ -28,3 +28,7 @@ DriftRelocation RelocateFromDrift(const LocPointList& balls, double rmsTolerance
 // After an accepted relocation the measured balls become the new reference (status none,
 // previousMeasured = measured); every other ball leaves the check.
 void TakeRelocatedReference(LocPointList& balls);
+
+// A drift check's references from the balls a locate accepted: a copy of each measured ball its fit
+// used, its reference where it was measured, none measured in the check yet.
+void TakeLocateReferences(LocPointList& balls, const LocPointList& locate);

@@ -48,16 +48,7 @@ bool ProcDrift::Activate() {
         return true;
     points.clear();
     if (const ProcLocate* locate = LocateStep())
-        points.copyFrom(locate->points);
-    for (int i = points.GetSize() - 1; i >= 0; --i) {
-        LocPoint& ball = *points.GetAt(i);
-        if (ball.status != LocPoint::kMeasured || ball.ignoreInFit) {
-            points.RemoveAt(i);
-            continue;
-        }
-        ball.status = LocPoint::kNone;
-        ball.previousMeasured = ball.measured;
-    }
+        TakeLocateReferences(points, locate->points);
     return true;
 }
 
