@@ -138,6 +138,8 @@ private:
     // The server root from "server path.csv", or the local data root when it names none or a
     // folder that is not there.
     void UseServerRoot(const ServerPathResult& server);
+    // What every connection, first or again, sets on the instrument.
+    void SetUpConnectedRadar();
 
     AppLog log;
     bool started = false;                     // Initialize ran

@@ -89,12 +89,7 @@ void ProcDrift::FillList(MainList& list) {
 
 void ProcDrift::evaluateDrift() {
     RadarInstrument instrument(context.radar.get());
-    const BallRun run{.instrument = instrument,
-                      .qualityThreshold = context.settings->driftQualityThreshold,
-                      .radius = context.settings->locateToolingBallDiameter * 0.5,
-                      .log = &context,
-                      .observer = follower.get(),
-                      .journal = context.Journal(Phase())};
+    const BallRun run = DriftBallRun(instrument, follower.get());
     const DriftCheck::Result result = check.Run(run, *context.settings);
     if (result == DriftCheck::Result::InstrumentLost) {
         RefreshList();

@@ -85,6 +85,8 @@ private:
     bool GoodMeasurement(const InstrumentReading* reading) const;
     // The ball pass's run against `instrument`, followed by this window.
     BallRun Run(Instrument& instrument);
+    // Logs the loss and offers the reconnect.
+    void TellInstrumentLost(const Instrument& instrument);
     void NoteFailure(const LocPoint& ball, const QString& reason); // for the line under the prompt
     int SelectedRow() const;
     void AcceptLocate(const LocateVerdict& verdict);

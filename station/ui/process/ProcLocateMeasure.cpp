@@ -64,8 +64,7 @@ void ProcLocate::MeasureHere(int row) {
         return StoppedByOperator();
     LocPoint* point = points.GetAt(row);
     if (!reading && instrument.Lost()) {
-        context.AddLogEntry(InstrumentLostText(instrument.LastError()));
-        context.InstrumentLost(instrument.LastError());
+        TellInstrumentLost(instrument);
         UpdatePrompt(true); // the ball is measured when the operator presses Measure again
         return;
     }
@@ -111,6 +110,12 @@ void ProcLocate::MeasureHere(int row) {
     UpdatePrompt(true);
 }
 
+// A call outside the ball loops (which log the loss themselves) lost the instrument.
+void ProcLocate::TellInstrumentLost(const Instrument& instrument) {
+    context.AddLogEntry(InstrumentLostText(instrument.LastError()));
+    context.InstrumentLost(instrument.LastError());
+}
+
 void ProcLocate::AcceptMeasurement(int row, const InstrumentReading& reading) {
     RadarInstrument instrument(context.radar.get());
     TakeLocateBall(*this, row, reading, Run(instrument));
@@ -141,9 +146,8 @@ bool ProcLocate::FlipTestDone(const QString& failure, const Vector* aimBack) {
         context.AddLogEntry(QStringLiteral("Flip-Test stopped by the operator."));
         return false; // still pending: the next measurement runs it
     }
-    if (!passed && (!context.radar->IsConnected() || context.radar->LastCallUnanswered())) {
-        context.AddLogEntry(InstrumentLostText(context.radar->LastError()));
-        context.InstrumentLost(context.radar->LastError());
+    if (const RadarInstrument instrument(context.radar.get()); !passed && instrument.Lost()) {
+        TellInstrumentLost(instrument);
         return false; // still pending: the next measurement runs it
     }
     if (!passed) {

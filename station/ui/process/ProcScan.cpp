@@ -2,7 +2,6 @@
 
 #include "RadarInstrument.h"
 #include "job/ScanJournal.h"
-#include "measure/BallObserver.h"
 #include "measure/LocateRecheck.h"
 #include "points/DriveFileProblems.h"
 #include "process/ActionWrapper.h"
@@ -333,12 +332,7 @@ bool ProcScan::InstrumentBack() {
     if (!locate)
         return true;
     RadarInstrument instrument(context.radar.get());
-    const BallRun run{.instrument = instrument,
-                      .qualityThreshold = context.settings->driftQualityThreshold,
-                      .radius = context.settings->locateToolingBallDiameter * 0.5,
-                      .log = &context,
-                      .journal = context.Journal(Phase())};
-    const LocateRecheck recheck = RecheckLocate(locate->points, run, *context.settings);
+    const LocateRecheck recheck = RecheckLocate(locate->points, DriftBallRun(instrument), *context.settings);
     switch (recheck.verdict) {
     case LocateRecheck::Verdict::Holds:
         return true;

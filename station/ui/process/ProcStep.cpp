@@ -3,6 +3,7 @@
 #include "process/ActionWrapper.h"
 #include "process/DMain.h"
 #include "process/MainList.h"
+#include "settings/QueltSettings.h"
 #include "zel/ZelRuntime.h"
 
 #include <exception>
@@ -103,4 +104,13 @@ void ProcStep::RefreshList() {
 
 bool ProcStep::GuardPassed(const QString&) {
     return true;
+}
+
+BallRun ProcStep::DriftBallRun(Instrument& instrument, BallObserver* observer) const {
+    return {.instrument = instrument,
+            .qualityThreshold = context.settings->driftQualityThreshold,
+            .radius = context.settings->locateToolingBallDiameter * 0.5,
+            .log = &context,
+            .observer = observer,
+            .journal = context.Journal(Phase())};
 }

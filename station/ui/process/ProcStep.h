@@ -3,6 +3,7 @@
 // a step reaches the context (and through it the running process window) by reference.
 
 #include "job/JobPaths.h"
+#include "measure/BallObserver.h"
 #include "zel/ZelObArray.h"
 
 #include <QColor>
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 class ActionWrapper;
+class Instrument;
 class DMain;
 class MainList;
 
@@ -38,6 +40,9 @@ public:
     JobPhase Phase() const {
         return reValueStep ? JobPhase::ReVal : (imlPhase ? JobPhase::Iml : JobPhase::Tool);
     }
+    // Balls measured again where a locate left them (a drift check, the locate's check after a
+    // reconnect): the drift quality threshold, the locate's ball size, this phase's journal.
+    BallRun DriftBallRun(Instrument& instrument, BallObserver* observer = nullptr) const;
     ZELObArray<ListColumn> columns;
 
     void AddColumn(const QString& caption, int format, int width, bool wraps = false);

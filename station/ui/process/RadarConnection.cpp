@@ -27,8 +27,7 @@ bool ActionWrapper::ConnectRadar(QWidget* owner, DMain* window) {
     } else if (!radar->ConnectWithDialog()) {
         return false;
     }
-    radar->SetFocusLimits(0.0, 600.0);
-    radar->SetRedLaserIntensity(100);
+    SetUpConnectedRadar();
 
     QString address;
     int port = 0;
@@ -65,11 +64,15 @@ bool ActionWrapper::InstrumentLost(const QString& reason) {
                     QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
-    radar->SetFocusLimits(0.0, 600.0);
-    radar->SetRedLaserIntensity(100);
+    SetUpConnectedRadar();
     QString address;
     int port = 0;
     radar->GetRadarConnectionInfo(address, port);
     AddLogEntry(QStringLiteral("**** Reconnected to Scanner at IP: %1  Port: %2").arg(address).arg(port));
     return true;
+}
+
+void ActionWrapper::SetUpConnectedRadar() {
+    radar->SetFocusLimits(0.0, 600.0);
+    radar->SetRedLaserIntensity(100);
 }
