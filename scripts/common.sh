@@ -54,3 +54,20 @@ write_demo() {
         done
     fi
 }
+
+# Starts the simulator on an ephemeral loopback port in the background: $1 the scene, $2 the time
+# scale, $3 a file for its output. Sets SIM_PID and SIM_PORT; stops any simulator it started before.
+start_simulator() {
+    local scene="$1" scale="$2" out="$3"
+    [[ -n "${SIM_PID:-}" ]] && kill "$SIM_PID" 2>/dev/null
+    : >"$out"
+    "$BUILD_DIR/sim/radar-sim" --scene "$scene" --listen 127.0.0.1:0 --time-scale "$scale" >"$out" 2>&1 &
+    SIM_PID=$!
+    for _ in $(seq 100); do
+        SIM_PORT=$(sed -n 's/.*listening on [0-9.]*:\([0-9]*\).*/\1/p' "$out")
+        [[ -n "$SIM_PORT" ]] && return 0
+        sleep 0.05
+    done
+    echo "radar-sim did not start: $(cat "$out")" >&2
+    return 1
+}

@@ -1,12 +1,19 @@
 // A whole surface scan through the station's scan loop (ScanPass) and the driver against the
-// in-process simulator at time scale 0: planning, measuring, the log entries (into the job's logs,
-// as while a process runs) and the four scan files, for 1,000 and for 10,000 points. Prints points per second
-// and the ratio of the per-point times (target: at least 1,000 points per second, ratio under 1.1, so that a
-// scan's cost per point stays flat).
+// simulator at time scale 0: planning, measuring, the log entries (into the job's logs, as while a
+// process runs), the scan journal and the four scan files, for 1,000 and for 10,000 points. The
+// simulator runs in a thread of its own, so the CPU time of this thread is the station's alone.
+// Prints points per second, the station's CPU time per point and the ratio of the per-point times
+// (targets: at least 1,000 points per second, station CPU at most 100 us a point, ratio under 1.1,
+// so that a scan's cost per point stays flat).
+//
+// QUELT_BENCH_SERVER_ROOT, when set, is the server folder (a network share) of the job; the local
+// data root stays in a temporary folder. scripts/bench-share counts the file system calls per point
+// with strace from the two sizes.
 #include "RadarInstrument.h"
 #include "SimDemo.h"
 #include "SimServer.h"
 #include "job/JobPaths.h"
+#include "job/ScanJournal.h"
 #include "log/AppLog.h"
 #include "measure/ScanPass.h"
 #include "points/ScanPointList.h"
@@ -16,9 +23,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
+#include <future>
 #include <map>
 
 namespace {
@@ -50,23 +60,61 @@ bool WriteDriveFile(const SimScene& scene, int count, const QString& path) {
     return TextFileContainer(lines).SaveToFile(path);
 }
 
-std::map<int, double> secondsPerPoint;
+std::map<int, double> secondsPerPoint, cpuPerPoint;
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// The simulator on an ephemeral loopback port in a thread of its own, for the life of the object.
+class SimThread : public QThread {
+public:
+    explicit SimThread(const SimScene& scene) : scene(scene) {
+        start();
+        serverPort = port.get_future().get();
+    }
+    ~SimThread() override {
+        quit();
+        wait();
+    }
+    quint16 Port() const { return serverPort; }
+
+protected:
+    void run() override {
+        SimServer server(scene);
+        server.SetFrameSize(32, 24);
+        QString error;
+        const bool ok = server.Listen(QHostAddress::LocalHost, 0, error);
+        port.set_value(ok ? server.Port() : 0);
+        if (ok)
+            exec();
+    }
+
+private:
+    SimScene scene;
+    std::promise<quint16> port;
+    quint16 serverPort = 0;
+};
 
 void BM_Scan(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const SimScene scene = Scene();
-    SimServer server(scene);
-    server.SetFrameSize(32, 24);
-    QString error;
-    if (!server.Listen(QHostAddress::LocalHost, 0, error)) {
-        state.SkipWithError(error.toUtf8().constData());
+    SimThread server(scene);
+    if (server.Port() == 0) {
+        state.SkipWithError("the simulator cannot listen");
         return;
     }
     for (auto _ : state) {
         QTemporaryDir dir;
         const QString root = dir.path() + "/";
+        QString serverRoot = qEnvironmentVariable("QUELT_BENCH_SERVER_ROOT");
+        if (serverRoot.isEmpty())
+            serverRoot = root;
+        StringHelper::EnsureTrailingBS(serverRoot);
         const JobPaths paths(
-            JobFields{root, root, QStringLiteral("BENCH"), QStringLiteral("S1"), QStringLiteral("T1")});
+            JobFields{root, serverRoot, QStringLiteral("BENCH"), QStringLiteral("S1"), QStringLiteral("T1")});
         AppLog log(root);
         log.SetDestinationProvider([paths] {
             return AppLog::Destination{
@@ -96,18 +144,24 @@ void BM_Scan(benchmark::State& state) {
         RadarInstrument instrument(&radar);
         const QueltSettings settings;
         ScanPass pass(points);
+        ScanJournal journal(paths.backupRecordFolder() + paths.scanJournalName(JobPhase::Iml), JobPhase::Iml,
+                            QStringLiteral("Pre-Comp"), &log);
+        log.AddLogEntry(QStringLiteral("Scan begins")); // makes the record folders, as the process start does
 
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = ThreadCpuSeconds();
         // Both passes and the checks; afterwards the scan is finished, or waits for the operator to
         // re-measure what it flagged.
         pass.Run({.instrument = instrument,
                   .settings = settings,
                   .instrumentToPart = scene.instrumentToTool,
                   .imlPhase = true,
-                  .log = &log});
+                  .log = &log,
+                  .journal = &journal});
         const bool saved = pass.SaveFiles(paths, true, JobPaths::Today(), &log);
         const double seconds = timer.nsecsElapsed() / 1e9;
+        const double cpu = ThreadCpuSeconds() - cpuStart;
         radar.Disconnect();
 
         int measured = 0, flagged = 0;
@@ -128,6 +182,8 @@ void BM_Scan(benchmark::State& state) {
         state.counters["flagged"] = flagged;
         state.SetIterationTime(seconds);
         secondsPerPoint[count] = seconds / count;
+        cpuPerPoint[count] = cpu / count;
+        state.counters["station us/point"] = cpu / count * 1e6;
         state.counters["points/s"] = count / seconds;
     }
 }
@@ -147,5 +203,7 @@ int main(int argc, char** argv) {
             "10,000 / 1,000 = %.3f (targets: >= 1,000 points/s, ratio < 1.1)\n",
             1.0 / secondsPerPoint[1000], 1.0 / secondsPerPoint[10000],
             secondsPerPoint[10000] / secondsPerPoint[1000]);
+    for (const auto& [count, cpu] : cpuPerPoint)
+        std::printf("Station CPU per scan point at %d points: %.0f us (target: <= 100 us)\n", count, cpu * 1e6);
     return 0;
 }

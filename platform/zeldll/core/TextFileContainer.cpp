@@ -1,6 +1,7 @@
 #include "ZelText.h"
 
 #include "WriteAll.h"
+#include "ZelAppendingFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,17 +119,11 @@ QStringList SplitPhysicalLines(const QString& text) {
 }
 
 // Appends `bytes` at the end of `path`, creating the file when missing: one open, the writes and
-// one close (an entry of a log is written this way, entry after entry). With O_APPEND the kernel
-// puts every write at the end, even with another writer.
+// one close.
 bool AppendToFileEnd(const QString& path, const QByteArray& bytes) {
-    if (path.isEmpty())
-        return false;
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    const bool written = WriteAll(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
-    return ::close(fd) == 0 && written;
+    AppendingFile file(path);
+    const bool written = file.Append(bytes);
+    return file.Close() && written;
 }
 // The crash test's failpoint: with QUELT_CRASH_AFTER_SAVES=N in its environment a process kills
 // itself right after its N-th whole-file save is on the disk, the instant at which a crash between

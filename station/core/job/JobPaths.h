@@ -27,6 +27,7 @@ struct JobFields {
     QString serialNumber;
     QString toolNumber;
     bool postComp = false; // job type: post-comp writes digit 1, pre-comp 0
+    bool operator==(const JobFields&) const = default;
 };
 
 enum class JobPhase { Iml, Tool, ReVal };

@@ -34,11 +34,15 @@ ActionWrapper::ActionWrapper(const QString& root)
         AppLog::Destination d;
         d.user = userName;
         if (processRunning) {
-            const JobPaths paths = Paths();
-            if (paths.HasJob()) {
-                d.recordFolders = paths.recordFolders();
-                d.makeFolder = [paths](const QString& folder) { return paths.MakeFolderForWriting(folder); };
+            // The record folders are worked out on the disk (their letter case) once per job, not
+            // at every entry: on a network share each look is a round trip.
+            const JobFields fields = Fields();
+            if (!logFolders || logFolders->first != fields) {
+                const JobPaths paths(fields);
+                logFolders.emplace(fields, paths.HasJob() ? paths.recordFolders() : QStringList());
             }
+            d.recordFolders = logFolders->second;
+            d.makeFolder = [this](const QString& folder) { return Paths().MakeFolderForWriting(folder); };
         }
         return d;
     });

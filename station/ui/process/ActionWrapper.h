@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class DMain;
 class PartNumberLookup;
@@ -141,6 +143,8 @@ private:
     // What every connection, first or again, sets on the instrument.
     void SetUpConnectedRadar();
 
+    // The job the record logs were last worked out for, and their folders.
+    std::optional<std::pair<JobFields, QStringList>> logFolders;
     AppLog log;
     bool started = false;                     // Initialize ran
     std::unique_ptr<ScanJournal> journals[2]; // IML, tool

@@ -163,9 +163,10 @@ TEST_F(StationApp, UnwritableMainLogLosesNoRecordLogEntry) {
     context->AddLogEntries({"multi", "entry"});
     context->processRunning = false;
     const QList<QStringList> rows = ReadRows(root + "Serial_Jobs/PN/S1/QUELT/log.csv");
-    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0].value(2), "single entry");
-    EXPECT_EQ(rows[2].value(2), "entry");
+    EXPECT_TRUE(rows[1].value(2).startsWith("A log cannot be written: " + MainLog())) << "reported once";
+    EXPECT_EQ(rows[3].value(2), "entry");
 }
 
 TEST_F(StationApp, OneLogViewerShowsLiveRowsAndAReopenedOneTheWholeLog) {

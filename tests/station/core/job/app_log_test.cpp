@@ -78,9 +78,37 @@ TEST_F(AppLogTest, AFailedLogDoesNotCostTheOthersTheirEntry) {
     log.AddLogEntry("kept");
     log.AddLogEntries({"kept 1", "kept 2"});
     const auto rows = Rows(job + "log.csv");
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[2].value(2), "kept 2");
-    EXPECT_EQ(seen.size(), 3);
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0].value(2), "kept");
+    EXPECT_TRUE(rows[1].value(2).startsWith("A log cannot be written: " + root + "log.csv"));
+    EXPECT_TRUE(rows[2].value(2).startsWith("A log cannot be written: " + root + "blocked/QUELT/log.csv"));
+    EXPECT_EQ(rows[4].value(2), "kept 2");
+    EXPECT_EQ(seen.size(), 5) << "each loss is reported once, not at every entry";
+}
+
+// A log that failed is tried again only after the retry interval, and its return is reported with
+// the time its gap began.
+TEST_F(AppLogTest, AFailedLogIsTriedAgainAfterItsIntervalAndItsReturnIsReported) {
+    const QString job = root + "job/QUELT/";
+    WriteFixture(root + "job", "a file where the job folder belongs");
+    destination.recordFolders = {job};
+    log.SetIntervals(AppLog::Duration::zero(), std::chrono::hours(1));
+    log.AddLogEntry("lost");
+    ASSERT_TRUE(QFile::remove(root + "job"));
+    log.AddLogEntry("not tried within the hour");
+    EXPECT_FALSE(QFileInfo::exists(job + "log.csv"));
+
+    log.SetIntervals(AppLog::Duration::zero(), AppLog::Duration::zero());
+    log.AddLogEntry("back");
+    const auto rows = Rows(job + "log.csv");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value(2), "back");
+    EXPECT_EQ(rows[1].value(2), "A log is written again: " + job +
+                                    "log.csv.  It lacks the entries made from 2026-05-06 07:08:09 to "
+                                    "2026-05-06 07:08:09; the other logs have them.");
+    const auto main = Rows(root + "log.csv");
+    ASSERT_EQ(main.size(), 5);
+    EXPECT_TRUE(main[1].value(2).startsWith("A log cannot be written: " + job + "log.csv (its folder cannot be reached)"));
 }
 
 TEST_F(AppLogTest, ARecordLogOnAMissingServerRootCreatesNothingThere) {
@@ -89,9 +117,9 @@ TEST_F(AppLogTest, ARecordLogOnAMissingServerRootCreatesNothingThere) {
     destination.makeFolder = [paths](const QString& folder) { return paths.MakeFolderForWriting(folder); };
     log.AddLogEntry("during");
     log.AddLogEntries({"multi", "line"});
-    EXPECT_EQ(Rows(paths.backupRecordFolder() + "log.csv").size(), 3);
+    EXPECT_EQ(Rows(paths.backupRecordFolder() + "log.csv").size(), 4) << "three rows and the report of the share";
     EXPECT_FALSE(QFileInfo::exists(root + "unmounted share"));
-    EXPECT_EQ(Rows(root + "log.csv").size(), 3);
+    EXPECT_EQ(Rows(root + "log.csv").size(), 4);
 }
 
 TEST(AppLog, NoDataRootWritesNoFile) {

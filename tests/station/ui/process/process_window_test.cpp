@@ -479,7 +479,8 @@ TEST_F(ProcessWindow, OpeningShowsTheJobAndLogsTheBeginning) {
         BuildPlan();
         context->settings->demoMode = c.demoMode;
         context->postComp = c.postComp;
-        QFile::remove(root + "log.csv");
+        // The station holds its log open: emptied, not removed, it takes the next entries.
+        QFile(root + "log.csv").resize(0);
         DMain dialog(*context);
         dialog.show(); // events are not let run: the start timer does not fire
         EXPECT_EQ(dialog.windowTitle(), c.title);

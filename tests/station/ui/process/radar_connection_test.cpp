@@ -67,7 +67,8 @@ TEST_F(RadarConnection, ConnectionFileRules) {
         EXPECT_FALSE(context->radar->IsConnected());
         EXPECT_EQ(context->statusWindow, nullptr);
         CloseWindow();
-        QFile::remove(root + "log.csv");
+        // The station holds its log open: emptied, not removed, it takes the next entries.
+        QFile(root + "log.csv").resize(0);
     }
 }
 
