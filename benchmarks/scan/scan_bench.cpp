@@ -23,8 +23,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
@@ -204,6 +204,7 @@ int main(int argc, char** argv) {
             1.0 / secondsPerPoint[1000], 1.0 / secondsPerPoint[10000],
             secondsPerPoint[10000] / secondsPerPoint[1000]);
     for (const auto& [count, cpu] : cpuPerPoint)
-        std::printf("Station CPU per scan point at %d points: %.0f us (target: <= 100 us)\n", count, cpu * 1e6);
+        std::printf("Station CPU per scan point at %d points: %.0f us (target: <= 100 us)\n", count,
+                    cpu * 1e6);
     return 0;
 }

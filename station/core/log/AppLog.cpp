@@ -90,8 +90,9 @@ void AppLog::Write(Target& target, const QByteArray& bytes, const Destination& d
     } else {
         // Opening is where the folder is made: once for a process, and again after a failure.
         target.lastCheck = clockNow;
-        const bool there = target.folder.isEmpty() ||
-                           (dest.makeFolder ? dest.makeFolder(target.folder) : EnsureDirectoryExists(target.folder));
+        const bool there =
+            target.folder.isEmpty() ||
+            (dest.makeFolder ? dest.makeFolder(target.folder) : EnsureDirectoryExists(target.folder));
         written = there && target.file.Append(bytes);
         if (!there)
             reason = QStringLiteral("its folder cannot be reached");
@@ -101,8 +102,9 @@ void AppLog::Write(Target& target, const QByteArray& bytes, const Destination& d
         if (!target.failing) {
             target.failing = true;
             target.failingSince = now;
-            reports << QStringLiteral("A log cannot be written: %1 (%2).  Its entries go on in the other logs; "
-                                      "it is tried again every %3 s.")
+            reports << QStringLiteral(
+                           "A log cannot be written: %1 (%2).  Its entries go on in the other logs; "
+                           "it is tried again every %3 s.")
                            .arg(target.file.Path(), reason.isEmpty() ? target.file.LastError() : reason)
                            .arg(std::chrono::duration_cast<std::chrono::seconds>(retryInterval).count());
         }

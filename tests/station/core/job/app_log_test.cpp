@@ -108,7 +108,8 @@ TEST_F(AppLogTest, AFailedLogIsTriedAgainAfterItsIntervalAndItsReturnIsReported)
                                     "2026-05-06 07:08:09; the other logs have them.");
     const auto main = Rows(root + "log.csv");
     ASSERT_EQ(main.size(), 5);
-    EXPECT_TRUE(main[1].value(2).startsWith("A log cannot be written: " + job + "log.csv (its folder cannot be reached)"));
+    EXPECT_TRUE(main[1].value(2).startsWith("A log cannot be written: " + job +
+                                            "log.csv (its folder cannot be reached)"));
 }
 
 TEST_F(AppLogTest, ARecordLogOnAMissingServerRootCreatesNothingThere) {
@@ -117,7 +118,8 @@ TEST_F(AppLogTest, ARecordLogOnAMissingServerRootCreatesNothingThere) {
     destination.makeFolder = [paths](const QString& folder) { return paths.MakeFolderForWriting(folder); };
     log.AddLogEntry("during");
     log.AddLogEntries({"multi", "line"});
-    EXPECT_EQ(Rows(paths.backupRecordFolder() + "log.csv").size(), 4) << "three rows and the report of the share";
+    EXPECT_EQ(Rows(paths.backupRecordFolder() + "log.csv").size(), 4)
+        << "three rows and the report of the share";
     EXPECT_FALSE(QFileInfo::exists(root + "unmounted share"));
     EXPECT_EQ(Rows(root + "log.csv").size(), 4);
 }

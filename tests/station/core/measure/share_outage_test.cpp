@@ -19,7 +19,8 @@ protected:
     // Moves the share away after `awayAt` points and back after `backAt`.
     class Outage : public ScanObserver {
     public:
-        Outage(QString share, int awayAt, int backAt) : share(std::move(share)), awayAt(awayAt), backAt(backAt) {}
+        Outage(QString share, int awayAt, int backAt)
+            : share(std::move(share)), awayAt(awayAt), backAt(backAt) {}
         void PassStarted() override {}
         void PointReached(int) override {}
         void PointTaken(int) override {
@@ -63,9 +64,10 @@ TEST_F(ShareOutageTest, ACutShareLosesNothingLocallyAndTakesTheLogAgainWhenItRet
     // Every entry looks at the files, so that the test needs no clock.
     appLog.SetIntervals(AppLog::Duration::zero(), AppLog::Duration::zero());
     appLog.SetDestinationProvider([&paths] {
-        return AppLog::Destination{.user = "op",
-                                   .recordFolders = paths.recordFolders(),
-                                   .makeFolder = [&paths](const QString& f) { return paths.MakeFolderForWriting(f); }};
+        return AppLog::Destination{
+            .user = "op", .recordFolders = paths.recordFolders(), .makeFolder = [&paths](const QString& f) {
+                return paths.MakeFolderForWriting(f);
+            }};
     });
     appLog.AddLogEntry("scan begins");
 
