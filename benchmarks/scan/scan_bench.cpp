@@ -13,6 +13,7 @@
 #include "SimDemo.h"
 #include "SimServer.h"
 #include "job/JobPaths.h"
+#include "job/RecordLogFolders.h"
 #include "job/ScanJournal.h"
 #include "log/AppLog.h"
 #include "measure/ScanPass.h"
@@ -27,9 +28,9 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <ctime>
 #include <future>
 #include <map>
+#include <sys/resource.h>
 
 namespace {
 
@@ -60,13 +61,19 @@ bool WriteDriveFile(const SimScene& scene, int count, const QString& path) {
     return TextFileContainer(lines).SaveToFile(path);
 }
 
-std::map<int, double> secondsPerPoint, cpuPerPoint;
-
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + t.tv_nsec / 1e9;
+// This thread's CPU time so far: in the program and in the system on its behalf.
+struct CpuTime {
+    double user = 0, system = 0;
+};
+CpuTime ThreadCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
+
+std::map<int, double> secondsPerPoint;
+std::map<int, CpuTime> cpuPerPoint;
 
 // The simulator on an ephemeral loopback port in a thread of its own, for the life of the object.
 class SimThread : public QThread {
@@ -116,11 +123,13 @@ void BM_Scan(benchmark::State& state) {
         const JobPaths paths(
             JobFields{root, serverRoot, QStringLiteral("BENCH"), QStringLiteral("S1"), QStringLiteral("T1")});
         AppLog log(root);
-        log.SetDestinationProvider([paths] {
+        // As the station logs while a process runs: the record folders worked out once for the job.
+        RecordLogFolders folders;
+        log.SetDestinationProvider([&paths, &folders] {
             return AppLog::Destination{
                 .user = QStringLiteral("bench"),
-                .recordFolders = paths.recordFolders(),
-                .makeFolder = [paths](const QString& f) { return paths.MakeFolderForWriting(f); }};
+                .recordFolders = folders.For(paths.Fields()),
+                .makeFolder = [&paths](const QString& f) { return paths.MakeFolderForWriting(f); }};
         });
         // The fixed folders the station makes in a new data root at start-up: job folders are made
         // only below them.
@@ -150,7 +159,7 @@ void BM_Scan(benchmark::State& state) {
 
         QElapsedTimer timer;
         timer.start();
-        const double cpuStart = ThreadCpuSeconds();
+        const CpuTime cpuStart = ThreadCpu();
         // Both passes and the checks; afterwards the scan is finished, or waits for the operator to
         // re-measure what it flagged.
         pass.Run({.instrument = instrument,
@@ -161,7 +170,8 @@ void BM_Scan(benchmark::State& state) {
                   .journal = &journal});
         const bool saved = pass.SaveFiles(paths, true, JobPaths::Today(), &log);
         const double seconds = timer.nsecsElapsed() / 1e9;
-        const double cpu = ThreadCpuSeconds() - cpuStart;
+        const CpuTime cpuEnd = ThreadCpu();
+        const CpuTime cpu{(cpuEnd.user - cpuStart.user) / count, (cpuEnd.system - cpuStart.system) / count};
         radar.Disconnect();
 
         int measured = 0, flagged = 0;
@@ -182,8 +192,8 @@ void BM_Scan(benchmark::State& state) {
         state.counters["flagged"] = flagged;
         state.SetIterationTime(seconds);
         secondsPerPoint[count] = seconds / count;
-        cpuPerPoint[count] = cpu / count;
-        state.counters["station us/point"] = cpu / count * 1e6;
+        cpuPerPoint[count] = cpu;
+        state.counters["station us/point"] = (cpu.user + cpu.system) * 1e6;
         state.counters["points/s"] = count / seconds;
     }
 }
@@ -194,6 +204,7 @@ BENCHMARK(BM_Scan)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     TimeScale::Set(0);
+    KeepTimeZoneOfStart(); // as the station does at start
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -204,7 +215,9 @@ int main(int argc, char** argv) {
             1.0 / secondsPerPoint[1000], 1.0 / secondsPerPoint[10000],
             secondsPerPoint[10000] / secondsPerPoint[1000]);
     for (const auto& [count, cpu] : cpuPerPoint)
-        std::printf("Station CPU per scan point at %d points: %.0f us (target: <= 100 us)\n", count,
-                    cpu * 1e6);
+        std::printf(
+            "Station CPU per scan point at %d points: %.0f us (target: <= 100 us), of which %.0f us in "
+            "the program and %.0f us in the system\n",
+            count, (cpu.user + cpu.system) * 1e6, cpu.user * 1e6, cpu.system * 1e6);
     return 0;
 }

@@ -19,6 +19,12 @@ void Set(double scale);
 int ScaledMs(double seconds); // seconds scaled, in whole milliseconds (never negative)
 } // namespace TimeScale
 
+// Reads the machine's time zone once for the rest of the run. Without TZ set, the C library looks
+// at /etc/localtime again at every local time it gives (each log entry, each measurement's time);
+// after this call it keeps what it read, so a change of the machine's zone shows at the next
+// start. A TZ already set is left as it is.
+void KeepTimeZoneOfStart();
+
 // Lets the event loop run the events waiting now (timers, socket data, repaints, clicks).
 void ProcessWaitingMessages();
 // Waits `seconds` (scaled); with `processMessages` non-zero windows stay alive meanwhile.

@@ -17,6 +17,7 @@ CHarlundQueltApp::CHarlundQueltApp(const QString& dataRoot, const QString& lockN
 CHarlundQueltApp::~CHarlundQueltApp() = default;
 
 int CHarlundQueltApp::InitInstance() {
+    KeepTimeZoneOfStart(); // every log entry has a local time: no look at the zone file for each
     CCrashHandler::SetReportFolder(context->dataRoot);
     CCrashHandler::SetProcessExceptionHandlers();
     CCrashHandler::SetThreadExceptionHandlers();

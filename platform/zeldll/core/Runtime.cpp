@@ -5,6 +5,7 @@
 #include <QThread>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 
 std::atomic<bool> StopNow{false};
 
@@ -19,6 +20,14 @@ double ScaleFromEnvironment() {
 }
 std::atomic<double> scale{ScaleFromEnvironment()};
 } // namespace
+
+void KeepTimeZoneOfStart() {
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    // The C library's own name for "the zone of /etc/localtime", read once while TZ keeps it.
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+}
 
 double TimeScale::Get() {
     return scale.load();

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 using std::chrono::steady_clock;
 
@@ -132,8 +133,24 @@ void AppLog::AddLogEntries(const QStringList& lines) {
     QString text;
     for (const QString& row : rows)
         text += row + QLatin1String("\r\n");
-    const QByteArray bytes = EncodeText(text, TextEncoding{});
+    if (batchDepth > 0) {
+        batchText += text;
+        batchDestination = dest;
+        batchTime = now;
+        return;
+    }
+    WriteToFiles(text, dest, now);
+}
 
+void AppLog::EndBatch() {
+    if (batchDepth == 0 || --batchDepth > 0 || batchText.isEmpty())
+        return;
+    const QString text = std::exchange(batchText, QString());
+    WriteToFiles(text, batchDestination, batchTime);
+}
+
+void AppLog::WriteToFiles(const QString& text, const Destination& dest, const QString& now) {
+    const QByteArray bytes = EncodeText(text, TextEncoding{});
     // Files of folders no longer logged to (the process ended, another job) are closed.
     for (auto it = targets.begin(); it != targets.end();) {
         const bool inUse = it->first == mainLogPath ||

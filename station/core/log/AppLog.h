@@ -68,6 +68,8 @@ public:
 
     void AddLogEntry(const QString& text) override;
     void AddLogEntries(const QStringList& lines) override;
+    void BeginBatch() override { ++batchDepth; }
+    void EndBatch() override;
 
     // Every row made since this log was created, oldest first, less the DroppedRows() oldest.
     const QStringList& KeptRows() const { return kept; }
@@ -83,6 +85,8 @@ private:
     void Write(Target& target, const QByteArray& bytes, const Destination& dest, const QString& now,
                QStringList& reports);
     Target& TargetFor(const QString& path, const QString& folder);
+    // Writes the rows' text to the main log and the destination's record logs.
+    void WriteToFiles(const QString& text, const Destination& dest, const QString& now);
     void Keep(const QStringList& rows);
 
     QString mainLogPath;
@@ -95,4 +99,8 @@ private:
     Duration checkInterval = kCheckInterval;
     Duration retryInterval = kRetryInterval;
     std::map<QString, std::unique_ptr<Target>> targets; // by file path
+    int batchDepth = 0;
+    QString batchText; // the rows of the batch's entries, not yet written
+    Destination batchDestination;
+    QString batchTime;
 };

@@ -175,6 +175,8 @@ bool ScanPass::Record(const ScanRun& run, int index, const InstrumentReading& re
 }
 
 bool ScanPass::CheckOutliers(const ScanRun& run) {
+    // The checks list every point: one write per log for the list, not one per point.
+    const LogBatch batch(run.log);
     const double sigma = run.settings.scanOutlierSigmaLevel;
     if (run.imlPhase)
         return points.checkImlOutliers(sigma, run.log);

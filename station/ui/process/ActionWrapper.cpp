@@ -34,14 +34,7 @@ ActionWrapper::ActionWrapper(const QString& root)
         AppLog::Destination d;
         d.user = userName;
         if (processRunning) {
-            // The record folders are worked out on the disk (their letter case) once per job, not
-            // at every entry: on a network share each look is a round trip.
-            const JobFields fields = Fields();
-            if (!logFolders || logFolders->first != fields) {
-                const JobPaths paths(fields);
-                logFolders.emplace(fields, paths.HasJob() ? paths.recordFolders() : QStringList());
-            }
-            d.recordFolders = logFolders->second;
+            d.recordFolders = logFolders.For(Fields());
             d.makeFolder = [this](const QString& folder) { return Paths().MakeFolderForWriting(folder); };
         }
         return d;

@@ -4,6 +4,7 @@
 // settings and the instrument-to-part transform. Windows and steps reach it by reference.
 
 #include "job/JobPaths.h"
+#include "job/RecordLogFolders.h"
 #include "log/AppLog.h"
 #include "log/LogSink.h"
 #include "results/SavedReport.h"
@@ -17,8 +18,6 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <optional>
-#include <utility>
 
 class DMain;
 class PartNumberLookup;
@@ -125,6 +124,8 @@ public:
     // Log (the record logs of the job too while a process runs).
     void AddLogEntry(const QString& text) override;
     void AddLogEntries(const QStringList& lines) override;
+    void BeginBatch() override { log.BeginBatch(); }
+    void EndBatch() override { log.EndBatch(); }
     AppLog& Log() { return log; }
     // Every message box the operator sees: logged as "MSG BOX: %s" first, then shown.
     QMessageBox::StandardButton ShowMessage(const QString& text,
@@ -143,8 +144,7 @@ private:
     // What every connection, first or again, sets on the instrument.
     void SetUpConnectedRadar();
 
-    // The job the record logs were last worked out for, and their folders.
-    std::optional<std::pair<JobFields, QStringList>> logFolders;
+    RecordLogFolders logFolders;
     AppLog log;
     bool started = false;                     // Initialize ran
     std::unique_ptr<ScanJournal> journals[2]; // IML, tool

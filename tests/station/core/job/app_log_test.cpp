@@ -159,3 +159,29 @@ TEST(AppLog, KeepsTheRowsItWroteForAViewerOpenedLater) {
     EXPECT_EQ(entries(), (QStringList{"3", "4", "5", "6", "7", "8", "9", "10", "11"}));
     EXPECT_EQ(log.DroppedRows(), 2);
 }
+
+// A batch's entries reach the files together at its end, each still an entry with its time and
+// user; the listener and the kept rows see each as it is made. Batches nest.
+TEST(AppLog, ABatchIsWrittenAtItsOutermostEnd) {
+    QTemporaryDir dir;
+    AppLog log(dir.path());
+    QStringList seen;
+    log.SetListener([&](const QString& row) { seen << row; });
+    {
+        const LogBatch outer(&log);
+        log.AddLogEntry("Point: A1, error = 0.001");
+        {
+            const LogBatch inner(&log);
+            log.AddLogEntries({"Point: A2, error = 0.002", "second line"});
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + "/log.csv")) << "the inner end writes nothing";
+        EXPECT_EQ(seen.size(), 3);
+    }
+    const QList<QStringList> rows = Rows(dir.path() + "/log.csv");
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].value(2), "Point: A1, error = 0.001");
+    EXPECT_FALSE(rows[1].value(0).isEmpty()) << "an entry of its own";
+    EXPECT_EQ(rows[2], QStringList({"", "", "second line"}));
+    EXPECT_EQ(ReadLines(dir.path() + "/log.csv"), log.KeptRows());
+    LogBatch none(nullptr); // a null sink: nothing to batch
+}

@@ -1,5 +1,6 @@
 #include "TestFiles.h"
 #include "job/JobPaths.h"
+#include "job/RecordLogFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,6 +117,25 @@ TEST(JobPaths, ExistingFolderInOtherLetterCaseIsTheSameJob) {
     // Composing never creates anything.
     EXPECT_FALSE(QFileInfo::exists(paths.backupJobFolder()));
     EXPECT_FALSE(QFileInfo::exists(root + "QUELT_Backup"));
+}
+
+// The record log folders are worked out on the disk once per job: a folder made in another letter
+// case afterwards changes nothing until the job changes.
+TEST(RecordLogFolders, WorkedOutOncePerJob) {
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    RecordLogFolders folders;
+    EXPECT_TRUE(folders.For({root, root, "P", "", "", false}).isEmpty()) << "no job, no record logs";
+    const JobFields job{root, root, "P", "s1", "", false};
+    const QStringList first = folders.For(job);
+    EXPECT_EQ(first, JobPaths(job).recordFolders());
+    ASSERT_TRUE(QDir().mkpath(root + "Serial_Jobs/P/S1/QUELT"));
+    EXPECT_EQ(folders.For(job), first) << "the same job: not looked at again";
+    JobFields other = job;
+    other.serialNumber = "S2";
+    EXPECT_EQ(folders.For(other), JobPaths(other).recordFolders());
+    EXPECT_EQ(folders.For(job).last(), root + "Serial_Jobs/P/S1/QUELT/")
+        << "back to the first job: its case on disk";
 }
 
 TEST(JobPaths, DriveFileOfHighestRevision) {
