@@ -10,10 +10,13 @@ QStringList GetFilesInDirectory(const QString& wildcardPath) {
         return {};
     QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     // QDir's own name filters treat brackets as sets; match with our own wildcard test instead.
-    const QStringList all = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // Names alone come from the listing; only a match is looked at to be a file, since on a network
+    // share every look is a round trip and a job folder holds many files.
+    const QStringList all =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     QStringList matches;
     for (const QString& name : all)
-        if (StringHelper::WildCardTest(pattern, name, true, false))
+        if (StringHelper::WildCardTest(pattern, name, true, false) && QFileInfo(dir.filePath(name)).isFile())
             matches.append(name);
     std::sort(matches.begin(), matches.end());
     return matches;

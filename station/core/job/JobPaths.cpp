@@ -64,21 +64,42 @@ QString JobPaths::DateText(const QDate& date) {
     return date.isValid() ? date.toString(QStringLiteral("MM-dd-yy")) : QString();
 }
 
-QString JobPaths::ResolveExistingCase(const QString& folder, const QString& name) {
-    if (folder.isEmpty() || name.isEmpty() || QFileInfo::exists(folder + name))
+std::optional<QString> JobPaths::ExistingSpelling(const QString& folder, const QString& name) {
+    if (folder.isEmpty() || name.isEmpty())
+        return std::nullopt;
+    if (QFileInfo::exists(folder + name))
         return name;
     const QStringList entries = QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& entry : entries)
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return entry;
-    return name;
+    return std::nullopt;
 }
 
-QString JobPaths::Child(const QString& parent, const QString& name) {
+QString JobPaths::ResolveExistingCase(const QString& folder, const QString& name) {
+    return ExistingSpelling(folder, name).value_or(name);
+}
+
+void JobPaths::RememberFolders() {
+    if (!folderSpellings)
+        folderSpellings = std::make_shared<std::map<QString, QString>>();
+}
+
+QString JobPaths::Child(const QString& parent, const QString& name) const {
     if (parent.isEmpty() || name.isEmpty())
         return {};
-    return parent + ResolveExistingCase(parent, name) + QLatin1Char('/');
+    if (!folderSpellings)
+        return parent + ResolveExistingCase(parent, name) + QLatin1Char('/');
+    const QString key = parent + name;
+    const auto known = folderSpellings->find(key);
+    if (known != folderSpellings->end())
+        return known->second;
+    const std::optional<QString> spelling = ExistingSpelling(parent, name);
+    const QString folder = parent + spelling.value_or(name) + QLatin1Char('/');
+    if (spelling)
+        folderSpellings->emplace(key, folder);
+    return folder;
 }
 
 QString JobPaths::FileIn(const QString& folder, const QString& fileName) {

@@ -18,6 +18,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 
 // The job fields and roots of the station context that names are made of.
 struct JobFields {
@@ -48,6 +51,11 @@ public:
     static QString DefaultDataRoot();
 
     const JobFields& Fields() const { return fields; }
+    // From now on, this object and its copies remember the spelling of every job folder they find
+    // on the disk instead of looking again: the station works its paths out once for a process
+    // (on a network share each look is a round trip). A folder not found is looked for again at
+    // every use, so one made meanwhile is seen.
+    void RememberFolders();
     bool HasJob() const; // part and serial number both non-empty after cleaning
 
     // "MM-dd-yy" of the date (the files' DATE element); empty for an invalid date.
@@ -160,10 +168,15 @@ public:
                                     const std::function<bool(const QString& path)>& write) const;
 
 private:
-    static QString Child(const QString& parent, const QString& name); // parent + name + '/'
+    // parent + name (its existing spelling) + '/'.
+    QString Child(const QString& parent, const QString& name) const;
+    // The spelling under which `name` exists in `folder` ignoring letter case; none when it is not there.
+    static std::optional<QString> ExistingSpelling(const QString& folder, const QString& name);
     int typeDigit() const { return fields.postComp ? 1 : 0; }
     QString driftStem(JobPhase phase) const;          // QUELT_P_S_PH_DRIFTn
     QString thicknessStem(const QString& date) const; // QUELT_P_S_THICKNESSn_D
 
     JobFields fields;
+    // Folder spellings found on the disk, shared by this object's copies (RememberFolders).
+    std::shared_ptr<std::map<QString, QString>> folderSpellings;
 };

@@ -186,6 +186,15 @@ ProcStep* ActionWrapper::CurrentStep() const {
     return StepAs<ProcStep>(currentStep);
 }
 
+JobPaths ActionWrapper::Paths() const {
+    const JobFields fields = Fields();
+    if (!jobPaths || jobPaths->Fields() != fields) {
+        jobPaths.emplace(fields);
+        jobPaths->RememberFolders();
+    }
+    return *jobPaths;
+}
+
 JobFields ActionWrapper::Fields() const {
     JobFields f;
     f.dataRoot = dataRoot;

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class DMain;
 class PartNumberLookup;
@@ -119,7 +120,11 @@ public:
 
     // Names and folders of the current job.
     JobFields Fields() const;
-    JobPaths Paths() const { return JobPaths(Fields()); }
+    // Worked out on the disk once for the job (the letter case of its folders), again when the job
+    // changes or after ForgetPaths.
+    JobPaths Paths() const;
+    // A process starts: its folders are looked at afresh.
+    void ForgetPaths() { jobPaths.reset(); }
 
     // Log (the record logs of the job too while a process runs).
     void AddLogEntry(const QString& text) override;
@@ -145,6 +150,7 @@ private:
     void SetUpConnectedRadar();
 
     RecordLogFolders logFolders;
+    mutable std::optional<JobPaths> jobPaths;
     AppLog log;
     bool started = false;                     // Initialize ran
     std::unique_ptr<ScanJournal> journals[2]; // IML, tool

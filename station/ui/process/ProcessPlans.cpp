@@ -150,6 +150,7 @@ bool SetAsideForContinuedScan(ActionWrapper& context, const JobState& state) {
 void RunProcessWindow(ActionWrapper& context, QWidget* owner) {
     DMain window(context, owner);
     context.processWindow = &window;
+    context.ForgetPaths();
     context.processRunning = true;
     LogProcessHeader(context);
     ModalRunner::Instance().RunModal(window);
