@@ -12,10 +12,14 @@ Decision Decide(double excess, const Tolerance& band, double expandedU) {
 
 QString DecisionText(Decision decision) {
     switch (decision) {
-    case Decision::Conforms: return QStringLiteral("conforms");
-    case Decision::DoesNotConform: return QStringLiteral("does not conform");
-    case Decision::NotDecidable: return QStringLiteral("not decidable");
-    case Decision::None: break;
+    case Decision::Conforms:
+        return QStringLiteral("conforms");
+    case Decision::DoesNotConform:
+        return QStringLiteral("does not conform");
+    case Decision::NotDecidable:
+        return QStringLiteral("not decidable");
+    case Decision::None:
+        break;
     }
     return {};
 }

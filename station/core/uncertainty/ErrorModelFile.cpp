@@ -39,24 +39,42 @@ const Entry kEntries[] = {
 
 double Get(const ErrorModel& m, Member member) {
     switch (member) {
-    case Member::Range: return m.rangeSigma;
-    case Member::Spot: return m.spotSigma;
-    case Member::Reference: return m.referenceRange;
-    case Member::Shots: return m.ballShots;
-    case Member::Cap: return m.ballCapDeg;
-    case Member::Film: return m.filmSigma;
+    case Member::Range:
+        return m.rangeSigma;
+    case Member::Spot:
+        return m.spotSigma;
+    case Member::Reference:
+        return m.referenceRange;
+    case Member::Shots:
+        return m.ballShots;
+    case Member::Cap:
+        return m.ballCapDeg;
+    case Member::Film:
+        return m.filmSigma;
     }
     return 0.0;
 }
 
 void Set(ErrorModel& m, Member member, double v) {
     switch (member) {
-    case Member::Range: m.rangeSigma = v; break;
-    case Member::Spot: m.spotSigma = v; break;
-    case Member::Reference: m.referenceRange = v; break;
-    case Member::Shots: m.ballShots = static_cast<int>(v); break;
-    case Member::Cap: m.ballCapDeg = v; break;
-    case Member::Film: m.filmSigma = v; break;
+    case Member::Range:
+        m.rangeSigma = v;
+        break;
+    case Member::Spot:
+        m.spotSigma = v;
+        break;
+    case Member::Reference:
+        m.referenceRange = v;
+        break;
+    case Member::Shots:
+        m.ballShots = static_cast<int>(v);
+        break;
+    case Member::Cap:
+        m.ballCapDeg = v;
+        break;
+    case Member::Film:
+        m.filmSigma = v;
+        break;
     }
 }
 
@@ -65,7 +83,8 @@ bool WriteDefaults(const QString& path) {
     TextFileContainer file;
     file.AddLine(QStringLiteral("; The instrument's error model and the release film's uncertainty, each one "
                                 "standard deviation."));
-    file.AddLine(QStringLiteral("; The uncertainty of every thickness is computed from these; docs/uncertainty.md."));
+    file.AddLine(
+        QStringLiteral("; The uncertainty of every thickness is computed from these; docs/uncertainty.md."));
     QString section;
     for (const Entry& e : kEntries) {
         const QString name = QString::fromLatin1(e.key.name);
@@ -74,7 +93,8 @@ bool WriteDefaults(const QString& path) {
             file.AddLine(QStringLiteral("[%1]").arg(section));
         }
         file.AddLine(QStringLiteral("; %1").arg(QString::fromLatin1(e.key.note)));
-        file.AddLine(QStringLiteral("%1=%2").arg(name.section('/', 1), QString::number(Get(defaults, e.member))));
+        file.AddLine(
+            QStringLiteral("%1=%2").arg(name.section('/', 1), QString::number(Get(defaults, e.member))));
     }
     return file.SaveToFile(path);
 }
@@ -92,7 +112,8 @@ void ReadKeys(const QString& path, ErrorModelSettings& result) {
         if (!fits) {
             result.problems << QStringLiteral("%1: \"%2\" is not %3 from %4 to %5; %6 is used.")
                                    .arg(QString::fromLatin1(e.key.name), text,
-                                        e.key.whole ? QStringLiteral("a whole number") : QStringLiteral("a number"))
+                                        e.key.whole ? QStringLiteral("a whole number")
+                                                    : QStringLiteral("a number"))
                                    .arg(e.key.minimum)
                                    .arg(e.key.maximum)
                                    .arg(Get(result.model, e.member));
@@ -111,7 +132,8 @@ QString ErrorModelFileName() {
 ErrorModelSettings LoadErrorModel(const QString& path) {
     ErrorModelSettings result;
     if (!QFileInfo::exists(path) && !WriteDefaults(path))
-        result.problems << QStringLiteral("The error model could not be written with its defaults: %1").arg(path);
+        result.problems
+            << QStringLiteral("The error model could not be written with its defaults: %1").arg(path);
     ReadKeys(path, result);
     return result;
 }

@@ -103,8 +103,8 @@ LocateUncertainty LocateUncertainty::Compute(const LocPointList& balls, const Er
     const Eigen::MatrixXd leave = Eigen::MatrixXd::Identity(3 * n, 3 * n) - jacobian * solve;
     const Eigen::MatrixXd residualCovariance = leave * noise * leave.transpose();
     for (int i = 0; i < n; ++i)
-        result.residuals.push_back(
-            {used[size_t(i)]->name, used[size_t(i)]->delta, residualCovariance.block<3, 3>(3 * i, 3 * i).trace()});
+        result.residuals.push_back({used[size_t(i)]->name, used[size_t(i)]->delta,
+                                    residualCovariance.block<3, 3>(3 * i, 3 * i).trace()});
     return result;
 }
 
@@ -129,10 +129,11 @@ QString LocateResidualCheck::Line() const {
         return QStringLiteral("Locates against their residuals: %1 balls in both locates, too few to check; "
                               "the error model is used.")
             .arg(balls);
-    const QString found = QStringLiteral("Locates against their residuals: %1 balls in both locates, found %2 "
-                                         "times the model's spread (95 % point %3)")
-                              .arg(balls)
-                              .arg(QString::asprintf("%.2f", ratio), QString::asprintf("%.2f", limit));
+    const QString found =
+        QStringLiteral("Locates against their residuals: %1 balls in both locates, found %2 "
+                       "times the model's spread (95 % point %3)")
+            .arg(balls)
+            .arg(QString::asprintf("%.2f", ratio), QString::asprintf("%.2f", limit));
     return scale > 1.0 ? found + QStringLiteral(": the locates' variance is scaled by %1.")
                                      .arg(QString::asprintf("%.2f", scale))
                        : found + QStringLiteral(": the error model holds.");

@@ -36,13 +36,13 @@ public:
 
     struct BallResidual {
         QString name;
-        Vector delta;         // nominal minus the fitted image of the measured centre, part frame
+        Vector delta;          // nominal minus the fitted image of the measured centre, part frame
         double expected = 0.0; // the model's expectation of |delta|^2, in^2
     };
 
     bool solved = false;
     Transform instrumentToPart;
-    double rms = 0.0, max = 0.0; // of the fit's deltas, inches
+    double rms = 0.0, max = 0.0;         // of the fit's deltas, inches
     std::vector<BallResidual> residuals; // of the balls the fit used, in list order
     // What the residual check found (CheckLocatesAgainstResiduals); 1 while the model holds.
     double varianceScale = 1.0;
@@ -59,11 +59,11 @@ private:
 // differences squared exceeds what the model expects beyond the 95 % point of its chi-square
 // spread, both locates' covariances are scaled by the ratio found. Sets `varianceScale` of both.
 struct LocateResidualCheck {
-    int balls = 0;         // used in both locates
-    int degrees = 0;       // of freedom: 3 per ball less the 6 of a fit
-    double ratio = 0.0;    // found / expected
-    double limit = 0.0;    // the ratio's 95 % point under the model
-    double scale = 1.0;    // applied to both locates' variances
-    QString Line() const;  // for the log and the report
+    int balls = 0;        // used in both locates
+    int degrees = 0;      // of freedom: 3 per ball less the 6 of a fit
+    double ratio = 0.0;   // found / expected
+    double limit = 0.0;   // the ratio's 95 % point under the model
+    double scale = 1.0;   // applied to both locates' variances
+    QString Line() const; // for the log and the report
 };
 LocateResidualCheck CheckLocatesAgainstResiduals(LocateUncertainty& iml, LocateUncertainty& tool);

@@ -32,10 +32,13 @@ Reading ReadingOf(const ScanPoint& measured, bool imlPhase, const LocateUncertai
     ScanRegionChoice region = ChooseScanRegion(incidence, settings);
     if (region.BeyondLimit()) // measured one by one beyond every region: one shot on one spot
         region.stacking = region.numPoints = 1;
-    const double range = RecordedValue(measured.reading.x);
+    // The range from where the locate puts the instrument: a scan observation file keeps the
+    // reading, but its reader does not, and a rigid transform keeps every distance.
+    const Vector at = RecordedValue(measured.measured);
+    const double range = (at - locate.instrumentToPart * Vector()).Length();
     Reading r;
     r.sigma = model.SurfacePointSigma(range, incidence, region.stacking, region.numPoints);
-    r.locate = locate.At(RecordedValue(measured.measured), point.direction);
+    r.locate = locate.At(at, point.direction);
     return r;
 }
 
@@ -58,9 +61,10 @@ bool ThicknessUncertainty::Compute(const ThicknessAnalysis& analysis, const Scan
     imlLocate = LocateUncertainty::Compute(imlBalls, model);
     toolLocate = LocateUncertainty::Compute(toolBalls, model);
     if (!imlLocate.solved || !toolLocate.solved) {
-        error = QStringLiteral("The %1 locate cannot be fitted again from its tooling balls (fewer than three "
-                               "measured and used, or all in one line).")
-                    .arg(!imlLocate.solved ? QStringLiteral("IML") : QStringLiteral("tool"));
+        error =
+            QStringLiteral("The %1 locate cannot be fitted again from its tooling balls (fewer than three "
+                           "measured and used, or all in one line).")
+                .arg(!imlLocate.solved ? QStringLiteral("IML") : QStringLiteral("tool"));
         return false;
     }
     residualCheck = CheckLocatesAgainstResiduals(imlLocate, toolLocate);
@@ -151,14 +155,12 @@ CsvWriter ThicknessUncertainty::CompanionFile(const ThicknessAnalysis& analysis)
     file.Reserve(qsizetype(analysis.items.GetSize()) * 120 + qsizetype(analysis.groups.GetSize()) * 80 + 512);
     file.Texts({QStringLiteral("// Uncertainty of the thickness report, inches; U = 2 u")}).EndRow();
     file.Texts({QStringLiteral("// ") + residualCheck.Line()}).EndRow();
-    const auto cells = [&file](const ThicknessUncertaintyParts& p) {
-        file.Fixed(p.u).Fixed(p.U);
-    };
+    const auto cells = [&file](const ThicknessUncertaintyParts& p) { file.Fixed(p.u).Fixed(p.U); };
     if (!analysis.groups.IsEmpty()) {
-        file.Texts({QStringLiteral("// Group"), QStringLiteral("Average Thickness"), QStringLiteral("Number of Points"),
-                    QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u Readings"),
-                    QStringLiteral("u IML Locate"), QStringLiteral("u Tool Locate"), QStringLiteral("u Film"),
-                    QStringLiteral("Decision")});
+        file.Texts({QStringLiteral("// Group"), QStringLiteral("Average Thickness"),
+                    QStringLiteral("Number of Points"), QStringLiteral("u"), QStringLiteral("U"),
+                    QStringLiteral("u Readings"), QStringLiteral("u IML Locate"),
+                    QStringLiteral("u Tool Locate"), QStringLiteral("u Film"), QStringLiteral("Decision")});
         file.EndRow();
         for (int g = 0; g < analysis.groups.GetSize(); ++g) {
             const ThicknessGroupItem& group = *analysis.groups.GetAt(g);
@@ -177,8 +179,8 @@ CsvWriter ThicknessUncertainty::CompanionFile(const ThicknessAnalysis& analysis)
         }
     }
     if (!analysis.items.IsEmpty()) {
-        file.Texts({QStringLiteral("// Name"), QStringLiteral("Thickness"), QStringLiteral("u"), QStringLiteral("U"),
-                    QStringLiteral("u IML Reading"), QStringLiteral("u Tool Reading"),
+        file.Texts({QStringLiteral("// Name"), QStringLiteral("Thickness"), QStringLiteral("u"),
+                    QStringLiteral("U"), QStringLiteral("u IML Reading"), QStringLiteral("u Tool Reading"),
                     QStringLiteral("u IML Locate"), QStringLiteral("u Tool Locate"), QStringLiteral("u Film"),
                     QStringLiteral("Decision")});
         file.EndRow();
@@ -192,7 +194,11 @@ CsvWriter ThicknessUncertainty::CompanionFile(const ThicknessAnalysis& analysis)
             } else {
                 file.Fixed(item.measuredThickness);
                 cells(p);
-                file.Fixed(p.imlReading).Fixed(p.toolReading).Fixed(p.imlLocate).Fixed(p.toolLocate).Fixed(p.film);
+                file.Fixed(p.imlReading)
+                    .Fixed(p.toolReading)
+                    .Fixed(p.imlLocate)
+                    .Fixed(p.toolLocate)
+                    .Fixed(p.film);
                 file.Text(DecisionText(p.decision));
             }
             file.EndRow();

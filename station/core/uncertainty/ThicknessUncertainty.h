@@ -33,8 +33,8 @@ struct ThicknessUncertaintyParts {
     double imlReading = 0.0, toolReading = 0.0;
     double imlLocate = 0.0, toolLocate = 0.0;
     double film = 0.0;
-    double u = 0.0; // combined standard uncertainty
-    double U = 0.0; // expanded, coverage factor 2
+    double u = 0.0;                     // combined standard uncertainty
+    double U = 0.0;                     // expanded, coverage factor 2
     Decision decision = Decision::None; // None without a thickness
 };
 

@@ -53,8 +53,9 @@ void EnsureApplication() {
 std::vector<double> TrueThickness(SimServer& sim, const ThicknessAnalysis& analysis) {
     QJsonArray along;
     for (const ThicknessItem* item : analysis.items)
-        along.append(QJsonObject{{"point", QJsonArray{item->nominal.x, item->nominal.y, item->nominal.z}},
-                                 {"normal", QJsonArray{item->direction.x, item->direction.y, item->direction.z}}});
+        along.append(
+            QJsonObject{{"point", QJsonArray{item->nominal.x, item->nominal.y, item->nominal.z}},
+                        {"normal", QJsonArray{item->direction.x, item->direction.y, item->direction.z}}});
     const SimOutcome truth = sim.Instrument().Execute("sim.Truth", {{"points", along}});
     std::vector<double> result;
     for (const QJsonValue& v : truth.fields.value("points").toArray())
@@ -87,7 +88,8 @@ void RunJob(quint64 seed, double noise, Tally& tally) {
     // A phase as the station runs it: the locate from the tool definition's nominals (judged by the
     // settings), then the scan of the drive file's points from
     // the fitted transform.
-    const auto phase = [&](bool imlPhase, LocateFit& locate, ScanPointList& points, const ScanPointList* iml) {
+    const auto phase = [&](bool imlPhase, LocateFit& locate, ScanPointList& points,
+                           const ScanPointList* iml) {
         ASSERT_TRUE(locate.points.loadNominals(paths.toolingBallDefinitionFile()));
         locate.locateTransform = scene.instrumentToTool; // aims only: the fit is the balls' own
         const BallRun balls{.instrument = instrument,
