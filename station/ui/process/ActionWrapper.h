@@ -8,6 +8,7 @@
 #include "log/LogSink.h"
 #include "results/SavedReport.h"
 #include "settings/StationSettings.h"
+#include "uncertainty/ErrorModel.h"
 #include "zel/ZelGeometry.h"
 #include "zel/ZelObArray.h"
 #include "zel/ZelWindows.h"
@@ -75,6 +76,8 @@ public:
     std::unique_ptr<QueltSettings> settings;
     // The instrument's call limits and when a wait is shown, from the station's own settings.
     InstrumentLimits instrumentLimits;
+    // What the uncertainty of every thickness is computed from, from its own settings file.
+    ErrorModel errorModel;
     bool processRunning = false;
     // The report of the last thickness job finished in this run of the station ("Done").
     SavedReport lastFinishedReport;

@@ -4,6 +4,7 @@
 #include "process/ActionWrapper.h"
 #include "process/DMain.h"
 #include "process/MainList.h"
+#include "process/ProcLocate.h"
 #include "process/ProcScan.h"
 #include "settings/QueltSettings.h"
 #include "trend/TrendRun.h"
@@ -45,6 +46,20 @@ void ProcResults::computeThickness() {
     const ScanPointList* iml = ScanPoints(imlScanIndex);
     const ScanPointList* tool = ScanPoints(toolScanIndex);
     analysis.computeThickness(iml ? *iml : none, tool ? *tool : none, context.settings->filmThickness);
+}
+
+void ProcResults::computeUncertainty() {
+    uncertaintyKnown = false;
+    const ScanPointList* iml = ScanPoints(imlScanIndex);
+    const ScanPointList* tool = ScanPoints(toolScanIndex);
+    const ProcLocate* imlLocate = context.StepAs<ProcLocate>(imlLocateIndex);
+    const ProcLocate* toolLocate = context.StepAs<ProcLocate>(toolLocateIndex);
+    QString error = QStringLiteral("the plan has no scan and locate of each phase.");
+    if (iml && tool && imlLocate && toolLocate)
+        uncertaintyKnown = uncertainty.Compute(analysis, *iml, *tool, imlLocate->points, toolLocate->points,
+                                               *context.settings, context.errorModel, error);
+    uncertaintyNote = uncertaintyKnown ? uncertainty.NotDecidableLine()
+                                       : QStringLiteral("No uncertainty: %1").arg(error);
 }
 
 bool ProcResults::Activate() {
@@ -115,14 +130,20 @@ void ProcResults::ShowAgainstHistory(bool on) {
 
 bool ProcResults::Start() {
     computeThickness();
-    if (mapView)
+    computeUncertainty();
+    if (mapView) {
         mapView->SetAnalysis(&analysis);
+        mapView->SetNotDecidable(NotDecidableItems());
+    }
+    if (panel)
+        panel->DecisionText()->setText(uncertaintyNote);
     RefreshList();
     ShowStatusLines();
     context.AddLogEntries(analysis.unpairedLines);
     context.AddLogEntries(
         {QStringLiteral("Thickness Analysis Completed."), analysis.StatusLine1(), analysis.StatusLine2()});
     WriteReport();
+    WriteUncertainty();
     return true;
 }
 
@@ -166,6 +187,41 @@ void ProcResults::WriteReport() {
         context.ShowMessage(
             QStringLiteral("The thickness report could not be saved to:\n%1").arg(failed.join('\n')),
             QMessageBox::Ok, QMessageBox::Warning);
+}
+
+void ProcResults::WriteUncertainty() {
+    if (!uncertaintyKnown) {
+        context.AddLogEntry(uncertaintyNote);
+        return;
+    }
+    context.AddLogEntries({uncertainty.residualCheck.Line(), uncertaintyNote});
+    const JobPaths paths = context.Paths();
+    const CsvWriter file = uncertainty.CompanionFile(analysis);
+    const JobPaths::DualWriteResult written =
+        paths.WriteBothCopies(paths.backupRecordFolder(), paths.jobRecordFolder(),
+                              paths.uncertaintyReportName(reportDate),
+                              [&file](const QString& path) { return file.SaveToFile(path); });
+    QStringList failed;
+    for (const JobPaths::CopyResult& copy : {written.backup, written.server}) {
+        if (copy.ok) {
+            context.AddLogEntry(QStringLiteral("Thickness uncertainty saved to: %1").arg(copy.path));
+        } else {
+            context.AddLogEntry(QStringLiteral("Error - could not save thickness uncertainty to: %1").arg(copy.path));
+            failed << copy.path;
+        }
+    }
+    if (!failed.isEmpty())
+        context.ShowMessage(
+            QStringLiteral("The thickness uncertainty could not be saved to:\n%1").arg(failed.join('\n')),
+            QMessageBox::Ok, QMessageBox::Warning);
+}
+
+std::vector<bool> ProcResults::NotDecidableItems() const {
+    std::vector<bool> marks(size_t(analysis.items.GetSize()), false);
+    if (uncertaintyKnown)
+        for (size_t i = 0; i < marks.size() && i < uncertainty.points.size(); ++i)
+            marks[i] = uncertainty.points[i].decision == Decision::NotDecidable;
+    return marks;
 }
 
 bool ProcResults::exportPdf() {

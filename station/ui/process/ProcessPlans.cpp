@@ -58,6 +58,8 @@ ProcStep* NewStep(ActionWrapper& context, const std::vector<PlanRow>& rows, cons
         auto* step = new ProcResults(context);
         step->imlScanIndex = PlanIndex(rows, row.refersTo);
         step->toolScanIndex = PlanIndex(rows, PlanMark::ToolScan);
+        step->imlLocateIndex = PlanIndex(rows, PlanMark::ImlLocate);
+        step->toolLocateIndex = PlanIndex(rows, PlanMark::ToolLocate);
         return step;
     }
     case StepKind::ToolReValResults:
