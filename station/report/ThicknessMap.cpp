@@ -267,9 +267,9 @@ void ThicknessMap::PaintLegend(QPainter& painter, const QRectF& legend) const {
     painter.drawText(counts, Qt::AlignHCenter | Qt::AlignVCenter, CountsText());
     const QString key = QStringLiteral("ringed: out of tolerance   hollow: unmeasured");
     painter.drawText(counts.translated(0, row), Qt::AlignHCenter | Qt::AlignVCenter,
-                     notDecidable.empty() ? key
-                                          : key + QStringLiteral("   hatched: not decidable (%1)")
-                                                      .arg(NotDecidableCount()));
+                     notDecidable.empty()
+                         ? key
+                         : key + QStringLiteral("   hatched: not decidable (%1)").arg(NotDecidableCount()));
 }
 
 int ThicknessMap::NotDecidableCount() const {
@@ -324,5 +324,6 @@ void ThicknessMap::PaintAnnotations(QPainter& painter, const QRectF& area) const
     painter.drawLine(right - QPointF(bar, 3), right - QPointF(bar, -3));
     painter.drawLine(right - QPointF(0, 3), right + QPointF(0, 3));
     const QString label = QStringLiteral("%1 in").arg(inches);
-    painter.drawText(QPointF(right.x() - bar / 2 - metrics.horizontalAdvance(label) / 2, right.y() - 5), label);
+    painter.drawText(QPointF(right.x() - bar / 2 - metrics.horizontalAdvance(label) / 2, right.y() - 5),
+                     label);
 }

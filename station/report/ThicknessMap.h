@@ -5,8 +5,8 @@
 // tolerance limits. Out-of-tolerance points are ringed, unmeasured points are hollow marks, points
 // whose thickness is not decidable within its uncertainty are hatched; a legend gives the scale
 // and the counts. Annotated (the printed report), the ringed and hatched points carry their point
-// and group names, and the map shows the part frame's axes and a scale in inches. Painted with a QPainter, so the station's map widget
-// and the PDF report draw the same picture; needs no window.
+// and group names, and the map shows the part frame's axes and a scale in inches. Painted with a QPainter, so
+// the station's map widget and the PDF report draw the same picture; needs no window.
 
 #include "results/ThicknessAnalysis.h"
 
@@ -56,7 +56,9 @@ public:
     // Per item: its thickness is not decidable within its uncertainty (hatched). Empty: none
     // known, and the legend says nothing of it.
     void MarkNotDecidable(std::vector<bool> items) { notDecidable = std::move(items); }
-    bool NotDecidable(int item) const { return size_t(item) < notDecidable.size() && notDecidable[size_t(item)]; }
+    bool NotDecidable(int item) const {
+        return size_t(item) < notDecidable.size() && notDecidable[size_t(item)];
+    }
     int NotDecidableCount() const;
     // Names, axes and scale on the map (see the header comment).
     void SetAnnotated(bool on) { annotated = on; }

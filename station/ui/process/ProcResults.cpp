@@ -58,8 +58,8 @@ void ProcResults::computeUncertainty() {
     if (iml && tool && imlLocate && toolLocate)
         uncertaintyKnown = uncertainty.Compute(analysis, *iml, *tool, imlLocate->points, toolLocate->points,
                                                *context.settings, context.errorModel, error);
-    uncertaintyNote = uncertaintyKnown ? uncertainty.NotDecidableLine()
-                                       : QStringLiteral("No uncertainty: %1").arg(error);
+    uncertaintyNote =
+        uncertaintyKnown ? uncertainty.NotDecidableLine() : QStringLiteral("No uncertainty: %1").arg(error);
 }
 
 bool ProcResults::Activate() {
@@ -197,16 +197,16 @@ void ProcResults::WriteUncertainty() {
     context.AddLogEntries({uncertainty.residualCheck.Line(), uncertaintyNote});
     const JobPaths paths = context.Paths();
     const CsvWriter file = uncertainty.CompanionFile(analysis);
-    const JobPaths::DualWriteResult written =
-        paths.WriteBothCopies(paths.backupRecordFolder(), paths.jobRecordFolder(),
-                              paths.uncertaintyReportName(reportDate),
-                              [&file](const QString& path) { return file.SaveToFile(path); });
+    const JobPaths::DualWriteResult written = paths.WriteBothCopies(
+        paths.backupRecordFolder(), paths.jobRecordFolder(), paths.uncertaintyReportName(reportDate),
+        [&file](const QString& path) { return file.SaveToFile(path); });
     QStringList failed;
     for (const JobPaths::CopyResult& copy : {written.backup, written.server}) {
         if (copy.ok) {
             context.AddLogEntry(QStringLiteral("Thickness uncertainty saved to: %1").arg(copy.path));
         } else {
-            context.AddLogEntry(QStringLiteral("Error - could not save thickness uncertainty to: %1").arg(copy.path));
+            context.AddLogEntry(
+                QStringLiteral("Error - could not save thickness uncertainty to: %1").arg(copy.path));
             failed << copy.path;
         }
     }

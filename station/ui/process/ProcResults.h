@@ -29,15 +29,15 @@ public:
     explicit ProcResults(ActionWrapper& context);
     ~ProcResults() override;
 
-    int imlScanIndex = -1;  // "Scan IML Surface" in the context's steps
-    int toolScanIndex = -1; // "Scan Tool Surface"
+    int imlScanIndex = -1;    // "Scan IML Surface" in the context's steps
+    int toolScanIndex = -1;   // "Scan Tool Surface"
     int imlLocateIndex = -1;  // the IML phase's "Measure Tooling Balls"
     int toolLocateIndex = -1; // the tool phase's
     bool showGroups = true;
-    int groupRowStart = 0;      // list row of the first group while groups are shown, else 0
-    int pointRowStart = 0;      // list row of the first point while points are shown, else 0
-    QString reportDate;         // the date in the names of this run's report files
-    ThicknessAnalysis analysis; // of the two scans, as computeThickness last left it
+    int groupRowStart = 0;            // list row of the first group while groups are shown, else 0
+    int pointRowStart = 0;            // list row of the first point while points are shown, else 0
+    QString reportDate;               // the date in the names of this run's report files
+    ThicknessAnalysis analysis;       // of the two scans, as computeThickness last left it
     ThicknessUncertainty uncertainty; // of `analysis`, while uncertaintyKnown
     bool uncertaintyKnown = false;
     QString uncertaintyNote; // the count of not decidable thicknesses, or why there is no uncertainty

@@ -13,7 +13,8 @@ ResultsPanel::ResultsPanel(QWidget* parent)
     : QWidget(parent), map(new ThicknessMapView(this)),
       historySwitch(new QCheckBox(
           QStringLiteral("Against the last %1 parts").arg(PartAgainstHistory::kRecentParts), this)),
-      historyText(new ElidingLabel(this, Qt::ElideRight)), decisionText(new ElidingLabel(this, Qt::ElideRight)),
+      historyText(new ElidingLabel(this, Qt::ElideRight)),
+      decisionText(new ElidingLabel(this, Qt::ElideRight)),
       savedText(new ElidingLabel(this, Qt::ElideMiddle)) {
     historySwitch->setObjectName(QStringLiteral("againstHistory"));
     historyText->setObjectName(QStringLiteral("historyNote"));

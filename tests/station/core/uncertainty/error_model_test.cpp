@@ -20,8 +20,9 @@ TEST(ErrorModel, GivesTheInstrumentsStatedRepeatabilityForEverySurfacePointAndBa
         double range, incidence;
         int stacking, spots;
     };
-    const Case cases[] = {{100, 0, 8, 50}, {100, 0, 4, 25},  {100, 0, 1, 25},  {100, 0, 8, 9},    {100, 30, 8, 50},
-                          {100, 55, 8, 50}, {50, 0, 8, 50}, {150, 45, 4, 50}, {100, 0, 8, 20000}, {120, 53, 8, 50}};
+    const Case cases[] = {{100, 0, 8, 50},    {100, 0, 4, 25},  {100, 0, 1, 25}, {100, 0, 8, 9},
+                          {100, 30, 8, 50},   {100, 55, 8, 50}, {50, 0, 8, 50},  {150, 45, 4, 50},
+                          {100, 0, 8, 20000}, {120, 53, 8, 50}};
     SimScene changed;
     changed.rangeSigma = 0.002;
     changed.spotSigma = 0.0004;
@@ -35,7 +36,8 @@ TEST(ErrorModel, GivesTheInstrumentsStatedRepeatabilityForEverySurfacePointAndBa
     changedModel.ballShots = 400;
     changedModel.ballCapDeg = 45;
     const SimScene stated;
-    const std::pair<const SimScene*, ErrorModel> models[] = {{&stated, ErrorModel()}, {&changed, changedModel}};
+    const std::pair<const SimScene*, ErrorModel> models[] = {{&stated, ErrorModel()},
+                                                             {&changed, changedModel}};
     for (const auto& [scene, model] : models) {
         const SimErrorModel truth(*scene, 1);
         for (const Case& c : cases)
@@ -47,7 +49,8 @@ TEST(ErrorModel, GivesTheInstrumentsStatedRepeatabilityForEverySurfacePointAndBa
             EXPECT_NEAR(model.BallCentreSigma(range).along, truth.BallCentreSigma(range, 1.0).along, 1e-12);
         }
     }
-    EXPECT_NEAR(ErrorModel().SurfacePointSigma(100, 0, 8, 50), 0.000154, 5e-7) << "the stated table's first row";
+    EXPECT_NEAR(ErrorModel().SurfacePointSigma(100, 0, 8, 50), 0.000154, 5e-7)
+        << "the stated table's first row";
 }
 
 class ErrorModelFileTest : public ::testing::Test {
@@ -68,7 +71,9 @@ TEST_F(ErrorModelFileTest, AMissingFileIsWrittenWithTheDefaultsAndReadsBackAsThe
     Write([&] {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
-        return f.readAll().replace("filmSigma=0", "filmSigma=0.0003").replace("ballShots=1000", "ballShots=500");
+        return f.readAll()
+            .replace("filmSigma=0", "filmSigma=0.0003")
+            .replace("ballShots=1000", "ballShots=500");
     }());
     const ErrorModelSettings edited = LoadErrorModel(path);
     EXPECT_TRUE(edited.problems.isEmpty()) << edited.problems.join('\n').toStdString();
@@ -84,13 +89,19 @@ TEST_F(ErrorModelFileTest, ABadValueIsNamedWithItsRangeAndKeepsItsDefault) {
         const char* problem;
     };
     const Case cases[] = {
-        {"[surface]\nrangeSigma=fast\n", "surface/rangeSigma: \"fast\" is not a number from 1e-07 to 0.1; 0.0012 is used."},
-        {"[surface]\nrangeSigma=0\n", "surface/rangeSigma: \"0\" is not a number from 1e-07 to 0.1; 0.0012 is used."},
-        {"[surface]\nspotSigma=-0.001\n", "surface/spotSigma: \"-0.001\" is not a number from 0 to 0.1; 0.001 is used."},
-        {"[surface]\nreferenceRange=nan\n", "surface/referenceRange: \"nan\" is not a number from 1 to 10000; 100 is used."},
-        {"[balls]\nballShots=10.5\n", "balls/ballShots: \"10.5\" is not a whole number from 1 to 1e+07; 1000 is used."},
+        {"[surface]\nrangeSigma=fast\n",
+         "surface/rangeSigma: \"fast\" is not a number from 1e-07 to 0.1; 0.0012 is used."},
+        {"[surface]\nrangeSigma=0\n",
+         "surface/rangeSigma: \"0\" is not a number from 1e-07 to 0.1; 0.0012 is used."},
+        {"[surface]\nspotSigma=-0.001\n",
+         "surface/spotSigma: \"-0.001\" is not a number from 0 to 0.1; 0.001 is used."},
+        {"[surface]\nreferenceRange=nan\n",
+         "surface/referenceRange: \"nan\" is not a number from 1 to 10000; 100 is used."},
+        {"[balls]\nballShots=10.5\n",
+         "balls/ballShots: \"10.5\" is not a whole number from 1 to 1e+07; 1000 is used."},
         {"[balls]\nballCapDeg=90\n", "balls/ballCapDeg: \"90\" is not a number from 1 to 89; 60 is used."},
-        {"[film]\nfilmSigma=0.0003 in\n", "film/filmSigma: \"0.0003 in\" is not a number from 0 to 0.1; 0 is used."},
+        {"[film]\nfilmSigma=0.0003 in\n",
+         "film/filmSigma: \"0.0003 in\" is not a number from 0 to 0.1; 0 is used."},
     };
     for (const Case& c : cases) {
         Write(c.line);
@@ -119,12 +130,12 @@ TEST(DecisionRule, ConformsOnlyInsideTheBandByMoreThanUAndFailsOnlyOutsideByMore
     };
     // Band -0.010 to +0.015.
     const Case cases[] = {
-        {0.0, 0.002, Decision::Conforms},          {0.0148, 0.002, Decision::NotDecidable},
-        {0.0129, 0.002, Decision::Conforms},       {0.0131, 0.002, Decision::NotDecidable},
-        {0.0169, 0.002, Decision::NotDecidable},   {0.0171, 0.002, Decision::DoesNotConform},
-        {-0.0079, 0.002, Decision::Conforms},      {-0.0081, 0.002, Decision::NotDecidable},
+        {0.0, 0.002, Decision::Conforms},           {0.0148, 0.002, Decision::NotDecidable},
+        {0.0129, 0.002, Decision::Conforms},        {0.0131, 0.002, Decision::NotDecidable},
+        {0.0169, 0.002, Decision::NotDecidable},    {0.0171, 0.002, Decision::DoesNotConform},
+        {-0.0079, 0.002, Decision::Conforms},       {-0.0081, 0.002, Decision::NotDecidable},
         {-0.0121, 0.002, Decision::DoesNotConform}, {0.0149, 0.0, Decision::Conforms},
-        {0.0151, 0.0, Decision::DoesNotConform},   {0.0, 0.02, Decision::NotDecidable},
+        {0.0151, 0.0, Decision::DoesNotConform},    {0.0, 0.02, Decision::NotDecidable},
     };
     const Tolerance band(-0.010, 0.015);
     for (const Case& c : cases)

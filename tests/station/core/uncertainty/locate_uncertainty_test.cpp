@@ -16,8 +16,8 @@ class LocateUncertaintyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         truePose = Transform::FromEulerXYZ(12, -8, 30, Vector(20, -110, 35)); // instrument to part
-        const Vector nominals[] = {{-40, -20, 0}, {40, -20, 1},  {40, 20, 0},   {-40, 20, 2},
-                                   {0, -22, 3},   {0, 22, 0.5}, {-20, 0, 4},  {25, 5, 1.5}};
+        const Vector nominals[] = {{-40, -20, 0}, {40, -20, 1}, {40, 20, 0}, {-40, 20, 2},
+                                   {0, -22, 3},   {0, 22, 0.5}, {-20, 0, 4}, {25, 5, 1.5}};
         int i = 0;
         for (const Vector& n : nominals) {
             auto* ball = new LocPoint;
@@ -43,12 +43,14 @@ protected:
             beam.Normalize();
             Vector a(-beam.y, beam.x, 0);
             a.Normalize();
-            const Vector b(beam.y * a.z - beam.z * a.y, beam.z * a.x - beam.x * a.z, beam.x * a.y - beam.y * a.x);
+            const Vector b(beam.y * a.z - beam.z * a.y, beam.z * a.x - beam.x * a.z,
+                           beam.x * a.y - beam.y * a.x);
             const ErrorModel::BallSigma s = model.BallCentreSigma(centre.Length());
             ball->measured = centre + (a * normal(rng) * s.across + b * normal(rng) * s.across +
                                        beam * normal(rng) * s.along) *
                                           noiseFactor;
-            ball->nominal = ball->nominal + Vector(nominalNormal(nominalRng), nominalNormal(nominalRng), nominalNormal(nominalRng)) *
+            ball->nominal = ball->nominal + Vector(nominalNormal(nominalRng), nominalNormal(nominalRng),
+                                                   nominalNormal(nominalRng)) *
                                                 nominalError;
             balls.Add(ball);
         }
@@ -66,7 +68,8 @@ TEST_F(LocateUncertaintyTest, TheSpreadOfALocatedPointAlongItsNormalIsWhatTheFit
         Vector point, normal;
     };
     // At the balls' middle, at a far corner with a slanted normal, and well outside the balls.
-    const Case cases[] = {{{0, 0, 1}, {0, 0, 1}}, {{38, 18, 0}, {0.3, -0.2, 0.93}}, {{90, -35, 4}, {0, 1, 0}}};
+    const Case cases[] = {
+        {{0, 0, 1}, {0, 0, 1}}, {{38, 18, 0}, {0.3, -0.2, 0.93}}, {{90, -35, 4}, {0, 1, 0}}};
     constexpr int kTrials = 3000;
     LocPointList balls;
     Measure(balls, 1.0);
@@ -96,8 +99,8 @@ TEST_F(LocateUncertaintyTest, TheSpreadOfALocatedPointAlongItsNormalIsWhatTheFit
         const double model = predicted.Variance(predicted.At(cases[c].point, n));
         const double found = sumSquares[c] / kTrials;
         // 3000 trials estimate a variance within about 2.6 % (one sigma).
-        EXPECT_NEAR(found / model, 1.0, 0.10) << "case " << c << ": found " << std::sqrt(found) << ", predicted "
-                                               << std::sqrt(model);
+        EXPECT_NEAR(found / model, 1.0, 0.10)
+            << "case " << c << ": found " << std::sqrt(found) << ", predicted " << std::sqrt(model);
     }
     EXPECT_NEAR(residuals / expectedResiduals, 1.0, 0.05);
     // Well outside the balls the rotation's lever arm makes it worse than at their middle.
@@ -121,7 +124,8 @@ TEST_F(LocateUncertaintyTest, TheResidualCheckSeesNoiseBeyondTheModelButNotTheNo
         LocateUncertainty tool = LocateUncertainty::Compute(toolBalls, model);
         const double before = iml.Variance(iml.At({0, 0, 0}, {0, 0, 1}));
         if (c.nominalError > 0) {
-            EXPECT_GT(iml.rms, 5 * std::sqrt(iml.residuals.front().expected)) << "the nominals dominate each fit";
+            EXPECT_GT(iml.rms, 5 * std::sqrt(iml.residuals.front().expected))
+                << "the nominals dominate each fit";
         }
         const LocateResidualCheck check = CheckLocatesAgainstResiduals(iml, tool);
         EXPECT_EQ(check.balls, 8);

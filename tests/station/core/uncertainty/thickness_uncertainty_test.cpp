@@ -29,7 +29,8 @@ class ThicknessUncertaintyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pose = Transform::FromEulerXYZ(0, 0, 0, kInstrument);
-        const Vector nominals[] = {{-30, -20, 0}, {30, -20, 0}, {30, 20, 0}, {-30, 20, 0}, {0, -25, 1}, {0, 25, 1}};
+        const Vector nominals[] = {{-30, -20, 0}, {30, -20, 0}, {30, 20, 0},
+                                   {-30, 20, 0},  {0, -25, 1},  {0, 25, 1}};
         for (LocPointList* balls : {&imlBalls, &toolBalls}) {
             int i = 0;
             for (const Vector& n : nominals) {
@@ -99,8 +100,8 @@ TEST_F(ThicknessUncertaintyTest, EachPointsUncertaintyIsItsReadingsLocatesAndFil
             const Vector sight = aim - kInstrument;
             const double incidence = std::atan2(std::hypot(sight.x, sight.y), -sight.z) * 180 / M_PI;
             const ScanRegionChoice region = ChooseScanRegion(incidence, settings);
-            return stated.SurfacePointSigma((point.measured - kInstrument).Length(), incidence, region.stacking,
-                                            region.numPoints);
+            return stated.SurfacePointSigma((point.measured - kInstrument).Length(), incidence,
+                                            region.stacking, region.numPoints);
         };
         EXPECT_NEAR(p.imlReading, expected(imlPoint, imlPoint.imlNominal), 1e-9) << name;
         EXPECT_NEAR(p.toolReading, expected(toolPoint, toolPoint.nominal), 1e-9) << name;
@@ -114,7 +115,8 @@ TEST_F(ThicknessUncertaintyTest, EachPointsUncertaintyIsItsReadingsLocatesAndFil
                     1e-15);
         EXPECT_EQ(p.U, 2 * p.u);
     }
-    EXPECT_GT(u.points[size_t(Item(analysis, "B11"))].imlReading, u.points[size_t(Item(analysis, "A11"))].imlReading)
+    EXPECT_GT(u.points[size_t(Item(analysis, "B11"))].imlReading,
+              u.points[size_t(Item(analysis, "A11"))].imlReading)
         << "farther and at a steeper incidence";
     EXPECT_EQ(u.points[size_t(Item(analysis, "C11"))].decision, Decision::None);
     EXPECT_EQ(u.points[size_t(Item(analysis, "C11"))].U, 0.0);
@@ -158,12 +160,12 @@ TEST_F(ThicknessUncertaintyTest, DecisionsAndTheCompanionFileFollowTheBandAndU) 
         return QStringList();
     };
     const ThicknessUncertaintyParts& a13 = u.points[size_t(Item(analysis, "A13"))];
-    EXPECT_EQ(row("A13"), (QStringList{"A13", QString::asprintf("%f", analysis.items.GetAt(2)->measuredThickness),
-                                       QString::asprintf("%f", a13.u), QString::asprintf("%f", a13.U),
-                                       QString::asprintf("%f", a13.imlReading),
-                                       QString::asprintf("%f", a13.toolReading),
-                                       QString::asprintf("%f", a13.imlLocate),
-                                       QString::asprintf("%f", a13.toolLocate), "0.000300", "not decidable"}));
+    EXPECT_EQ(row("A13"),
+              (QStringList{"A13", QString::asprintf("%f", analysis.items.GetAt(2)->measuredThickness),
+                           QString::asprintf("%f", a13.u), QString::asprintf("%f", a13.U),
+                           QString::asprintf("%f", a13.imlReading), QString::asprintf("%f", a13.toolReading),
+                           QString::asprintf("%f", a13.imlLocate), QString::asprintf("%f", a13.toolLocate),
+                           "0.000300", "not decidable"}));
     EXPECT_EQ(row("C11"), (QStringList{"C11", "", "", "", "", "", "", "", "", ""}));
     EXPECT_EQ(row("B1").size(), 10);
     EXPECT_EQ(row("B1").last(), "conforms") << "B11 is out, but B1 averages 0.015 in a band up to 0.020";
@@ -183,16 +185,18 @@ TEST_F(ThicknessUncertaintyTest, TheJobsFilesGiveTheSameUncertaintiesAsThePoints
     for (int i = 0; i < imlBalls.GetSize(); ++i)
         imlBalls.GetAt(i)->measured = imlBalls.GetAt(i)->measured + Vector(2.2e-9 * i, 0, -5.5e-9);
     QTemporaryDir dir;
-    const QString drive = dir.filePath("QD-100_VGLR_R01.csv"), imlFile = dir.filePath("QUELT_QD-100_S1_P0_12-18-26.csv"),
-                  toolFile = dir.filePath("QUELT_QD-100_S1_T0_12-18-26.csv"), imlBallFile = dir.filePath("iml balls.csv"),
-                  toolBallFile = dir.filePath("tool balls.csv");
+    const QString drive = dir.filePath("QD-100_VGLR_R01.csv"),
+                  imlFile = dir.filePath("QUELT_QD-100_S1_P0_12-18-26.csv"),
+                  toolFile = dir.filePath("QUELT_QD-100_S1_T0_12-18-26.csv"),
+                  imlBallFile = dir.filePath("iml balls.csv"), toolBallFile = dir.filePath("tool balls.csv");
     TextFileContainer driveLines({"Name,Tool X,Tool Y,Tool Z,IML X,IML Y,IML Z,Thickness,Lower,Upper"});
     for (int i = 0; i < iml.GetSize(); ++i) {
         const ScanPoint& p = *iml.GetAt(i);
         QStringList cells{p.name};
         p.nominal.GetAsStrings(cells);
         p.imlNominal.GetAsStrings(cells);
-        cells << QString::asprintf("%f", p.nominalThickness) << QString::asprintf("%f", p.tolerance.GetLower())
+        cells << QString::asprintf("%f", p.nominalThickness)
+              << QString::asprintf("%f", p.tolerance.GetLower())
               << QString::asprintf("%f", p.tolerance.GetUpper());
         driveLines.AddLine(StringHelper::SetCSVItemsIntoRow(cells));
     }
@@ -205,7 +209,8 @@ TEST_F(ThicknessUncertaintyTest, TheJobsFilesGiveTheSameUncertaintiesAsThePoints
     ScanPointList imlRead, toolRead;
     LocPointList imlBallsRead, toolBallsRead;
     QString error;
-    ASSERT_TRUE(ArchivedScans::Load(imlFile, toolFile, drive, imlRead, toolRead, error)) << error.toStdString();
+    ASSERT_TRUE(ArchivedScans::Load(imlFile, toolFile, drive, imlRead, toolRead, error))
+        << error.toStdString();
     ASSERT_TRUE(imlBallsRead.load(imlBallFile));
     ASSERT_TRUE(toolBallsRead.load(toolBallFile));
 
@@ -255,8 +260,9 @@ TEST_F(ThicknessUncertaintyTest, ALocateThatCannotBeFittedAgainIsNamed) {
     ThicknessUncertainty u;
     QString error;
     EXPECT_FALSE(u.Compute(analysis, iml, tool, imlBalls, toolBalls, settings, model, error));
-    EXPECT_EQ(error, "The tool locate cannot be fitted again from its tooling balls (fewer than three measured "
-                     "and used, or all in one line).");
+    EXPECT_EQ(error,
+              "The tool locate cannot be fitted again from its tooling balls (fewer than three measured "
+              "and used, or all in one line).");
     EXPECT_TRUE(u.points.empty());
 }
 

@@ -5,10 +5,13 @@
 #include "QueltCtl.h"
 #include "ThicknessMap.h"
 #include "process/MainList.h"
+#include "process/ProcLocate.h"
 #include "process/ProcResults.h"
 #include "process/ProcScan.h"
 #include "scan/ScanPlanning.h"
 #include "settings/QueltSettings.h"
+#include "uncertainty/ErrorModelFile.h"
+#include "widgets/ResultsPanel.h"
 #include "widgets/ThicknessMapView.h"
 #include "zel/ZelCsvWriter.h"
 #include "zel/ZelWindows.h"
@@ -264,23 +267,53 @@ TEST_F(ResultsStep, TheExportedPdfSaysWhoseJobItIsBothStatusLinesAndEveryPointOu
 // the analysis. The operator re-measures what the scans flag.
 class DemoJob : public ResultsFixture {
 protected:
-    void Run() {
+    // With `locates`, both phases' locates come first, done (the uncertainty needs their balls).
+    void Run(bool locates = false) {
         StartInstrument();
         PrepareJob();
+        const int first = locates ? 2 : 0;
+        if (locates) {
+            imlLocate = AddLocatedBalls(true);
+            toolLocate = AddLocatedBalls(false);
+            context->currentStep = first;
+        }
         imlScan = AddScan(true);
-        toolScan = AddScan(false, 0);
-        results = AddResults(0, 1);
-        When partOff([this] { return context->currentStep == 1; },
+        toolScan = AddScan(false, first);
+        results = AddResults(first, first + 1);
+        if (locates) {
+            results->imlLocateIndex = 0;
+            results->toolLocateIndex = 1;
+        }
+        When partOff([this, first] { return context->currentStep == first + 1; },
                      [this] {
                          sim->Instrument().Execute("sim.SetPartPresent", {{"present", false}});
                      });
         OpenWindow();
-        for (int presses = 0; presses < 40 && context->currentStep < 2 && !robot->Closed(); ++presses)
+        for (int presses = 0; presses < 40 && context->currentStep < first + 2 && !robot->Closed(); ++presses)
             ASSERT_TRUE(robot->Press(1)) << robot->ActionCaption(1).toStdString();
         ASSERT_TRUE(partOff.Done());
-        ASSERT_EQ(context->currentStep, 2);
+        ASSERT_EQ(context->currentStep, first + 2);
         ASSERT_FALSE(robot->Closed());
     }
+    // The scan files as the drift checks write them; the files keep six decimals, so the step
+    // takes its measurements as they were written back, and reports again.
+    void WriteScanFilesAndReportAgain(QString& imlFile, QString& toolFile) {
+        ASSERT_TRUE(imlScan->saveScanData());
+        ASSERT_TRUE(toolScan->saveScanData());
+        const JobPaths paths = context->Paths();
+        imlFile = paths.jobRecordFolder() + paths.scanObservationName(true, JobPaths::Today());
+        toolFile = paths.jobRecordFolder() + paths.scanObservationName(false, JobPaths::Today());
+        for (const auto& [scan, file] : {std::pair{imlScan, imlFile}, std::pair{toolScan, toolFile}}) {
+            ScanPointList written;
+            ASSERT_TRUE(written.loadObservations(file));
+            ASSERT_EQ(written.GetSize(), scan->points.GetSize());
+            for (int i = 0; i < written.GetSize(); ++i)
+                scan->points.GetAt(i)->measured = written.GetAt(i)->measured;
+        }
+        ASSERT_TRUE(results->Start());
+    }
+    ProcLocate* imlLocate = nullptr;
+    ProcLocate* toolLocate = nullptr;
     // The true thickness along the point's normal, as the station measures it: the IML scan sees
     // the film, of which the station takes off its Film Thickness setting.
     double TrueThickness(const ThicknessItem& item) {
@@ -332,21 +365,9 @@ TEST_F(DemoJob, ThePlantedSpotsAreOutOfToleranceWhereTheyAreAndEveryThicknessIsT
 
 TEST_F(DemoJob, QueltctlGivesTheStepsReportFromTheJobsFiles) {
     Run();
-    // The scan files as the drift checks write them; the files keep six decimals, so the step
-    // takes its measurements as they were written back, and reports again.
-    ASSERT_TRUE(imlScan->saveScanData());
-    ASSERT_TRUE(toolScan->saveScanData());
+    QString imlFile, toolFile;
+    WriteScanFilesAndReportAgain(imlFile, toolFile);
     const JobPaths paths = context->Paths();
-    const QString imlFile = paths.jobRecordFolder() + paths.scanObservationName(true, JobPaths::Today());
-    const QString toolFile = paths.jobRecordFolder() + paths.scanObservationName(false, JobPaths::Today());
-    for (const auto& [scan, file] : {std::pair{imlScan, imlFile}, std::pair{toolScan, toolFile}}) {
-        ScanPointList written;
-        ASSERT_TRUE(written.loadObservations(file));
-        ASSERT_EQ(written.GetSize(), scan->points.GetSize());
-        for (int i = 0; i < written.GetSize(); ++i)
-            scan->points.GetAt(i)->measured = written.GetAt(i)->measured;
-    }
-    ASSERT_TRUE(results->Start());
 
     const QString recomputed = dir.filePath("recomputed.csv");
     QString out, err;
@@ -359,6 +380,59 @@ TEST_F(DemoJob, QueltctlGivesTheStepsReportFromTheJobsFiles) {
     EXPECT_TRUE(
         out.startsWith("Film Thickness: 0.002800 in.\n" + robot->StatusLine1() + "\n" + robot->StatusLine2()))
         << out.toStdString();
+}
+
+// The uncertainty beside the report: the step writes it into both record folders, and queltctl
+// gives the same file byte for byte from the job's files (observations, drive file, both locates'
+// ball files), the same settings and the error model file the station read.
+TEST_F(DemoJob, TheUncertaintyBesideTheReportIsWhatQueltctlGivesFromTheJobsFiles) {
+    Run(true);
+    QString imlFile, toolFile;
+    WriteScanFilesAndReportAgain(imlFile, toolFile);
+    const JobPaths paths = context->Paths();
+    const QString name = paths.uncertaintyReportName(JobPaths::Today());
+    const QByteArray written = Bytes(paths.jobRecordFolder() + name);
+    ASSERT_TRUE(results->uncertaintyKnown) << results->uncertaintyNote.toStdString();
+    EXPECT_EQ(written, Bytes(paths.backupRecordFolder() + name));
+    EXPECT_EQ(written, results->uncertainty.CompanionFile(results->analysis).Bytes().toByteArray());
+    EXPECT_TRUE(LogEntries().contains("Thickness uncertainty saved to: " + paths.jobRecordFolder() + name));
+    EXPECT_EQ(Panel()->DecisionText()->text(), results->uncertainty.NotDecidableLine());
+    // Every measured point and group has a U of the size the instrument's model gives (a few
+    // ten-thousandths, a group's less than its points') and a decision.
+    const QStringList rows = QString::fromUtf8(written).split("\r\n");
+    int decided = 0, columnU = -1;
+    for (const QString& row : rows) {
+        const QStringList cells = row.split(',');
+        if (cells.size() == 10 && cells[0].startsWith("//"))
+            columnU = int(cells.indexOf("U"));
+        else if (cells.size() == 10) {
+            ASSERT_GT(columnU, 0);
+            EXPECT_TRUE(QStringList({"conforms", "does not conform", "not decidable"}).contains(cells[9]))
+                << row.toStdString();
+            EXPECT_GT(cells[columnU].toDouble(), 0.0003) << row.toStdString();
+            EXPECT_LT(cells[columnU].toDouble(), 0.003) << row.toStdString();
+            ++decided;
+        }
+    }
+    EXPECT_EQ(decided, results->analysis.items.GetSize() + results->analysis.groups.GetSize());
+
+    const QString imlBalls = dir.filePath("iml balls.csv"), toolBalls = dir.filePath("tool balls.csv");
+    ASSERT_TRUE(imlLocate->points.save(imlBalls));
+    ASSERT_TRUE(toolLocate->points.save(toolBalls));
+    const QString model = dir.filePath("model.ini");
+    ASSERT_TRUE(QFile::copy(paths.configFolder() + ErrorModelFileName(), model))
+        << "the station wrote its error model file at start-up";
+    const QString recomputed = dir.filePath("recomputed uncertainty.csv");
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    ASSERT_EQ(
+        QueltCtl::Run({"thickness", imlFile, toolFile, paths.FindDriveFile(), "--out", dir.filePath("r.csv"),
+                       "--balls", imlBalls, toolBalls, "--error-model", model, "--uncertainty", recomputed},
+                      outStream, errStream),
+        QueltCtl::kOk)
+        << err.toStdString();
+    EXPECT_EQ(Bytes(recomputed), written);
+    EXPECT_TRUE(out.contains(results->uncertainty.NotDecidableLine() + "\n")) << out.toStdString();
 }
 
 } // namespace
