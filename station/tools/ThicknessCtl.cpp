@@ -90,7 +90,7 @@ bool Parse(const QStringList& args, Options& o, QString& reason) {
 }
 
 // What the observation file's name tells of its job ("QUELT_PART_SERIAL_Pn_DATE.csv").
-ThicknessReportIdentity IdentityFrom(const QString& imlObservations, double film) {
+ThicknessReportIdentity IdentityFrom(const QString& imlObservations) {
     ThicknessReportIdentity identity;
     const QString name = QFileInfo(imlObservations).fileName();
     static const QRegularExpression pattern(QStringLiteral("^QUELT_(.+)_(.+)_P([01])_(.+)\\.csv$"),
@@ -105,8 +105,7 @@ ThicknessReportIdentity IdentityFrom(const QString& imlObservations, double film
     } else {
         identity.partNumber = name;
     }
-    identity.userName = QStringLiteral("recomputed with queltctl");
-    identity.settingsName = QStringLiteral("Film Thickness %1 in.").arg(FormatF(film));
+    // Operator, tool, time and instrument are not in the files' names: the report says not known.
     return identity;
 }
 
@@ -165,8 +164,8 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     info << analysis.StatusLine1() << '\n' << analysis.StatusLine2() << '\n';
     if (!o.out.isEmpty())
         info << "Thickness report written to " << o.out << '\n';
+    ThicknessUncertainty uncertainty;
     if (!o.uncertainty.isEmpty()) {
-        ThicknessUncertainty uncertainty;
         if (!uncertainty.Compute(analysis, iml, tool, imlBalls, toolBalls, settings, model, reason))
             return fail(reason);
         if (!uncertainty.CompanionFile(analysis).SaveToFile(o.uncertainty))
@@ -176,7 +175,17 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
              << "Thickness uncertainty written to " << o.uncertainty << '\n';
     }
     if (!o.pdf.isEmpty()) {
-        if (!ThicknessPdf::Write(o.pdf, analysis, IdentityFrom(o.files[0], o.film)))
+        ThicknessReportIdentity identity = IdentityFrom(o.files[0]);
+        identity.reportFile = o.out.isEmpty() ? QString() : QFileInfo(o.out).fileName();
+        identity.settingsName = o.settings.isEmpty() ? QString() : settings.settingsName;
+        identity.film = QStringLiteral("%1 in, u %2 in")
+                            .arg(QString::asprintf("%.4f", o.film), QString::asprintf("%.4f", model.filmSigma));
+        const bool known = !o.uncertainty.isEmpty();
+        if (known) {
+            identity.imlLocate = ThicknessPdf::FitText(uncertainty.imlLocate.rms, uncertainty.imlLocate.max);
+            identity.toolLocate = ThicknessPdf::FitText(uncertainty.toolLocate.rms, uncertainty.toolLocate.max);
+        }
+        if (!ThicknessPdf::Write(o.pdf, analysis, identity, known ? &uncertainty : nullptr))
             return fail(QStringLiteral("cannot write %1").arg(o.pdf));
         info << "Thickness PDF written to " << o.pdf << '\n';
     }

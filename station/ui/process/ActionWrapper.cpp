@@ -178,6 +178,7 @@ void ActionWrapper::ResetProcess(bool toolReValuePlan) {
     BuildPlan(toolReValuePlan);
     currentStep = 0;
     partNumber.clear();
+    typedPartNumber.clear();
     serialNumber.clear();
     toolNumber.clear();
     userName.clear();

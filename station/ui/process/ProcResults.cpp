@@ -4,6 +4,7 @@
 #include "process/ActionWrapper.h"
 #include "process/DMain.h"
 #include "process/MainList.h"
+#include "process/ProcDrift.h"
 #include "process/ProcLocate.h"
 #include "process/ProcScan.h"
 #include "settings/QueltSettings.h"
@@ -224,20 +225,49 @@ std::vector<bool> ProcResults::NotDecidableItems() const {
     return marks;
 }
 
+ThicknessReportIdentity ProcResults::ReportIdentity(const JobPaths& paths) const {
+    ThicknessReportIdentity identity{context.partNumber,
+                                     context.serialNumber,
+                                     context.toolNumber,
+                                     context.postComp ? QStringLiteral("Post-Comp") : QStringLiteral("Pre-Comp"),
+                                     reportDate,
+                                     context.userName,
+                                     context.settings->settingsName};
+    identity.typedPartNumber = context.typedPartNumber;
+    identity.time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    for (const int index : {imlScanIndex, toolScanIndex})
+        if (const ScanPointList* points = ScanPoints(index); points && identity.instrumentSerial.isEmpty())
+            for (int i = 0; i < points->GetSize() && identity.instrumentSerial.isEmpty(); ++i)
+                if (points->GetAt(i)->status)
+                    identity.instrumentSerial = points->GetAt(i)->serialNumber;
+    identity.film = QStringLiteral("%1 in, u %2 in")
+                        .arg(QString::asprintf("%.4f", context.settings->filmThickness),
+                             QString::asprintf("%.4f", context.errorModel.filmSigma));
+    for (const auto& [index, text] : {std::pair{imlLocateIndex, &identity.imlLocate},
+                                      std::pair{toolLocateIndex, &identity.toolLocate}})
+        if (const ProcLocate* locate = context.StepAs<ProcLocate>(index); locate && locate->haveFit)
+            *text = ThicknessPdf::FitText(locate->fitRms, locate->fitMax);
+    for (ProcStep* step : context.steps)
+        if (const auto* drift = dynamic_cast<const ProcDrift*>(step); drift && drift->status == 1) {
+            const DriftEvaluation& e = drift->check.evaluation;
+            (drift->imlPhase ? identity.imlDrift : identity.toolDrift) =
+                QStringLiteral("%1, %2")
+                    .arg(e.Failed() ? QStringLiteral("failed")
+                         : drift->relocated ? QStringLiteral("passed after relocating the instrument")
+                                            : QStringLiteral("passed"),
+                         ThicknessPdf::FitText(e.rms, e.max));
+        }
+    identity.reportFile = paths.thicknessReportName(reportDate);
+    return identity;
+}
+
 bool ProcResults::exportPdf() {
     if (reportDate.isEmpty())
         reportDate = JobPaths::Today();
-    const ThicknessReportIdentity identity{context.partNumber,
-                                           context.serialNumber,
-                                           context.toolNumber,
-                                           context.postComp ? QStringLiteral("Post-Comp")
-                                                            : QStringLiteral("Pre-Comp"),
-                                           reportDate,
-                                           context.userName,
-                                           context.settings->settingsName};
     const JobPaths paths = context.Paths();
+    const ThicknessReportIdentity identity = ReportIdentity(paths);
     // Rendered once: the document carries its creation time, and both copies must be the same file.
-    const QByteArray pdf = ThicknessPdf::Render(analysis, identity);
+    const QByteArray pdf = ThicknessPdf::Render(analysis, identity, uncertaintyKnown ? &uncertainty : nullptr);
     const JobPaths::DualWriteResult written = paths.WriteBothCopies(
         paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessPdfName(reportDate),
         [&](const QString& path) { return !pdf.isEmpty() && SaveFileAtomically(path, pdf); });

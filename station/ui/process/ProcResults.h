@@ -11,6 +11,7 @@
 // locates' balls and the station's error model; the map hatches the points not decidable and a
 // label counts them.
 
+#include "ThicknessPdf.h"
 #include "process/ProcStep.h"
 #include "results/SavedReport.h"
 #include "results/ThicknessAnalysis.h"
@@ -81,6 +82,8 @@ private:
     void WriteUncertainty();
     // Per analysis item: its thickness is not decidable within its uncertainty.
     std::vector<bool> NotDecidableItems() const;
+    // Who and what the PDF report's header names, as far as this run knows it.
+    ThicknessReportIdentity ReportIdentity(const JobPaths& paths) const;
     void HighlightSelection();
 
     void ShowSaved();

@@ -54,7 +54,7 @@ TEST(ThicknessPdf, OpensAsAPdfWithTheMapPageAndAsManyTablePagesAsTheRowsNeed) {
         ThicknessAnalysis a;
         a.computeThickness(iml, tool, kFilm);
         int pages = 0;
-        const QByteArray pdf = ThicknessPdf::Render(a, Identity(), &pages);
+        const QByteArray pdf = ThicknessPdf::Render(a, Identity(), nullptr, &pages);
         EXPECT_EQ(pages, row.pages) << row.c.groups;
         EXPECT_EQ(PdfPageCount(pdf), row.pages) << row.c.groups;
     }
