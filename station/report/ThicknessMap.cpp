@@ -266,10 +266,16 @@ void ThicknessMap::PaintLegend(QPainter& painter, const QRectF& legend) const {
     const QRectF counts = labels.translated(0, row);
     painter.drawText(counts, Qt::AlignHCenter | Qt::AlignVCenter, CountsText());
     const QString key = QStringLiteral("ringed: out of tolerance   hollow: unmeasured");
-    painter.drawText(counts.translated(0, row), Qt::AlignHCenter | Qt::AlignVCenter,
-                     notDecidable.empty()
-                         ? key
-                         : key + QStringLiteral("   hatched: not decidable (%1)").arg(NotDecidableCount()));
+    if (notDecidable.empty()) {
+        painter.drawText(counts.translated(0, row), Qt::AlignHCenter | Qt::AlignVCenter, key);
+        return;
+    }
+    // The longer key shrinks until it fits.
+    const QString longer = key + QStringLiteral("   hatched: not decidable (%1)").arg(NotDecidableCount());
+    while (font.pixelSize() > 6 && QFontMetricsF(font).horizontalAdvance(longer) > bar.width())
+        font.setPixelSize(font.pixelSize() - 1);
+    painter.setFont(font);
+    painter.drawText(counts.translated(0, row), Qt::AlignHCenter | Qt::AlignVCenter, longer);
 }
 
 int ThicknessMap::NotDecidableCount() const {

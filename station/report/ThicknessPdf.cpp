@@ -46,9 +46,11 @@ QString Known(const QString& text) {
 
 QString Band(const Tolerance& t) {
     const auto side = [](bool active, double value) {
-        return active ? QString::asprintf("%+.3f", AdjustDoubleForRounding(value, 3)) : QStringLiteral("none");
+        return active ? QString::asprintf("%+.3f", AdjustDoubleForRounding(value, 3))
+                      : QStringLiteral("none");
     };
-    return side(t.IsLowerActive(), t.GetLower()) + QStringLiteral(" to ") + side(t.IsUpperActive(), t.GetUpper());
+    return side(t.IsLowerActive(), t.GetLower()) + QStringLiteral(" to ") +
+           side(t.IsUpperActive(), t.GetUpper());
 }
 
 QColor VerdictShade(bool out, double excess) {
@@ -70,10 +72,11 @@ std::vector<Row> TableRowsOf(const ThicknessAnalysis& a, const ThicknessUncertai
     };
     std::vector<Row> rows;
     rows.push_back({Row::Title, {QStringLiteral("Groups")}});
-    rows.push_back({Row::Header,
-                    {QStringLiteral("Group"), QStringLiteral("Average (in)"), QStringLiteral("Points"),
-                     QStringLiteral("Nominal (in)"), QStringLiteral("Band (in)"), QStringLiteral("Excess (in)"),
-                     QStringLiteral("U (in)"), QStringLiteral("Verdict"), QStringLiteral("Decision")}});
+    rows.push_back(
+        {Row::Header,
+         {QStringLiteral("Group"), QStringLiteral("Average (in)"), QStringLiteral("Points"),
+          QStringLiteral("Nominal (in)"), QStringLiteral("Band (in)"), QStringLiteral("Excess (in)"),
+          QStringLiteral("U (in)"), QStringLiteral("Verdict"), QStringLiteral("Decision")}});
     for (int i = 0; i < a.groups.GetSize(); ++i) {
         const ThicknessGroupItem* g = a.groups.GetAt(i);
         const ThicknessUncertaintyParts* p = group(i);
@@ -83,18 +86,20 @@ std::vector<Row> TableRowsOf(const ThicknessAnalysis& a, const ThicknessUncertai
         QColor shade = !g->HasData() ? kNoDataShade : VerdictShade(g->outOfTolerance, g->excessThickness);
         if (!shade.isValid() && p && p->decision == Decision::NotDecidable)
             shade = kUndecidedShade;
-        rows.push_back({Row::Data,
-                        {g->name, g->HasData() ? Three(g->thicknesses.Average()) : QString(),
-                         QString::number(g->thicknesses.GetSize()), Three(g->nominalThickness), Band(g->tolerance),
-                         g->HasData() ? Four(g->thicknesses.Average() - g->nominalThickness) : QString(),
-                         g->HasData() ? uText(p) : QString(), verdict, g->HasData() ? decisionText(p) : QString()},
-                        shade});
+        rows.push_back(
+            {Row::Data,
+             {g->name, g->HasData() ? Three(g->thicknesses.Average()) : QString(),
+              QString::number(g->thicknesses.GetSize()), Three(g->nominalThickness), Band(g->tolerance),
+              g->HasData() ? Four(g->thicknesses.Average() - g->nominalThickness) : QString(),
+              g->HasData() ? uText(p) : QString(), verdict, g->HasData() ? decisionText(p) : QString()},
+             shade});
     }
     rows.push_back({Row::Title, {QStringLiteral("Points out of tolerance or not decidable")}});
-    rows.push_back({Row::Header,
-                    {QStringLiteral("Point"), QStringLiteral("Thickness (in)"), QString(),
-                     QStringLiteral("Nominal (in)"), QStringLiteral("Band (in)"), QStringLiteral("Excess (in)"),
-                     QStringLiteral("U (in)"), QStringLiteral("Verdict"), QStringLiteral("Decision")}});
+    rows.push_back(
+        {Row::Header,
+         {QStringLiteral("Point"), QStringLiteral("Thickness (in)"), QString(),
+          QStringLiteral("Nominal (in)"), QStringLiteral("Band (in)"), QStringLiteral("Excess (in)"),
+          QStringLiteral("U (in)"), QStringLiteral("Verdict"), QStringLiteral("Decision")}});
     const size_t before = rows.size();
     for (int i = 0; i < a.items.GetSize(); ++i) {
         const ThicknessItem* item = a.items.GetAt(i);
@@ -115,12 +120,14 @@ std::vector<Row> TableRowsOf(const ThicknessAnalysis& a, const ThicknessUncertai
     if (rows.size() == before)
         rows.push_back({Row::Data, {QStringLiteral("None")}});
     rows.push_back({Row::Note,
-                    {QStringLiteral("Thick rows are shaded red, thin rows blue, rows not decidable yellow.  The "
-                                    "verdict judges the excess rounded to 0.001 in; the decision judges the "
-                                    "excess against the band widened or narrowed by U = 2 u.")}});
+                    {QStringLiteral("Thick rows are shaded red, thin rows blue, rows not decidable "
+                                    "yellow.  The verdict judges the excess rounded to 0.001 in;")}});
+    rows.push_back({Row::Note,
+                    {QStringLiteral("the decision: \"conforms\" inside the band by more than U, \"does "
+                                    "not conform\" outside it by more than U, else \"not decidable\".")}});
     rows.push_back({Row::Signature,
-                    {QStringLiteral("Reviewed and accepted by (signature) ______________________________    "
-                                    "Name ____________________    Date ____________")}});
+                    {QStringLiteral("Reviewed and accepted by (signature) ________________________  "
+                                    "Name ________________  Date __________")}});
     return rows;
 }
 
@@ -130,8 +137,8 @@ int PageCount(size_t tableRows) {
 
 class ReportPainter {
 public:
-    ReportPainter(QPdfWriter& writer, const ThicknessAnalysis& analysis, const ThicknessReportIdentity& identity,
-                  const ThicknessUncertainty* uncertainty)
+    ReportPainter(QPdfWriter& writer, const ThicknessAnalysis& analysis,
+                  const ThicknessReportIdentity& identity, const ThicknessUncertainty* uncertainty)
         : writer(writer), analysis(analysis), identity(identity), uncertainty(uncertainty), painter(&writer),
           page(QPointF(0, 0), writer.pageLayout().paintRectPoints().size()) {}
 
@@ -158,7 +165,8 @@ public:
 private:
     void Text(double y, double height, const QString& text, int pointSize, bool bold = false) {
         painter.setFont(PdfFont(pointSize, bold));
-        painter.drawText(QRectF(page.left(), y, page.width(), height), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter.drawText(QRectF(page.left(), y, page.width(), height), Qt::AlignLeft | Qt::AlignVCenter,
+                         text);
     }
 
     void FirstPage() {
@@ -168,15 +176,17 @@ private:
         y += 28;
         const QStringList lines = {
             QStringLiteral("Part: %1    Template: %2    Serial: %3    Tool: %4    Type: %5")
-                .arg(Known(identity.typedPartNumber), Known(identity.partNumber), Known(identity.serialNumber),
-                     Known(identity.toolNumber), Known(identity.jobType)),
+                .arg(Known(identity.typedPartNumber), Known(identity.partNumber),
+                     Known(identity.serialNumber), Known(identity.toolNumber), Known(identity.jobType)),
             QStringLiteral("Date: %1    Time: %2    Operator: %3    Instrument: %4")
                 .arg(Known(identity.date), Known(identity.time), Known(identity.userName),
                      Known(identity.instrumentSerial)),
-            QStringLiteral("Settings: %1    Film: %2").arg(Known(identity.settingsName), Known(identity.film)),
+            QStringLiteral("Settings: %1    Film: %2")
+                .arg(Known(identity.settingsName), Known(identity.film)),
             QStringLiteral("IML locate: %1    Tool locate: %2")
                 .arg(Known(identity.imlLocate), Known(identity.toolLocate)),
-            QStringLiteral("IML drift: %1    Tool drift: %2").arg(Known(identity.imlDrift), Known(identity.toolDrift)),
+            QStringLiteral("IML drift: %1    Tool drift: %2")
+                .arg(Known(identity.imlDrift), Known(identity.toolDrift)),
             QStringLiteral("Report file: %1").arg(Known(identity.reportFile))};
         for (const QString& line : lines) {
             Text(y, kRowHeight, line, 10);
@@ -208,7 +218,7 @@ private:
     }
 
     void DrawRow(const Row& row, double y) {
-        static constexpr double kLeft[kColumns] = {0.0, 0.11, 0.23, 0.29, 0.40, 0.55, 0.65, 0.74, 0.85};
+        static constexpr double kLeft[kColumns] = {0.0, 0.10, 0.235, 0.29, 0.40, 0.55, 0.65, 0.74, 0.85};
         if (row.kind == Row::Note || row.kind == Row::Signature) {
             painter.setFont(PdfFont(row.kind == Row::Note ? 7 : 10, false));
             painter.setPen(Qt::black);
@@ -223,8 +233,9 @@ private:
         for (int c = 0; c < row.cells.size() && c < kColumns; ++c) {
             const double x = page.left() + kLeft[c] * page.width();
             const double next = c + 1 < kColumns ? page.left() + kLeft[c + 1] * page.width() : page.right();
-            painter.drawText(QRectF(x + 2, y, (row.kind == Row::Title ? page.right() : next) - x - 4, kRowHeight),
-                             Qt::AlignLeft | Qt::AlignVCenter, row.cells[c]);
+            painter.drawText(
+                QRectF(x + 2, y, (row.kind == Row::Title ? page.right() : next) - x - 4, kRowHeight),
+                Qt::AlignLeft | Qt::AlignVCenter, row.cells[c]);
         }
         if (row.kind == Row::Header) {
             painter.setPen(QPen(Qt::black, 0.5));
@@ -271,7 +282,8 @@ QByteArray Render(const ThicknessAnalysis& analysis, const ThicknessReportIdenti
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        SetUpPdfPage(writer, QStringLiteral("Thickness Report %1 %2").arg(identity.partNumber, identity.serialNumber),
+        SetUpPdfPage(writer,
+                     QStringLiteral("Thickness Report %1 %2").arg(identity.partNumber, identity.serialNumber),
                      kMargin);
         ReportPainter painter(writer, analysis, identity, uncertainty);
         if (!painter.Active())

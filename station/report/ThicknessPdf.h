@@ -26,10 +26,10 @@ struct ThicknessReportIdentity {
     QString typedPartNumber = {}; // as the operator typed it
     QString time = {};            // when the report was made
     QString instrumentSerial = {};
-    QString film = {};                         // Film Thickness and its uncertainty
-    QString imlLocate = {}, toolLocate = {};   // "RMS <in>, max <in>"
-    QString imlDrift = {}, toolDrift = {};     // the drift checks' verdicts
-    QString reportFile = {};                   // the thickness report's file name
+    QString film = {};                       // Film Thickness and its uncertainty
+    QString imlLocate = {}, toolLocate = {}; // "RMS <in>, max <in>"
+    QString imlDrift = {}, toolDrift = {};   // the drift checks' verdicts
+    QString reportFile = {};                 // the thickness report's file name
 };
 
 namespace ThicknessPdf {

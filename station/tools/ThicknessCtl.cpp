@@ -178,12 +178,14 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
         ThicknessReportIdentity identity = IdentityFrom(o.files[0]);
         identity.reportFile = o.out.isEmpty() ? QString() : QFileInfo(o.out).fileName();
         identity.settingsName = o.settings.isEmpty() ? QString() : settings.settingsName;
-        identity.film = QStringLiteral("%1 in, u %2 in")
-                            .arg(QString::asprintf("%.4f", o.film), QString::asprintf("%.4f", model.filmSigma));
+        identity.film =
+            QStringLiteral("%1 in, u %2 in")
+                .arg(QString::asprintf("%.4f", o.film), QString::asprintf("%.4f", model.filmSigma));
         const bool known = !o.uncertainty.isEmpty();
         if (known) {
             identity.imlLocate = ThicknessPdf::FitText(uncertainty.imlLocate.rms, uncertainty.imlLocate.max);
-            identity.toolLocate = ThicknessPdf::FitText(uncertainty.toolLocate.rms, uncertainty.toolLocate.max);
+            identity.toolLocate =
+                ThicknessPdf::FitText(uncertainty.toolLocate.rms, uncertainty.toolLocate.max);
         }
         if (!ThicknessPdf::Write(o.pdf, analysis, identity, known ? &uncertainty : nullptr))
             return fail(QStringLiteral("cannot write %1").arg(o.pdf));

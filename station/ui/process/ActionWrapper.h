@@ -42,7 +42,7 @@ public:
 
     // Job identity (typed by the operator, cleaned by the job entry window).
     std::unique_ptr<PartNumberLookup> partLookup;
-    QString partNumber; // planning part number (after the lookup)
+    QString partNumber;      // planning part number (after the lookup)
     QString typedPartNumber; // as the operator typed it (illegal characters dropped), for the report
     QString serialNumber;
     QString toolNumber;

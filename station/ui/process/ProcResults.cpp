@@ -229,7 +229,8 @@ ThicknessReportIdentity ProcResults::ReportIdentity(const JobPaths& paths) const
     ThicknessReportIdentity identity{context.partNumber,
                                      context.serialNumber,
                                      context.toolNumber,
-                                     context.postComp ? QStringLiteral("Post-Comp") : QStringLiteral("Pre-Comp"),
+                                     context.postComp ? QStringLiteral("Post-Comp")
+                                                      : QStringLiteral("Pre-Comp"),
                                      reportDate,
                                      context.userName,
                                      context.settings->settingsName};
@@ -243,19 +244,18 @@ ThicknessReportIdentity ProcResults::ReportIdentity(const JobPaths& paths) const
     identity.film = QStringLiteral("%1 in, u %2 in")
                         .arg(QString::asprintf("%.4f", context.settings->filmThickness),
                              QString::asprintf("%.4f", context.errorModel.filmSigma));
-    for (const auto& [index, text] : {std::pair{imlLocateIndex, &identity.imlLocate},
-                                      std::pair{toolLocateIndex, &identity.toolLocate}})
+    for (const auto& [index, text] :
+         {std::pair{imlLocateIndex, &identity.imlLocate}, std::pair{toolLocateIndex, &identity.toolLocate}})
         if (const ProcLocate* locate = context.StepAs<ProcLocate>(index); locate && locate->haveFit)
             *text = ThicknessPdf::FitText(locate->fitRms, locate->fitMax);
     for (ProcStep* step : context.steps)
         if (const auto* drift = dynamic_cast<const ProcDrift*>(step); drift && drift->status == 1) {
             const DriftEvaluation& e = drift->check.evaluation;
-            (drift->imlPhase ? identity.imlDrift : identity.toolDrift) =
-                QStringLiteral("%1, %2")
-                    .arg(e.Failed() ? QStringLiteral("failed")
-                         : drift->relocated ? QStringLiteral("passed after relocating the instrument")
-                                            : QStringLiteral("passed"),
-                         ThicknessPdf::FitText(e.rms, e.max));
+            (drift->imlPhase ? identity.imlDrift : identity.toolDrift) = QStringLiteral("%1, %2").arg(
+                e.Failed()         ? QStringLiteral("failed")
+                : drift->relocated ? QStringLiteral("passed after relocating the instrument")
+                                   : QStringLiteral("passed"),
+                ThicknessPdf::FitText(e.rms, e.max));
         }
     identity.reportFile = paths.thicknessReportName(reportDate);
     return identity;
@@ -267,7 +267,8 @@ bool ProcResults::exportPdf() {
     const JobPaths paths = context.Paths();
     const ThicknessReportIdentity identity = ReportIdentity(paths);
     // Rendered once: the document carries its creation time, and both copies must be the same file.
-    const QByteArray pdf = ThicknessPdf::Render(analysis, identity, uncertaintyKnown ? &uncertainty : nullptr);
+    const QByteArray pdf =
+        ThicknessPdf::Render(analysis, identity, uncertaintyKnown ? &uncertainty : nullptr);
     const JobPaths::DualWriteResult written = paths.WriteBothCopies(
         paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessPdfName(reportDate),
         [&](const QString& path) { return !pdf.isEmpty() && SaveFileAtomically(path, pdf); });

@@ -250,33 +250,41 @@ TEST_F(ResultsStep, TheExportedPdfSaysWhoseJobItIsBothStatusLinesAndEveryPointOu
 
     EXPECT_TRUE(lines.contains("Part: DEMO-1001-7 Template: QD-100 Serial: S1 Tool: T100 Type: Pre-Comp"))
         << text.toStdString();
-    EXPECT_EQ(lines.filter(QRegularExpression("^Date: " + JobPaths::Today() +
-                                              " Time: \\d\\d:\\d\\d:\\d\\d Operator: Ann Instrument: not known$"))
-                  .size(),
-              1)
+    EXPECT_EQ(
+        lines
+            .filter(QRegularExpression("^Date: " + JobPaths::Today() +
+                                       " Time: \\d\\d:\\d\\d:\\d\\d Operator: Ann Instrument: not known$"))
+            .size(),
+        1)
         << text.toStdString();
-    EXPECT_TRUE(lines.contains("Settings: Shop floor rev C Film: 0.0028 in, u 0.0000 in")) << text.toStdString();
+    EXPECT_TRUE(lines.contains("Settings: Shop floor rev C Film: 0.0028 in, u 0.0000 in"))
+        << text.toStdString();
     // A plan without locates and drift checks: what it cannot know it says so.
     EXPECT_TRUE(lines.contains("IML locate: not known Tool locate: not known")) << text.toStdString();
     EXPECT_TRUE(lines.contains("IML drift: not known Tool drift: not known")) << text.toStdString();
     EXPECT_TRUE(lines.contains("Report file: " + context->Paths().thicknessReportName(JobPaths::Today())));
     EXPECT_TRUE(lines.contains("Uncertainty: not known")) << text.toStdString();
-    EXPECT_TRUE(lines.contains("Point Thickness (in) Nominal (in) Band (in) Excess (in) U (in) Verdict Decision"))
+    EXPECT_TRUE(
+        lines.contains("Point Thickness (in) Nominal (in) Band (in) Excess (in) U (in) Verdict Decision"))
         << text.toStdString();
     EXPECT_EQ(status1, "40 GROUPS out of tolerance.  Max error = 0.025.  0 missing");
     EXPECT_TRUE(lines.contains(status1.simplified())) << text.toStdString();
     EXPECT_TRUE(lines.contains(status2.simplified())) << text.toStdString();
     for (int g = 0; g < 60; ++g) {
         const QString name = QString::asprintf("Q%02d1", g);
-        const QString row = g % 3 == 0   ? name + " 0.275 0.250 -0.010 to +0.020 0.0250 not known OUT> Thick not known"
-                            : g % 3 == 1 ? name + " 0.235 0.250 -0.010 to +0.020 -0.0150 not known OUT> Thin not known"
-                                         : QString();
+        const QString row =
+            g % 3 == 0   ? name + " 0.275 0.250 -0.010 to +0.020 0.0250 not known OUT> Thick not known"
+            : g % 3 == 1 ? name + " 0.235 0.250 -0.010 to +0.020 -0.0150 not known OUT> Thin not known"
+                         : QString();
         if (!row.isEmpty())
             EXPECT_EQ(lines.count(row), 1) << row.toStdString();
         else
             EXPECT_FALSE(text.contains(name + " ")) << name.toStdString() << " is in tolerance";
     }
-    EXPECT_EQ(lines.filter(QRegularExpression("^Reviewed and accepted by \\(signature\\) _+ Name _+ Date _+$")).size(), 1)
+    EXPECT_EQ(
+        lines.filter(QRegularExpression("^Reviewed and accepted by \\(signature\\) _+ Name _+ Date _+$"))
+            .size(),
+        1)
         << text.toStdString();
 }
 
@@ -461,28 +469,32 @@ TEST_F(DemoJob, ThePdfGivesEachGroupAndPointItsUAndDecisionBesideTheVerdict) {
     context->typedPartNumber = "DEMO-1001-7";
     ASSERT_TRUE(robot->Press("Export PDF"));
     const JobPaths paths = context->Paths();
-    const QString text = SimplifiedLines(PdfText(paths.jobRecordFolder() + paths.thicknessPdfName(JobPaths::Today())));
+    const QString text =
+        SimplifiedLines(PdfText(paths.jobRecordFolder() + paths.thicknessPdfName(JobPaths::Today())));
     const QStringList lines = text.split('\n');
-    EXPECT_TRUE(lines.contains("IML locate: " + ThicknessPdf::FitText(imlLocate->fitRms, imlLocate->fitMax) +
-                               " Tool locate: " + ThicknessPdf::FitText(toolLocate->fitRms, toolLocate->fitMax)))
+    EXPECT_TRUE(
+        lines.contains("IML locate: " + ThicknessPdf::FitText(imlLocate->fitRms, imlLocate->fitMax) +
+                       " Tool locate: " + ThicknessPdf::FitText(toolLocate->fitRms, toolLocate->fitMax)))
         << text.toStdString();
     EXPECT_EQ(lines.filter(" Instrument: " + scene.serial).size(), 1) << text.toStdString();
     EXPECT_TRUE(lines.contains(results->uncertainty.NotDecidableLine())) << text.toStdString();
-    EXPECT_TRUE(lines.contains("Group Average (in) Points Nominal (in) Band (in) Excess (in) U (in) Verdict Decision"))
+    EXPECT_TRUE(lines.contains(
+        "Group Average (in) Points Nominal (in) Band (in) Excess (in) U (in) Verdict Decision"))
         << text.toStdString();
     const ThicknessAnalysis& a = results->analysis;
     int pointRows = 0;
     for (int i = 0; i < a.items.GetSize(); ++i) {
         const ThicknessItem& item = *a.items.GetAt(i);
         const ThicknessUncertaintyParts& p = results->uncertainty.points[size_t(i)];
-        const QString verdict = item.outOfTolerance ? ThicknessAnalysis::Verdict(item.excessRounded) + " " : QString();
+        const QString verdict =
+            item.outOfTolerance ? ThicknessAnalysis::Verdict(item.excessRounded) + " " : QString();
         const QString row = QString("%1 %2 %3 %4 %5 %6 %7%8")
                                 .arg(item.name, QString::asprintf("%.3f", item.measuredThickness),
                                      QString::asprintf("%.3f", item.nominalThickness),
                                      QString::asprintf("%+.3f to %+.3f", item.tolerance.GetLower(),
                                                        item.tolerance.GetUpper()),
-                                     QString::asprintf("%.4f", item.excessThickness), QString::asprintf("%.4f", p.U),
-                                     verdict, DecisionText(p.decision));
+                                     QString::asprintf("%.4f", item.excessThickness),
+                                     QString::asprintf("%.4f", p.U), verdict, DecisionText(p.decision));
         const bool listed = item.outOfTolerance || p.decision == Decision::NotDecidable;
         EXPECT_EQ(lines.count(row), listed ? 1 : 0) << row.toStdString() << "\n" << text.toStdString();
         pointRows += listed ? 1 : 0;
@@ -491,9 +503,10 @@ TEST_F(DemoJob, ThePdfGivesEachGroupAndPointItsUAndDecisionBesideTheVerdict) {
     for (int g = 0; g < a.groups.GetSize(); ++g) {
         const ThicknessGroupItem& group = *a.groups.GetAt(g);
         const ThicknessUncertaintyParts& p = results->uncertainty.groups[size_t(g)];
-        EXPECT_EQ(lines.filter(QRegularExpression("^" + group.name + " [0-9.]+ 3 .* " +
-                                                  QRegularExpression::escape(QString::asprintf("%.4f", p.U)) + " .*" +
-                                                  DecisionText(p.decision) + "$"))
+        EXPECT_EQ(lines
+                      .filter(QRegularExpression("^" + group.name + " [0-9.]+ 3 .* " +
+                                                 QRegularExpression::escape(QString::asprintf("%.4f", p.U)) +
+                                                 " .*" + DecisionText(p.decision) + "$"))
                       .size(),
                   1)
             << group.name.toStdString() << "\n"
