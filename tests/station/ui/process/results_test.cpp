@@ -422,6 +422,11 @@ TEST_F(DemoJob, TheUncertaintyBesideTheReportIsWhatQueltctlGivesFromTheJobsFiles
     EXPECT_EQ(written, results->uncertainty.CompanionFile(results->analysis).Bytes().toByteArray());
     EXPECT_TRUE(LogEntries().contains("Thickness uncertainty saved to: " + paths.jobRecordFolder() + name));
     EXPECT_EQ(Panel()->DecisionText()->text(), results->uncertainty.NotDecidableLine());
+    for (int i = 0; i < results->analysis.items.GetSize(); ++i)
+        EXPECT_EQ(Map()->Map()->NotDecidable(i),
+                  results->uncertainty.points[size_t(i)].decision == Decision::NotDecidable)
+            << "the map hatches exactly the points not decidable: " << i;
+    EXPECT_EQ(robot->StatusLine2(), results->analysis.StatusLine2()) << "the status lines keep their texts";
     // Every measured point and group has a U of the size the instrument's model gives (a few
     // ten-thousandths, a group's less than its points') and a decision.
     const QStringList rows = QString::fromUtf8(written).split("\r\n");
