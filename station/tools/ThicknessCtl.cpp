@@ -152,6 +152,11 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
 
     ThicknessAnalysis analysis;
     analysis.computeThickness(iml, tool, o.film);
+    // Before anything is written: a job whose uncertainty cannot be had gets none of its files.
+    ThicknessUncertainty uncertainty;
+    if (!o.uncertainty.isEmpty() &&
+        !uncertainty.Compute(analysis, iml, tool, imlBalls, toolBalls, settings, model, reason))
+        return fail(reason);
     const CsvWriter csv = analysis.ThicknessFile();
     QTextStream& info = o.out.isEmpty() ? err : out;
     if (o.out.isEmpty())
@@ -164,10 +169,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     info << analysis.StatusLine1() << '\n' << analysis.StatusLine2() << '\n';
     if (!o.out.isEmpty())
         info << "Thickness report written to " << o.out << '\n';
-    ThicknessUncertainty uncertainty;
     if (!o.uncertainty.isEmpty()) {
-        if (!uncertainty.Compute(analysis, iml, tool, imlBalls, toolBalls, settings, model, reason))
-            return fail(reason);
         if (!uncertainty.CompanionFile(analysis).SaveToFile(o.uncertainty))
             return fail(QStringLiteral("cannot write %1").arg(o.uncertainty));
         info << uncertainty.residualCheck.Line() << '\n'

@@ -129,6 +129,8 @@ TEST_F(ThicknessCtlTest, UnreadableOrMismatchedInputExitsWithAReason) {
     const QString empty = dir.filePath("empty.csv");
     ASSERT_TRUE(TextFileContainer(QStringList{"nothing,here"}).SaveToFile(empty));
     const QString missing = dir.filePath("missing.csv");
+    const QString badModel = dir.filePath("model.ini");
+    ASSERT_TRUE(TextFileContainer(QStringList{"[balls]", "ballCapDeg=95"}).SaveToFile(badModel));
 
     const struct {
         QStringList args;
@@ -146,6 +148,16 @@ TEST_F(ThicknessCtlTest, UnreadableOrMismatchedInputExitsWithAReason) {
              drive + "\n"},
         {{imlFile, toolFile, drive, "--out", dir.filePath("no folder/r.csv")},
          "queltctl: cannot write " + dir.filePath("no folder/r.csv") + "\n"},
+        {{imlFile, toolFile, drive, "--balls", missing, missing, "--uncertainty", dir.filePath("u.csv")},
+         "queltctl: cannot read the tooling ball measurements " + missing + "\n"},
+        {{imlFile, toolFile, drive, "--balls", empty, empty, "--uncertainty", dir.filePath("u.csv")},
+         "queltctl: The IML locate cannot be fitted again from its tooling balls (fewer than three measured "
+         "and "
+         "used, or all in one line).\n"},
+        {{imlFile, toolFile, drive, "--error-model", missing},
+         "queltctl: There is no error model file " + missing + ".\n"},
+        {{imlFile, toolFile, drive, "--error-model", badModel},
+         "queltctl: balls/ballCapDeg: \"95\" is not a number from 1 to 89; 60 is used.\n"},
     };
     for (const auto& c : cases) {
         const Outcome o = Run(c.args);
@@ -161,7 +173,10 @@ TEST_F(ThicknessCtlTest, UsageErrors) {
           QStringList{imlFile, toolFile, drive, "--film"},
           QStringList{imlFile, toolFile, drive, "--film", "thin"},
           QStringList{imlFile, toolFile, drive, "--film", "-0.1"},
-          QStringList{imlFile, toolFile, drive, "--bogus"}}) {
+          QStringList{imlFile, toolFile, drive, "--bogus"},
+          QStringList{imlFile, toolFile, drive, "--balls", imlFile},
+          QStringList{imlFile, toolFile, drive, "--uncertainty", dir.filePath("u.csv")},
+          QStringList{imlFile, toolFile, drive, "--balls", imlFile, toolFile}}) {
         const Outcome o = Run(args);
         EXPECT_EQ(o.code, QueltCtl::kUsage) << args.join(' ').toStdString();
         EXPECT_TRUE(o.err.contains("usage: queltctl thickness")) << o.err.toStdString();
