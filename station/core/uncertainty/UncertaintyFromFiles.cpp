@@ -32,10 +32,9 @@ UncertaintyFromFiles WriteUncertaintyFromFiles(const JobPaths& paths, const QStr
         return fail(error);
     result.lines << uncertainty.residualCheck.Line() << uncertainty.NotDecidableLine();
     const CsvWriter file = uncertainty.CompanionFile(analysis);
-    const JobPaths::DualWriteResult written =
-        paths.WriteBothCopies(paths.backupRecordFolder(), paths.jobRecordFolder(),
-                              paths.uncertaintyReportName(JobPaths::Today()),
-                              [&file](const QString& path) { return file.SaveToFile(path); });
+    const JobPaths::DualWriteResult written = paths.WriteBothCopies(
+        paths.backupRecordFolder(), paths.jobRecordFolder(), paths.uncertaintyReportName(JobPaths::Today()),
+        [&file](const QString& path) { return file.SaveToFile(path); });
     for (const JobPaths::CopyResult& copy : {written.backup, written.server})
         result.lines << (copy.ok ? QStringLiteral("Thickness uncertainty saved to: %1")
                                  : QStringLiteral("Error - could not save thickness uncertainty to: %1"))

@@ -38,6 +38,7 @@ public:
 
 struct Tally {
     int within = 0, points = 0, jobs = 0;
+    int scaled = 0; // jobs whose locates' residuals scaled the model
     double Fraction() const { return points ? double(within) / points : 0.0; }
 };
 
@@ -124,6 +125,7 @@ void RunJob(quint64 seed, double noise, Tally& tally) {
     ASSERT_TRUE(uncertainty.Compute(analysis, iml, tool, imlLocate.points, toolLocate.points, settings,
                                     ErrorModel(), error))
         << error.toStdString();
+    tally.scaled += uncertainty.residualCheck.scale > 1.0 ? 1 : 0;
     const std::vector<double> truth = TrueThickness(sim, analysis);
     ASSERT_EQ(truth.size(), size_t(analysis.items.GetSize()));
     for (int i = 0; i < analysis.items.GetSize(); ++i) {
@@ -155,8 +157,9 @@ protected:
             if (HasFatalFailure())
                 break;
         }
-        std::printf("noise x%.0f: %d of %d points in %d jobs within U of the truth: %.1f %%\n", noise,
-                    tally.within, tally.points, tally.jobs, 100.0 * tally.Fraction());
+        std::printf("noise x%.0f: %d of %d points in %d jobs within U of the truth: %.1f %% (the locates' "
+                    "residuals scaled the model in %d jobs)\n",
+                    noise, tally.within, tally.points, tally.jobs, 100.0 * tally.Fraction(), tally.scaled);
         return tally;
     }
 };
