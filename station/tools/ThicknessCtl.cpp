@@ -12,6 +12,7 @@
 #include "uncertainty/ErrorModelFile.h"
 #include "uncertainty/ThicknessUncertainty.h"
 #include "zel/ZelCsvWriter.h"
+#include "zel/ZelText.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -109,6 +110,22 @@ ThicknessReportIdentity IdentityFrom(const QString& imlObservations) {
     return identity;
 }
 
+// The instrument's serial number as the observation file's first measured row names it (the
+// reader keeps only what the analysis needs); empty when there is none.
+QString InstrumentSerial(const QString& observations) {
+    constexpr int kCells = 20, kStatus = 8, kSerial = 16;
+    TextFileContainer file;
+    if (!file.LoadFromFile(observations, TextFileContainer::LineMode::CsvRecords))
+        return {};
+    for (const QString& line : file.Lines()) {
+        QStringList cells;
+        StringHelper::GetCSVItems(line, cells);
+        if (cells.size() >= kCells && cells[kStatus].trimmed() == QLatin1String("1"))
+            return cells[kSerial];
+    }
+    return {};
+}
+
 } // namespace
 
 int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -179,6 +196,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!o.pdf.isEmpty()) {
         ThicknessReportIdentity identity = IdentityFrom(o.files[0]);
         identity.reportFile = o.out.isEmpty() ? QString() : QFileInfo(o.out).fileName();
+        identity.instrumentSerial = InstrumentSerial(o.files[0]);
         identity.settingsName = o.settings.isEmpty() ? QString() : settings.settingsName;
         identity.film =
             QStringLiteral("%1 in, u %2 in")

@@ -1,3 +1,4 @@
+#include "PdfText.h"
 #include "QueltCtl.h"
 #include "ResultsTestData.h"
 #include "results/ThicknessAnalysis.h"
@@ -34,6 +35,7 @@ protected:
             tool.GetAt(i)->measured.y -= 0.000456;
             sixDecimals(iml.GetAt(i)->measured);
             sixDecimals(tool.GetAt(i)->measured);
+            iml.GetAt(i)->serialNumber = tool.GetAt(i)->serialNumber = "RV9-SIM-0042";
         }
         WriteDriveFile(drive, iml);
         ASSERT_TRUE(iml.saveObservations(imlFile));
@@ -189,6 +191,16 @@ TEST_F(ThicknessCtlTest, WritesThePdfBesideTheReport) {
     ASSERT_EQ(o.code, QueltCtl::kOk) << o.err.toStdString();
     EXPECT_TRUE(Bytes(pdf).startsWith("%PDF-"));
     EXPECT_TRUE(o.out.endsWith("Thickness PDF written to " + pdf + "\n"));
+    // From files, what the names and rows tell; the rest is not known.
+    const QStringList lines = SimplifiedLines(PdfText(pdf)).split('\n');
+    EXPECT_TRUE(lines.contains("Part: not known Template: QD-100 Serial: S1 Tool: not known Type: Pre-Comp"))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("Date: 12-16-26 Time: not known Operator: not known Instrument: RV9-SIM-0042"))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("Settings: not known Film: 0.0028 in, u 0.0000 in"));
+    EXPECT_TRUE(lines.contains("IML locate: not known Tool locate: not known"));
+    EXPECT_TRUE(lines.contains("Report file: report.csv"));
+    EXPECT_TRUE(lines.contains("Uncertainty: not known"));
 }
 
 } // namespace
