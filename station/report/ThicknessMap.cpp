@@ -66,6 +66,8 @@ ThicknessMap::ThicknessMap(const ThicknessAnalysis& analysis) : analysis(analysi
     FitPlaneAxes(points, centre, u, v);
     for (const Eigen::Vector3d& p : points)
         plane.emplace_back((p - centre).dot(u), (p - centre).dot(v));
+    for (int axis = 0; axis < 3; ++axis)
+        partAxes[size_t(axis)] = QPointF(u[axis], v[axis]);
     double x0 = plane[0].x(), x1 = x0, y0 = plane[0].y(), y1 = y0;
     for (const QPointF& p : plane) {
         x0 = std::min(x0, p.x()), x1 = std::max(x1, p.x());
@@ -136,12 +138,17 @@ double ThicknessMap::MarkRadius(const QRectF& area) const {
     return std::max(3.0, std::min(area.width(), area.height()) / 70.0);
 }
 
+double ThicknessMap::PixelsPerInch(const QRectF& area) const {
+    // One scale for both directions, so the part keeps its shape.
+    const QRectF map = MapArea(area);
+    const double w = std::max(bounds.width(), 1e-9), h = std::max(bounds.height(), 1e-9);
+    return std::min(map.width() / w, map.height() / h);
+}
+
 QPointF ThicknessMap::ItemPosition(const QRectF& area, int item) const {
     const QRectF map = MapArea(area);
     const QPointF p = plane.at(size_t(item));
-    // One scale for both directions, so the part keeps its shape; the points centred in the map.
-    const double w = std::max(bounds.width(), 1e-9), h = std::max(bounds.height(), 1e-9);
-    const double scale = std::min(map.width() / w, map.height() / h);
+    const double scale = PixelsPerInch(area); // the points centred in the map
     const QPointF centre = bounds.center();
     return QPointF(map.center().x() + (p.x() - centre.x()) * scale,
                    map.center().y() - (p.y() - centre.y()) * scale); // plane's second direction up
@@ -178,12 +185,19 @@ void ThicknessMap::Paint(QPainter& painter, const QRectF& area, const std::vecto
             painter.setBrush(Qt::NoBrush);
         }
         painter.drawEllipse(at, r, r);
+        if (NotDecidable(i)) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QBrush(Qt::black, Qt::BDiagPattern));
+            painter.drawEllipse(at, r, r);
+        }
         if (item.outOfTolerance) {
             painter.setPen(QPen(Qt::black, line));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(at, r + 2 * line, r + 2 * line);
         }
     }
+    if (annotated)
+        PaintAnnotations(painter, area);
     painter.setPen(QPen(kHighlight, line * 1.5));
     painter.setBrush(Qt::NoBrush);
     for (int i : highlighted)
@@ -251,6 +265,71 @@ void ThicknessMap::PaintLegend(QPainter& painter, const QRectF& legend) const {
     painter.drawText(labels, Qt::AlignRight | Qt::AlignVCenter, LimitText(true) + QStringLiteral(" thick"));
     const QRectF counts = labels.translated(0, row);
     painter.drawText(counts, Qt::AlignHCenter | Qt::AlignVCenter, CountsText());
-    painter.drawText(counts.translated(0, row), Qt::AlignHCenter | Qt::AlignVCenter,
-                     QStringLiteral("ringed: out of tolerance   hollow: unmeasured"));
+    const QString key = QStringLiteral("ringed: out of tolerance   hollow: unmeasured");
+    if (notDecidable.empty()) {
+        painter.drawText(counts.translated(0, row), Qt::AlignHCenter | Qt::AlignVCenter, key);
+        return;
+    }
+    // The longer key shrinks until it fits.
+    const QString longer = key + QStringLiteral("   hatched: not decidable (%1)").arg(NotDecidableCount());
+    while (font.pixelSize() > 6 && QFontMetricsF(font).horizontalAdvance(longer) > bar.width())
+        font.setPixelSize(font.pixelSize() - 1);
+    painter.setFont(font);
+    painter.drawText(counts.translated(0, row), Qt::AlignHCenter | Qt::AlignVCenter, longer);
+}
+
+int ThicknessMap::NotDecidableCount() const {
+    return int(std::count(notDecidable.begin(), notDecidable.end(), true));
+}
+
+void ThicknessMap::PaintAnnotations(QPainter& painter, const QRectF& area) const {
+    const QRectF map = MapArea(area);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(6, int(MarkRadius(area) * 1.6)));
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const double r = MarkRadius(area);
+    painter.setPen(Qt::black);
+    // The names of the points that need a look: the point's and its group's.
+    for (int i = 0; i < int(plane.size()); ++i) {
+        const ThicknessItem& item = *analysis.items.GetAt(i);
+        if (!item.outOfTolerance && !NotDecidable(i))
+            continue;
+        const QString group = i < int(analysis.groupOfItem.size()) && analysis.groupOfItem[size_t(i)] >= 0
+                                  ? analysis.groups.GetAt(analysis.groupOfItem[size_t(i)])->name
+                                  : QString();
+        const QString text = group.isEmpty() ? item.name : QStringLiteral("%1 (%2)").arg(item.name, group);
+        const QPointF at = ItemPosition(area, i);
+        painter.drawText(QPointF(at.x() + 2.5 * r, at.y() - r), text);
+    }
+    // The part frame's axes as seen on the map, in the upper left corner; an axis seen end-on is left out.
+    const double length = std::min(map.width(), map.height()) / 10;
+    const QPointF origin(area.left() + length * 0.6, area.top() + length * 1.4);
+    const char* names[] = {"X", "Y", "Z"};
+    painter.setPen(QPen(Qt::black, 1));
+    for (size_t axis = 0; axis < 3; ++axis) {
+        const QPointF d = partAxes[axis];
+        if (std::hypot(d.x(), d.y()) < 0.2)
+            continue;
+        const QPointF tip(origin.x() + d.x() * length, origin.y() - d.y() * length);
+        painter.drawLine(origin, tip);
+        painter.drawText(tip + QPointF(2, 0), QString::fromLatin1(names[axis]));
+    }
+    // A bar of a round number of inches, about a fifth of the map wide, in the upper right corner.
+    const double perInch = PixelsPerInch(area);
+    if (!(perInch > 0) || !std::isfinite(perInch))
+        return;
+    const double want = map.width() / 5 / perInch;
+    double inches = std::pow(10.0, std::floor(std::log10(want)));
+    for (double step : {2.0, 5.0, 10.0})
+        if (inches * step <= want)
+            inches = std::pow(10.0, std::floor(std::log10(want))) * step;
+    const double bar = inches * perInch;
+    const QPointF right(area.right() - length * 0.4, area.top() + length * 0.8);
+    painter.drawLine(right - QPointF(bar, 0), right);
+    painter.drawLine(right - QPointF(bar, 3), right - QPointF(bar, -3));
+    painter.drawLine(right - QPointF(0, 3), right + QPointF(0, 3));
+    const QString label = QStringLiteral("%1 in").arg(inches);
+    painter.drawText(QPointF(right.x() - bar / 2 - metrics.horizontalAdvance(label) / 2, right.y() - 5),
+                     label);
 }

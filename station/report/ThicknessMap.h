@@ -2,9 +2,11 @@
 // The thickness map of a job: every point drawn where it lies on the part, seen square-on to the
 // plane that fits the part's points best, and coloured by its rounded excess thickness on a
 // diverging scale (thin blue, nominal white, thick red) centred on 0 and clamped at the point's
-// tolerance limits. Out-of-tolerance points are ringed, unmeasured points are hollow marks; a
-// legend gives the scale and the counts. Painted with a QPainter, so the station's map widget
-// and the PDF report draw the same picture; needs no window.
+// tolerance limits. Out-of-tolerance points are ringed, unmeasured points are hollow marks, points
+// whose thickness is not decidable within its uncertainty are hatched; a legend gives the scale
+// and the counts. Annotated (the printed report), the ringed and hatched points carry their point
+// and group names, and the map shows the part frame's axes and a scale in inches. Painted with a QPainter, so
+// the station's map widget and the PDF report draw the same picture; needs no window.
 
 #include "results/ThicknessAnalysis.h"
 
@@ -13,6 +15,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -50,6 +53,18 @@ public:
     };
     void Recolour(Recolouring by) { recolouring = std::move(by); }
 
+    // Per item: its thickness is not decidable within its uncertainty (hatched). Empty: none
+    // known, and the legend says nothing of it.
+    void MarkNotDecidable(std::vector<bool> items) { notDecidable = std::move(items); }
+    bool NotDecidable(int item) const {
+        return size_t(item) < notDecidable.size() && notDecidable[size_t(item)];
+    }
+    int NotDecidableCount() const;
+    // Names, axes and scale on the map (see the header comment).
+    void SetAnnotated(bool on) { annotated = on; }
+    // The part frame's X, Y and Z directions as the map shows them (plane coordinates, up is +).
+    const std::array<QPointF, 3>& PartAxes() const { return partAxes; }
+
     // Draws map and legend into `area`; the items in `highlighted` are marked as selected.
     void Paint(QPainter& painter, const QRectF& area, const std::vector<int>& highlighted = {}) const;
     // Where item `item` is drawn in `area` (as Paint draws it).
@@ -67,10 +82,15 @@ private:
     void PaintLegend(QPainter& painter, const QRectF& legend) const;
     // The common limit texts of the legend, or the words when the points' bands differ.
     QString LimitText(bool upper) const;
+    double PixelsPerInch(const QRectF& area) const;
+    void PaintAnnotations(QPainter& painter, const QRectF& area) const;
 
     const ThicknessAnalysis& analysis;
     Recolouring recolouring;
     std::vector<QPointF> plane;
     QRectF bounds;               // of `plane`
     double fallbackLimit = 0.01; // for a band limit that is off: the largest excess seen
+    std::vector<bool> notDecidable;
+    bool annotated = false;
+    std::array<QPointF, 3> partAxes{};
 };

@@ -3,6 +3,7 @@
 #include "PdfStyle.h"
 #include "ThicknessMap.h"
 #include "results/ThicknessAnalysis.h"
+#include "uncertainty/ThicknessUncertainty.h"
 #include "zel/ZelText.h"
 
 #include <QBuffer>
@@ -17,47 +18,116 @@ namespace {
 constexpr double kMargin = 40;
 constexpr double kRowHeight = 13;
 constexpr double kFooterHeight = 20;
+constexpr int kColumns = 9;
+
+const QString kNotKnown = QStringLiteral("not known");
+const QColor kThickShade(255, 212, 200);
+const QColor kThinShade(205, 222, 255);
+const QColor kNoDataShade(225, 225, 225);
+const QColor kUndecidedShade(255, 246, 190);
 
 struct Row {
-    enum Kind { Title, Header, Data } kind = Data;
+    enum Kind { Title, Header, Data, Note, Signature } kind = Data;
     QStringList cells;
-    bool out = false; // painted as out of tolerance
+    QColor shade = QColor(); // invalid: none
 };
 
 QString Three(double value) {
     return QString::asprintf("%.3f", AdjustDoubleForRounding(value, 3));
 }
 
-std::vector<Row> TableRowsOf(const ThicknessAnalysis& a) {
+QString Four(double value) {
+    return QString::asprintf("%.4f", AdjustDoubleForRounding(value, 4));
+}
+
+QString Known(const QString& text) {
+    return text.isEmpty() ? kNotKnown : text;
+}
+
+QString Band(const Tolerance& t) {
+    const auto side = [](bool active, double value) {
+        return active ? QString::asprintf("%+.3f", AdjustDoubleForRounding(value, 3))
+                      : QStringLiteral("none");
+    };
+    return side(t.IsLowerActive(), t.GetLower()) + QStringLiteral(" to ") +
+           side(t.IsUpperActive(), t.GetUpper());
+}
+
+QColor VerdictShade(bool out, double excess) {
+    return out ? (excess > 0 ? kThickShade : kThinShade) : QColor();
+}
+
+std::vector<Row> TableRowsOf(const ThicknessAnalysis& a, const ThicknessUncertainty* u) {
+    const auto group = [u](int i) -> const ThicknessUncertaintyParts* {
+        return u && size_t(i) < u->groups.size() ? &u->groups[size_t(i)] : nullptr;
+    };
+    const auto point = [u](int i) -> const ThicknessUncertaintyParts* {
+        return u && size_t(i) < u->points.size() ? &u->points[size_t(i)] : nullptr;
+    };
+    const auto uText = [](const ThicknessUncertaintyParts* p) {
+        return !p ? kNotKnown : p->decision == Decision::None ? QString() : Four(p->U);
+    };
+    const auto decisionText = [](const ThicknessUncertaintyParts* p) {
+        return p ? DecisionText(p->decision) : kNotKnown;
+    };
     std::vector<Row> rows;
     rows.push_back({Row::Title, {QStringLiteral("Groups")}});
-    rows.push_back({Row::Header,
-                    {QStringLiteral("Group"), QStringLiteral("Average"), QStringLiteral("Points"),
-                     QStringLiteral("Nominal"), QStringLiteral("Excess"), QStringLiteral("Thick or Thin")}});
-    for (const ThicknessGroupItem* g : a.groups) {
+    rows.push_back(
+        {Row::Header,
+         {QStringLiteral("Group"), QStringLiteral("Average (in)"), QStringLiteral("Points"),
+          QStringLiteral("Nominal (in)"), QStringLiteral("Band (in)"), QStringLiteral("Excess (in)"),
+          QStringLiteral("U (in)"), QStringLiteral("Verdict"), QStringLiteral("Decision")}});
+    for (int i = 0; i < a.groups.GetSize(); ++i) {
+        const ThicknessGroupItem* g = a.groups.GetAt(i);
+        const ThicknessUncertaintyParts* p = group(i);
         const QString verdict = g->outOfTolerance ? ThicknessAnalysis::Verdict(g->excessThickness)
                                 : g->HasData()    ? QString()
                                                   : QStringLiteral("NO THICKNESS DATA!");
-        rows.push_back({Row::Data,
-                        {g->name, g->HasData() ? Three(g->thicknesses.Average()) : QString(),
-                         QString::number(g->thicknesses.GetSize()), Three(g->nominalThickness),
-                         g->HasData() ? Three(g->excessThickness) : QString(), verdict},
-                        g->outOfTolerance || !g->HasData()});
+        QColor shade = !g->HasData() ? kNoDataShade : VerdictShade(g->outOfTolerance, g->excessThickness);
+        if (!shade.isValid() && p && p->decision == Decision::NotDecidable)
+            shade = kUndecidedShade;
+        rows.push_back(
+            {Row::Data,
+             {g->name, g->HasData() ? Three(g->thicknesses.Average()) : QString(),
+              QString::number(g->thicknesses.GetSize()), Three(g->nominalThickness), Band(g->tolerance),
+              g->HasData() ? Four(g->thicknesses.Average() - g->nominalThickness) : QString(),
+              g->HasData() ? uText(p) : QString(), verdict, g->HasData() ? decisionText(p) : QString()},
+             shade});
     }
-    rows.push_back({Row::Title, {QStringLiteral("Points out of tolerance")}});
-    rows.push_back({Row::Header,
-                    {QStringLiteral("Point"), QStringLiteral("Thickness"), QString(),
-                     QStringLiteral("Nominal"), QStringLiteral("Excess"), QStringLiteral("Thick or Thin")}});
+    rows.push_back({Row::Title, {QStringLiteral("Points out of tolerance or not decidable")}});
+    rows.push_back(
+        {Row::Header,
+         {QStringLiteral("Point"), QStringLiteral("Thickness (in)"), QString(),
+          QStringLiteral("Nominal (in)"), QStringLiteral("Band (in)"), QStringLiteral("Excess (in)"),
+          QStringLiteral("U (in)"), QStringLiteral("Verdict"), QStringLiteral("Decision")}});
     const size_t before = rows.size();
-    for (const ThicknessItem* item : a.items)
-        if (item->outOfTolerance)
-            rows.push_back(
-                {Row::Data,
-                 {item->name, Three(item->measuredThickness), QString(), Three(item->nominalThickness),
-                  Three(item->excessRounded), ThicknessAnalysis::Verdict(item->excessRounded)},
-                 true});
+    for (int i = 0; i < a.items.GetSize(); ++i) {
+        const ThicknessItem* item = a.items.GetAt(i);
+        const ThicknessUncertaintyParts* p = point(i);
+        const bool undecided = p && p->decision == Decision::NotDecidable;
+        if (!item->outOfTolerance && !undecided)
+            continue;
+        QColor shade = VerdictShade(item->outOfTolerance, item->excessRounded);
+        if (!shade.isValid())
+            shade = kUndecidedShade;
+        rows.push_back({Row::Data,
+                        {item->name, Three(item->measuredThickness), QString(), Three(item->nominalThickness),
+                         Band(item->tolerance), Four(item->excessThickness), uText(p),
+                         item->outOfTolerance ? ThicknessAnalysis::Verdict(item->excessRounded) : QString(),
+                         decisionText(p)},
+                        shade});
+    }
     if (rows.size() == before)
         rows.push_back({Row::Data, {QStringLiteral("None")}});
+    rows.push_back({Row::Note,
+                    {QStringLiteral("Thick rows are shaded red, thin rows blue, rows not decidable "
+                                    "yellow.  The verdict judges the excess rounded to 0.001 in;")}});
+    rows.push_back({Row::Note,
+                    {QStringLiteral("the decision: \"conforms\" inside the band by more than U, \"does "
+                                    "not conform\" outside it by more than U, else \"not decidable\".")}});
+    rows.push_back({Row::Signature,
+                    {QStringLiteral("Reviewed and accepted by (signature) ________________________  "
+                                    "Name ________________  Date __________")}});
     return rows;
 }
 
@@ -68,14 +138,14 @@ int PageCount(size_t tableRows) {
 class ReportPainter {
 public:
     ReportPainter(QPdfWriter& writer, const ThicknessAnalysis& analysis,
-                  const ThicknessReportIdentity& identity)
-        : writer(writer), analysis(analysis), identity(identity), painter(&writer),
+                  const ThicknessReportIdentity& identity, const ThicknessUncertainty* uncertainty)
+        : writer(writer), analysis(analysis), identity(identity), uncertainty(uncertainty), painter(&writer),
           page(QPointF(0, 0), writer.pageLayout().paintRectPoints().size()) {}
 
     bool Active() const { return painter.isActive(); }
 
     void Draw() {
-        const std::vector<Row> rows = TableRowsOf(analysis);
+        const std::vector<Row> rows = TableRowsOf(analysis, uncertainty);
         pages = PageCount(rows.size());
         FirstPage();
         for (size_t start = 0; start < rows.size(); start += ThicknessPdf::kRowsPerPage) {
@@ -105,10 +175,19 @@ private:
         Text(y, 22, QStringLiteral("Thickness Report"), 16, true);
         y += 28;
         const QStringList lines = {
-            QStringLiteral("Part: %1    Serial: %2    Tool: %3    Type: %4")
-                .arg(identity.partNumber, identity.serialNumber, identity.toolNumber, identity.jobType),
-            QStringLiteral("Date: %1    Operator: %2").arg(identity.date, identity.userName),
-            QStringLiteral("Settings: %1").arg(identity.settingsName)};
+            QStringLiteral("Part: %1    Template: %2    Serial: %3    Tool: %4    Type: %5")
+                .arg(Known(identity.typedPartNumber), Known(identity.partNumber),
+                     Known(identity.serialNumber), Known(identity.toolNumber), Known(identity.jobType)),
+            QStringLiteral("Date: %1    Time: %2    Operator: %3    Instrument: %4")
+                .arg(Known(identity.date), Known(identity.time), Known(identity.userName),
+                     Known(identity.instrumentSerial)),
+            QStringLiteral("Settings: %1    Film: %2")
+                .arg(Known(identity.settingsName), Known(identity.film)),
+            QStringLiteral("IML locate: %1    Tool locate: %2")
+                .arg(Known(identity.imlLocate), Known(identity.toolLocate)),
+            QStringLiteral("IML drift: %1    Tool drift: %2")
+                .arg(Known(identity.imlDrift), Known(identity.toolDrift)),
+            QStringLiteral("Report file: %1").arg(Known(identity.reportFile))};
         for (const QString& line : lines) {
             Text(y, kRowHeight, line, 10);
             y += kRowHeight + 2;
@@ -119,23 +198,41 @@ private:
         Text(y, kRowHeight + 2, analysis.StatusLine1(), 10, true);
         y += kRowHeight + 4;
         Text(y, kRowHeight + 2, analysis.StatusLine2(), 10, true);
-        y += kRowHeight + 12;
+        y += kRowHeight + 4;
+        Text(y, kRowHeight + 2,
+             uncertainty ? uncertainty->NotDecidableLine() : QStringLiteral("Uncertainty: not known"), 10);
+        y += kRowHeight + 10;
         const QRectF mapArea(page.left(), y, page.width(), page.bottom() - kFooterHeight - y);
         painter.setPen(QPen(Qt::gray, 0.5));
         painter.drawRect(mapArea);
-        ThicknessMap(analysis).Paint(painter, mapArea.adjusted(1, 1, -1, -1));
+        ThicknessMap map(analysis);
+        map.SetAnnotated(true);
+        if (uncertainty) {
+            std::vector<bool> marks(size_t(analysis.items.GetSize()), false);
+            for (size_t i = 0; i < marks.size() && i < uncertainty->points.size(); ++i)
+                marks[i] = uncertainty->points[i].decision == Decision::NotDecidable;
+            map.MarkNotDecidable(std::move(marks));
+        }
+        map.Paint(painter, mapArea.adjusted(1, 1, -1, -1));
         Footer();
     }
 
     void DrawRow(const Row& row, double y) {
-        static constexpr double kColumns[] = {0.0, 0.22, 0.38, 0.50, 0.64, 0.78};
-        painter.setFont(PdfFont(row.kind == Row::Title ? 12 : 9, row.kind != Row::Data));
-        if (row.out)
-            painter.fillRect(QRectF(page.left(), y, page.width(), kRowHeight), QColor(255, 236, 200));
+        static constexpr double kLeft[kColumns] = {0.0, 0.10, 0.235, 0.29, 0.40, 0.55, 0.65, 0.74, 0.85};
+        if (row.kind == Row::Note || row.kind == Row::Signature) {
+            painter.setFont(PdfFont(row.kind == Row::Note ? 7 : 10, false));
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(page.left() + 2, y, page.width() - 4, kRowHeight),
+                             Qt::AlignLeft | Qt::AlignBottom, row.cells.value(0));
+            return;
+        }
+        painter.setFont(PdfFont(row.kind == Row::Title ? 12 : 8, row.kind != Row::Data));
+        if (row.shade.isValid())
+            painter.fillRect(QRectF(page.left(), y, page.width(), kRowHeight), row.shade);
         painter.setPen(Qt::black);
-        for (int c = 0; c < row.cells.size() && c < 6; ++c) {
-            const double x = page.left() + kColumns[c] * page.width();
-            const double next = c + 1 < 6 ? page.left() + kColumns[c + 1] * page.width() : page.right();
+        for (int c = 0; c < row.cells.size() && c < kColumns; ++c) {
+            const double x = page.left() + kLeft[c] * page.width();
+            const double next = c + 1 < kColumns ? page.left() + kLeft[c + 1] * page.width() : page.right();
             painter.drawText(
                 QRectF(x + 2, y, (row.kind == Row::Title ? page.right() : next) - x - 4, kRowHeight),
                 Qt::AlignLeft | Qt::AlignVCenter, row.cells[c]);
@@ -159,6 +256,7 @@ private:
     QPdfWriter& writer;
     const ThicknessAnalysis& analysis;
     const ThicknessReportIdentity& identity;
+    const ThicknessUncertainty* uncertainty;
     QPainter painter;
     QRectF page;
     int pages = 1;
@@ -169,11 +267,16 @@ private:
 
 namespace ThicknessPdf {
 
-int TableRows(const ThicknessAnalysis& analysis) {
-    return int(TableRowsOf(analysis).size());
+QString FitText(double rms, double max) {
+    return QStringLiteral("RMS %1 in, max %2 in").arg(Four(rms), Four(max));
 }
 
-QByteArray Render(const ThicknessAnalysis& analysis, const ThicknessReportIdentity& identity, int* pages) {
+int TableRows(const ThicknessAnalysis& analysis, const ThicknessUncertainty* uncertainty) {
+    return int(TableRowsOf(analysis, uncertainty).size());
+}
+
+QByteArray Render(const ThicknessAnalysis& analysis, const ThicknessReportIdentity& identity,
+                  const ThicknessUncertainty* uncertainty, int* pages) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -182,7 +285,7 @@ QByteArray Render(const ThicknessAnalysis& analysis, const ThicknessReportIdenti
         SetUpPdfPage(writer,
                      QStringLiteral("Thickness Report %1 %2").arg(identity.partNumber, identity.serialNumber),
                      kMargin);
-        ReportPainter painter(writer, analysis, identity);
+        ReportPainter painter(writer, analysis, identity, uncertainty);
         if (!painter.Active())
             return {};
         painter.Draw();
@@ -192,8 +295,9 @@ QByteArray Render(const ThicknessAnalysis& analysis, const ThicknessReportIdenti
     return bytes;
 }
 
-bool Write(const QString& path, const ThicknessAnalysis& analysis, const ThicknessReportIdentity& identity) {
-    const QByteArray bytes = Render(analysis, identity);
+bool Write(const QString& path, const ThicknessAnalysis& analysis, const ThicknessReportIdentity& identity,
+           const ThicknessUncertainty* uncertainty) {
+    const QByteArray bytes = Render(analysis, identity, uncertainty);
     return !bytes.isEmpty() && SaveFileAtomically(path, bytes);
 }
 

@@ -144,7 +144,8 @@ protected:
                           "QUELT/QUELT_QD-100_SN-0001_P0_" + d + ".csv",
                           "QUELT/QUELT_QD-100_SN-0001_T0_" + d + ".csv",
                           "QUELT/QUELT_QD-100_SN-0001_THICKNESS0_" + d + ".csv",
-                          "QUELT/QUELT_QD-100_SN-0001_THICKNESS0_" + d + ".pdf"};
+                          "QUELT/QUELT_QD-100_SN-0001_THICKNESS0_" + d + ".pdf",
+                          "QUELT/QUELT_QD-100_SN-0001_UNCERTAINTY0_" + d + ".csv"};
         files.sort();
         return files;
     }

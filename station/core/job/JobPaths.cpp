@@ -312,6 +312,12 @@ QString JobPaths::thicknessPdfName(const QString& date) const {
     return thicknessStem(date) + QStringLiteral(".pdf");
 }
 
+QString JobPaths::uncertaintyReportName(const QString& date) const {
+    return QStringLiteral("QUELT_") + fields.partNumber + QLatin1Char('_') + fields.serialNumber +
+           QStringLiteral("_UNCERTAINTY") + QString::number(typeDigit()) + QLatin1Char('_') + date +
+           QStringLiteral(".csv");
+}
+
 QString JobPaths::thicknessStem(const QString& date) const {
     return QStringLiteral("QUELT_") + fields.partNumber + QLatin1Char('_') + fields.serialNumber +
            QStringLiteral("_THICKNESS") + QString::number(typeDigit()) + QLatin1Char('_') + date;

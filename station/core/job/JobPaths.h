@@ -132,6 +132,9 @@ public:
                                        const QString& stamp); // "Finished <stamp> <name>"
     QString thicknessReportName(const QString& date) const;   // QUELT_P_S_THICKNESSn_D.csv
     QString thicknessPdfName(const QString& date) const;      // QUELT_P_S_THICKNESSn_D.pdf
+    // The report's companion with each thickness's uncertainty and decision; named apart from the
+    // report so that no search for reports (QUELT_P_S_THICKNESSn_*.csv) finds it.
+    QString uncertaintyReportName(const QString& date) const; // QUELT_P_S_UNCERTAINTYn_D.csv
 
     // Revaluation names; `stamp` is StringHelper::GetFilenameCompatibleDateAndTime, taken once.
     // The pre-revaluation copy of a tooling ball file, beside it: "<folder><base>_pre <stamp>.csv".

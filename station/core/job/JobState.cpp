@@ -1,5 +1,6 @@
 #include "job/JobState.h"
 
+#include "job/ImlResumeFiles.h"
 #include "zel/ZelText.h"
 
 #include <QFile>
@@ -15,6 +16,23 @@ JobPaths PathsOfType(const JobFields& job, bool postComp) {
     fields.postComp = postComp;
     return JobPaths(fields);
 }
+
+// A phase's tooling ball file where its completion record names none (a job from before the
+// records): the newest by the date in its name.
+QString NewestBallFile(const JobPaths& paths, JobPhase phase) {
+    const QString pattern = paths.toolingBallMeasurementName(phase, JobPaths::kAnyDate);
+    const QString prefix = pattern.left(pattern.indexOf(QLatin1Char('*')));
+    QString newest;
+    QDate newestDate;
+    for (const QString& name : GetFilesInDirectory(paths.jobRecordFolder() + pattern)) {
+        const QDate date = JobFileDate(name, prefix);
+        if (newest.isEmpty() || (date.isValid() && (!newestDate.isValid() || date > newestDate))) {
+            newest = paths.jobRecordFolder() + name;
+            newestDate = date;
+        }
+    }
+    return newest;
+}
 } // namespace
 
 JobState DetermineJobState(const JobFields& job) {
@@ -29,6 +47,9 @@ JobState DetermineJobState(const JobFields& job) {
         state.preCompReportMissing = true;
         state.preCompImlObservations = preIml.files.observationFile;
         state.preCompToolObservations = preTool.files.observationFile;
+        state.preCompImlBalls = preIml.files.ballFile;
+        state.preCompToolBalls = preTool.files.ballFile.isEmpty() ? NewestBallFile(preComp, JobPhase::Tool)
+                                                                  : preTool.files.ballFile;
     }
 
     const JobPaths paths = PathsOfType(job, state.postComp);

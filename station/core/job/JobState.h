@@ -21,6 +21,7 @@ struct JobState {
     // A post-comp job whose complete pre-comp run has no thickness report: the report's input.
     bool preCompReportMissing = false;
     QString preCompImlObservations, preCompToolObservations;
+    QString preCompImlBalls, preCompToolBalls; // its locates' tooling ball files, for the uncertainty
 };
 
 // From the job's folders as `job` names them (its postComp is not read: the state decides it).

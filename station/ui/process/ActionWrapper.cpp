@@ -10,6 +10,7 @@
 #include "settings/QueltSettings.h"
 #include "settings/SettingsFile.h"
 #include "settings/StationSettings.h"
+#include "uncertainty/ErrorModelFile.h"
 #include "widgets/DLogFileView.h"
 #include "widgets/LoggedMessage.h"
 #include "zel/ZelRuntime.h"
@@ -101,6 +102,10 @@ bool ActionWrapper::Initialize() {
     instrumentLimits = station.instrument;
     if (!station.problems.isEmpty())
         ShowMessage(station.problems.join(QLatin1Char('\n')), QMessageBox::Ok, QMessageBox::Warning);
+    const ErrorModelSettings model = LoadErrorModel(configFolder + ErrorModelFileName());
+    errorModel = model.model;
+    if (!model.problems.isEmpty())
+        ShowMessage(model.problems.join(QLatin1Char('\n')), QMessageBox::Ok, QMessageBox::Warning);
     return true;
 }
 
@@ -170,6 +175,7 @@ void ActionWrapper::ResetProcess(bool toolReValuePlan) {
     BuildPlan(toolReValuePlan);
     currentStep = 0;
     partNumber.clear();
+    typedPartNumber.clear();
     serialNumber.clear();
     toolNumber.clear();
     userName.clear();

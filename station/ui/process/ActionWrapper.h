@@ -9,6 +9,7 @@
 #include "log/LogSink.h"
 #include "results/SavedReport.h"
 #include "settings/StationSettings.h"
+#include "uncertainty/ErrorModel.h"
 #include "zel/ZelGeometry.h"
 #include "zel/ZelObArray.h"
 #include "zel/ZelWindows.h"
@@ -43,7 +44,8 @@ public:
 
     // Job identity (typed by the operator, cleaned by the job entry window).
     std::unique_ptr<PartNumberLookup> partLookup;
-    QString partNumber; // planning part number (after the lookup)
+    QString partNumber;      // planning part number (after the lookup)
+    QString typedPartNumber; // as the operator typed it (illegal characters dropped), for the report
     QString serialNumber;
     QString toolNumber;
     QString userName; // also the "User" item of every log row
@@ -77,6 +79,8 @@ public:
     std::unique_ptr<QueltSettings> settings;
     // The instrument's call limits and when a wait is shown, from the station's own settings.
     InstrumentLimits instrumentLimits;
+    // What the uncertainty of every thickness is computed from, from its own settings file.
+    ErrorModel errorModel;
     bool processRunning = false;
     // The report of the last thickness job finished in this run of the station ("Done").
     SavedReport lastFinishedReport;

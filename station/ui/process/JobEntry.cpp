@@ -39,6 +39,7 @@ void JobEntry::Update(ActionWrapper& context) {
     templateVisible = !planning.isEmpty();
     templateText = templateVisible ? QStringLiteral("  ") + planning : QString();
     context.partNumber = templateVisible ? planning : PurifyJobIdentifier(partNumber);
+    context.typedPartNumber = partNumber;
 
     state = DetermineJobState(context.Fields());
     context.postComp = state.postComp;

@@ -4,6 +4,8 @@
 #include "process/ActionWrapper.h"
 #include "process/DMain.h"
 #include "process/MainList.h"
+#include "process/ProcDrift.h"
+#include "process/ProcLocate.h"
 #include "process/ProcScan.h"
 #include "settings/QueltSettings.h"
 #include "trend/TrendRun.h"
@@ -45,6 +47,20 @@ void ProcResults::computeThickness() {
     const ScanPointList* iml = ScanPoints(imlScanIndex);
     const ScanPointList* tool = ScanPoints(toolScanIndex);
     analysis.computeThickness(iml ? *iml : none, tool ? *tool : none, context.settings->filmThickness);
+}
+
+void ProcResults::computeUncertainty() {
+    uncertaintyKnown = false;
+    const ScanPointList* iml = ScanPoints(imlScanIndex);
+    const ScanPointList* tool = ScanPoints(toolScanIndex);
+    const ProcLocate* imlLocate = context.StepAs<ProcLocate>(imlLocateIndex);
+    const ProcLocate* toolLocate = context.StepAs<ProcLocate>(toolLocateIndex);
+    QString error = QStringLiteral("the plan has no scan and locate of each phase.");
+    if (iml && tool && imlLocate && toolLocate)
+        uncertaintyKnown = uncertainty.Compute(analysis, *iml, *tool, imlLocate->points, toolLocate->points,
+                                               *context.settings, context.errorModel, error);
+    uncertaintyNote =
+        uncertaintyKnown ? uncertainty.NotDecidableLine() : QStringLiteral("No uncertainty: %1").arg(error);
 }
 
 bool ProcResults::Activate() {
@@ -115,14 +131,20 @@ void ProcResults::ShowAgainstHistory(bool on) {
 
 bool ProcResults::Start() {
     computeThickness();
-    if (mapView)
+    computeUncertainty();
+    if (mapView) {
         mapView->SetAnalysis(&analysis);
+        mapView->SetNotDecidable(NotDecidableItems());
+    }
+    if (panel)
+        panel->DecisionText()->setText(uncertaintyNote);
     RefreshList();
     ShowStatusLines();
     context.AddLogEntries(analysis.unpairedLines);
     context.AddLogEntries(
         {QStringLiteral("Thickness Analysis Completed."), analysis.StatusLine1(), analysis.StatusLine2()});
     WriteReport();
+    WriteUncertainty();
     return true;
 }
 
@@ -168,20 +190,85 @@ void ProcResults::WriteReport() {
             QMessageBox::Ok, QMessageBox::Warning);
 }
 
+void ProcResults::WriteUncertainty() {
+    if (!uncertaintyKnown) {
+        context.AddLogEntry(uncertaintyNote);
+        return;
+    }
+    context.AddLogEntries({uncertainty.residualCheck.Line(), uncertaintyNote});
+    const JobPaths paths = context.Paths();
+    const CsvWriter file = uncertainty.CompanionFile(analysis);
+    const JobPaths::DualWriteResult written = paths.WriteBothCopies(
+        paths.backupRecordFolder(), paths.jobRecordFolder(), paths.uncertaintyReportName(reportDate),
+        [&file](const QString& path) { return file.SaveToFile(path); });
+    QStringList failed;
+    for (const JobPaths::CopyResult& copy : {written.backup, written.server}) {
+        if (copy.ok) {
+            context.AddLogEntry(QStringLiteral("Thickness uncertainty saved to: %1").arg(copy.path));
+        } else {
+            context.AddLogEntry(
+                QStringLiteral("Error - could not save thickness uncertainty to: %1").arg(copy.path));
+            failed << copy.path;
+        }
+    }
+    if (!failed.isEmpty())
+        context.ShowMessage(
+            QStringLiteral("The thickness uncertainty could not be saved to:\n%1").arg(failed.join('\n')),
+            QMessageBox::Ok, QMessageBox::Warning);
+}
+
+std::vector<bool> ProcResults::NotDecidableItems() const {
+    std::vector<bool> marks(size_t(analysis.items.GetSize()), false);
+    if (uncertaintyKnown)
+        for (size_t i = 0; i < marks.size() && i < uncertainty.points.size(); ++i)
+            marks[i] = uncertainty.points[i].decision == Decision::NotDecidable;
+    return marks;
+}
+
+ThicknessReportIdentity ProcResults::ReportIdentity(const JobPaths& paths) const {
+    ThicknessReportIdentity identity{context.partNumber,
+                                     context.serialNumber,
+                                     context.toolNumber,
+                                     context.postComp ? QStringLiteral("Post-Comp")
+                                                      : QStringLiteral("Pre-Comp"),
+                                     reportDate,
+                                     context.userName,
+                                     context.settings->settingsName};
+    identity.typedPartNumber = context.typedPartNumber;
+    identity.time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    for (const int index : {imlScanIndex, toolScanIndex})
+        if (const ScanPointList* points = ScanPoints(index); points && identity.instrumentSerial.isEmpty())
+            for (int i = 0; i < points->GetSize() && identity.instrumentSerial.isEmpty(); ++i)
+                if (points->GetAt(i)->status)
+                    identity.instrumentSerial = points->GetAt(i)->serialNumber;
+    identity.film = QStringLiteral("%1 in, u %2 in")
+                        .arg(QString::asprintf("%.4f", context.settings->filmThickness),
+                             QString::asprintf("%.4f", context.errorModel.filmSigma));
+    for (const auto& [index, text] :
+         {std::pair{imlLocateIndex, &identity.imlLocate}, std::pair{toolLocateIndex, &identity.toolLocate}})
+        if (const ProcLocate* locate = context.StepAs<ProcLocate>(index); locate && locate->haveFit)
+            *text = ThicknessPdf::FitText(locate->fitRms, locate->fitMax);
+    for (ProcStep* step : context.steps)
+        if (const auto* drift = dynamic_cast<const ProcDrift*>(step); drift && drift->status == 1) {
+            const DriftEvaluation& e = drift->check.evaluation;
+            (drift->imlPhase ? identity.imlDrift : identity.toolDrift) = QStringLiteral("%1, %2").arg(
+                e.Failed()         ? QStringLiteral("failed")
+                : drift->relocated ? QStringLiteral("passed after relocating the instrument")
+                                   : QStringLiteral("passed"),
+                ThicknessPdf::FitText(e.rms, e.max));
+        }
+    identity.reportFile = paths.thicknessReportName(reportDate);
+    return identity;
+}
+
 bool ProcResults::exportPdf() {
     if (reportDate.isEmpty())
         reportDate = JobPaths::Today();
-    const ThicknessReportIdentity identity{context.partNumber,
-                                           context.serialNumber,
-                                           context.toolNumber,
-                                           context.postComp ? QStringLiteral("Post-Comp")
-                                                            : QStringLiteral("Pre-Comp"),
-                                           reportDate,
-                                           context.userName,
-                                           context.settings->settingsName};
     const JobPaths paths = context.Paths();
+    const ThicknessReportIdentity identity = ReportIdentity(paths);
     // Rendered once: the document carries its creation time, and both copies must be the same file.
-    const QByteArray pdf = ThicknessPdf::Render(analysis, identity);
+    const QByteArray pdf =
+        ThicknessPdf::Render(analysis, identity, uncertaintyKnown ? &uncertainty : nullptr);
     const JobPaths::DualWriteResult written = paths.WriteBothCopies(
         paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessPdfName(reportDate),
         [&](const QString& path) { return !pdf.isEmpty() && SaveFileAtomically(path, pdf); });

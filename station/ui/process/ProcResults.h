@@ -6,12 +6,17 @@
 // status lines and the log, and writes the thickness report into both record folders. "Export
 // PDF" writes the PDF report beside it; a label below the map names where both were saved. The
 // step stays until the operator presses "Done", which makes the report the context's last
-// finished one.
+// finished one. Beside the report it writes the uncertainty of every thickness and group with the
+// decision ("conforms", "does not conform", "not decidable") into its companion file, from both
+// locates' balls and the station's error model; the map hatches the points not decidable and a
+// label counts them.
 
+#include "ThicknessPdf.h"
 #include "process/ProcStep.h"
 #include "results/SavedReport.h"
 #include "results/ThicknessAnalysis.h"
 #include "trend/PartAgainstHistory.h"
+#include "uncertainty/ThicknessUncertainty.h"
 #include "widgets/ResultsPanel.h"
 #include "widgets/ThicknessMapView.h"
 
@@ -25,13 +30,18 @@ public:
     explicit ProcResults(ActionWrapper& context);
     ~ProcResults() override;
 
-    int imlScanIndex = -1;  // "Scan IML Surface" in the context's steps
-    int toolScanIndex = -1; // "Scan Tool Surface"
+    int imlScanIndex = -1;    // "Scan IML Surface" in the context's steps
+    int toolScanIndex = -1;   // "Scan Tool Surface"
+    int imlLocateIndex = -1;  // the IML phase's "Measure Tooling Balls"
+    int toolLocateIndex = -1; // the tool phase's
     bool showGroups = true;
-    int groupRowStart = 0;      // list row of the first group while groups are shown, else 0
-    int pointRowStart = 0;      // list row of the first point while points are shown, else 0
-    QString reportDate;         // the date in the names of this run's report files
-    ThicknessAnalysis analysis; // of the two scans, as computeThickness last left it
+    int groupRowStart = 0;            // list row of the first group while groups are shown, else 0
+    int pointRowStart = 0;            // list row of the first point while points are shown, else 0
+    QString reportDate;               // the date in the names of this run's report files
+    ThicknessAnalysis analysis;       // of the two scans, as computeThickness last left it
+    ThicknessUncertainty uncertainty; // of `analysis`, while uncertaintyKnown
+    bool uncertaintyKnown = false;
+    QString uncertaintyNote; // the count of not decidable thicknesses, or why there is no uncertainty
     // The folder of the trend index the history comes from; empty: the user's cache folder.
     QString historyCacheFolder;
     bool showHistory = false;   // the map and the group rows against the template's recent parts
@@ -40,6 +50,8 @@ public:
 
     // The analysis of the two scan steps' points with the Film Thickness setting.
     void computeThickness();
+    // The uncertainty of `analysis` from both locates' balls, the settings and the error model.
+    void computeUncertainty();
     // Writes the PDF report into both record folders; false (logged and shown) when a copy failed.
     bool exportPdf();
 
@@ -67,6 +79,11 @@ private:
     const ScanPointList* ScanPoints(int index) const;
     void ShowStatusLines();
     void WriteReport();
+    void WriteUncertainty();
+    // Per analysis item: its thickness is not decidable within its uncertainty.
+    std::vector<bool> NotDecidableItems() const;
+    // Who and what the PDF report's header names, as far as this run knows it.
+    ThicknessReportIdentity ReportIdentity(const JobPaths& paths) const;
     void HighlightSelection();
 
     void ShowSaved();

@@ -17,6 +17,7 @@
 #include "process/ToolReValue.h"
 #include "results/ReportFromFiles.h"
 #include "settings/QueltSettings.h"
+#include "uncertainty/UncertaintyFromFiles.h"
 #include "zel/ZelText.h"
 
 namespace {
@@ -58,6 +59,8 @@ ProcStep* NewStep(ActionWrapper& context, const std::vector<PlanRow>& rows, cons
         auto* step = new ProcResults(context);
         step->imlScanIndex = PlanIndex(rows, row.refersTo);
         step->toolScanIndex = PlanIndex(rows, PlanMark::ToolScan);
+        step->imlLocateIndex = PlanIndex(rows, PlanMark::ImlLocate);
+        step->toolLocateIndex = PlanIndex(rows, PlanMark::ToolLocate);
         return step;
     }
     case StepKind::ToolReValResults:
@@ -95,9 +98,18 @@ void WriteMissingPreCompReport(ActionWrapper& context, const JobState& state) {
     const ReportFromFiles report =
         WriteReportFromFiles(JobPaths(fields), state.preCompImlObservations, state.preCompToolObservations,
                              context.settings->filmThickness);
-    context.AddLogEntries(report.lines);
-    context.ShowMessage(StringHelper::ArrayToMultiLineString(report.lines, QStringLiteral("\n")),
-                        QMessageBox::Ok, report.written ? QMessageBox::Information : QMessageBox::Warning);
+    QStringList lines = report.lines;
+    bool written = report.written;
+    if (report.written) {
+        const UncertaintyFromFiles uncertainty = WriteUncertaintyFromFiles(
+            JobPaths(fields), state.preCompImlObservations, state.preCompToolObservations,
+            state.preCompImlBalls, state.preCompToolBalls, *context.settings, context.errorModel);
+        lines << uncertainty.lines;
+        written = uncertainty.written;
+    }
+    context.AddLogEntries(lines);
+    context.ShowMessage(StringHelper::ArrayToMultiLineString(lines, QStringLiteral("\n")), QMessageBox::Ok,
+                        written ? QMessageBox::Information : QMessageBox::Warning);
 }
 
 // The files an interrupted run of the phase left are set aside before the phase starts again, so

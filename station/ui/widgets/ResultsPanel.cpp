@@ -14,10 +14,12 @@ ResultsPanel::ResultsPanel(QWidget* parent)
       historySwitch(new QCheckBox(
           QStringLiteral("Against the last %1 parts").arg(PartAgainstHistory::kRecentParts), this)),
       historyText(new ElidingLabel(this, Qt::ElideRight)),
+      decisionText(new ElidingLabel(this, Qt::ElideRight)),
       savedText(new ElidingLabel(this, Qt::ElideMiddle)) {
     historySwitch->setObjectName(QStringLiteral("againstHistory"));
     historyText->setObjectName(QStringLiteral("historyNote"));
     historyText->hide();
+    decisionText->setObjectName(QStringLiteral("notDecidable"));
     savedText->setObjectName(QStringLiteral("savedReport"));
     savedText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     savedText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -27,6 +29,7 @@ ResultsPanel::ResultsPanel(QWidget* parent)
     layout->addWidget(map, 1);
     layout->addWidget(historySwitch);
     layout->addWidget(historyText);
+    layout->addWidget(decisionText);
     layout->addWidget(savedText);
 }
 

@@ -15,6 +15,7 @@ void ThicknessMapView::SetAnalysis(const ThicknessAnalysis* analysis) {
     map = analysis ? std::make_unique<ThicknessMap>(*analysis) : nullptr;
     if (map)
         map->Recolour(recolouring);
+    notDecidable.clear();
     highlighted.clear();
     update();
 }
@@ -23,6 +24,13 @@ void ThicknessMapView::Recolour(ThicknessMap::Recolouring by) {
     recolouring = std::move(by);
     if (map)
         map->Recolour(recolouring);
+    update();
+}
+
+void ThicknessMapView::SetNotDecidable(std::vector<bool> items) {
+    notDecidable = std::move(items);
+    if (map)
+        map->MarkNotDecidable(notDecidable);
     update();
 }
 

@@ -17,6 +17,8 @@ public:
     // Draws `analysis` from now on (it must outlive the view or be replaced); null draws nothing.
     void SetAnalysis(const ThicknessAnalysis* analysis);
     void SetHighlighted(std::vector<int> items);
+    // Hatches the items whose thickness is not decidable (ThicknessMap::MarkNotDecidable).
+    void SetNotDecidable(std::vector<bool> items);
     // Colours the marks by another value from now on (ThicknessMap::Recolour); an empty one gives
     // the thickness colours back.
     void Recolour(ThicknessMap::Recolouring by);
@@ -36,5 +38,6 @@ protected:
 private:
     std::unique_ptr<ThicknessMap> map;
     ThicknessMap::Recolouring recolouring;
+    std::vector<bool> notDecidable;
     std::vector<int> highlighted;
 };

@@ -252,4 +252,12 @@ TEST_F(Launch, AFinishedPreCompRunWithoutItsReportGetsItAtTheNextLaunch) {
     EXPECT_EQ(rows.back().value(0), "P1");
     EXPECT_TRUE(LogHasEntry(
         MainLog(), "The pre-comp run of this job has no thickness report.  Computing it from its files:"));
+    // Its uncertainty beside it, from the run's two locates' ball files.
+    const QString companion = "QUELT/QUELT_PN_S1_UNCERTAINTY0_" + JobPaths::Today() + ".csv";
+    EXPECT_TRUE(runner.messages[0].contains("Thickness uncertainty saved to: " + job + companion))
+        << runner.messages[0].toStdString();
+    const QList<QStringList> uncertainty = ReadRows(job + companion);
+    ASSERT_GE(uncertainty.size(), 2);
+    EXPECT_EQ(uncertainty.back().value(0), "P1");
+    EXPECT_EQ(ReadRows(root + "QUELT_Backup/Serial_Jobs/PN/S1/" + companion), uncertainty);
 }

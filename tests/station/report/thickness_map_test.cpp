@@ -117,4 +117,44 @@ TEST(ThicknessMap, PaintsEveryMarkInItsColourInsideTheArea) {
     EXPECT_EQ(map.CountsText(), "1 in tolerance, 1 thick, 1 thin, 1 unmeasured");
 }
 
+// A point not decidable within its uncertainty is hatched, and only that one; the others keep
+// their marks pixel for pixel. Annotated, the ringed and hatched points carry their names.
+TEST(ThicknessMap, HatchesOnlyThePointsNotDecidable) {
+    ScanPointList iml, tool;
+    AddPairs(iml, tool, {{"A11", 0.0}, {"A12", 0.019}, {"B11", 0.030}});
+    for (int i = 0; i < 3; ++i)
+        for (ScanPointList* list : {&iml, &tool})
+            list->GetAt(i)->nominal = Vector(i * 5.0, i % 2 * 4.0, 0);
+    ThicknessAnalysis a;
+    a.computeThickness(iml, tool, kFilm);
+    const QRectF area(0, 0, 340, 375);
+    const auto paint = [&](std::vector<bool> marks) {
+        ThicknessMap map(a);
+        map.MarkNotDecidable(std::move(marks));
+        QImage image(340, 375, QImage::Format_RGB32);
+        QPainter painter(&image);
+        map.Paint(painter, area);
+        return image;
+    };
+    const ThicknessMap map(a);
+    const QImage plain = paint({}), hatched = paint({false, true, false});
+    const auto differs = [&](int item) {
+        const QPoint at = map.ItemPosition(area, item).toPoint();
+        int count = 0;
+        for (int dx = -3; dx <= 3; ++dx)
+            for (int dy = -3; dy <= 3; ++dy)
+                count += plain.pixel(at + QPoint(dx, dy)) != hatched.pixel(at + QPoint(dx, dy)) ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(differs(1), 5) << "A12 hatched";
+    EXPECT_EQ(differs(0), 0);
+    EXPECT_EQ(differs(2), 0);
+
+    ThicknessMap counted(a);
+    counted.MarkNotDecidable({false, true, false});
+    EXPECT_EQ(counted.NotDecidableCount(), 1);
+    EXPECT_TRUE(counted.NotDecidable(1));
+    EXPECT_FALSE(counted.NotDecidable(3)) << "beyond the items";
+}
+
 } // namespace

@@ -35,7 +35,7 @@ struct PdfCase {
 
 TEST(ThicknessPdf, OpensAsAPdfWithTheMapPageAndAsManyTablePagesAsTheRowsNeed) {
     // 2 groups and no point out: one page of tables. 60 groups of 3 points all out: 2 + 60 + 2 +
-    // 180 = 244 table rows, five pages of 50.
+    // 180 = 244 table rows and two notes and the signature line, five pages of 50.
     const struct {
         PdfCase c;
         int pages;
@@ -54,7 +54,7 @@ TEST(ThicknessPdf, OpensAsAPdfWithTheMapPageAndAsManyTablePagesAsTheRowsNeed) {
         ThicknessAnalysis a;
         a.computeThickness(iml, tool, kFilm);
         int pages = 0;
-        const QByteArray pdf = ThicknessPdf::Render(a, Identity(), &pages);
+        const QByteArray pdf = ThicknessPdf::Render(a, Identity(), nullptr, &pages);
         EXPECT_EQ(pages, row.pages) << row.c.groups;
         EXPECT_EQ(PdfPageCount(pdf), row.pages) << row.c.groups;
     }

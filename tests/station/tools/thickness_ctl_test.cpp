@@ -1,3 +1,4 @@
+#include "PdfText.h"
 #include "QueltCtl.h"
 #include "ResultsTestData.h"
 #include "results/ThicknessAnalysis.h"
@@ -34,6 +35,7 @@ protected:
             tool.GetAt(i)->measured.y -= 0.000456;
             sixDecimals(iml.GetAt(i)->measured);
             sixDecimals(tool.GetAt(i)->measured);
+            iml.GetAt(i)->serialNumber = tool.GetAt(i)->serialNumber = "RV9-SIM-0042";
         }
         WriteDriveFile(drive, iml);
         ASSERT_TRUE(iml.saveObservations(imlFile));
@@ -129,6 +131,8 @@ TEST_F(ThicknessCtlTest, UnreadableOrMismatchedInputExitsWithAReason) {
     const QString empty = dir.filePath("empty.csv");
     ASSERT_TRUE(TextFileContainer(QStringList{"nothing,here"}).SaveToFile(empty));
     const QString missing = dir.filePath("missing.csv");
+    const QString badModel = dir.filePath("model.ini");
+    ASSERT_TRUE(TextFileContainer(QStringList{"[balls]", "ballCapDeg=95"}).SaveToFile(badModel));
 
     const struct {
         QStringList args;
@@ -146,6 +150,16 @@ TEST_F(ThicknessCtlTest, UnreadableOrMismatchedInputExitsWithAReason) {
              drive + "\n"},
         {{imlFile, toolFile, drive, "--out", dir.filePath("no folder/r.csv")},
          "queltctl: cannot write " + dir.filePath("no folder/r.csv") + "\n"},
+        {{imlFile, toolFile, drive, "--balls", missing, missing, "--uncertainty", dir.filePath("u.csv")},
+         "queltctl: cannot read the tooling ball measurements " + missing + "\n"},
+        {{imlFile, toolFile, drive, "--balls", empty, empty, "--uncertainty", dir.filePath("u.csv")},
+         "queltctl: The IML locate cannot be fitted again from its tooling balls (fewer than three measured "
+         "and "
+         "used, or all in one line).\n"},
+        {{imlFile, toolFile, drive, "--error-model", missing},
+         "queltctl: There is no error model file " + missing + ".\n"},
+        {{imlFile, toolFile, drive, "--error-model", badModel},
+         "queltctl: balls/ballCapDeg: \"95\" is not a number from 1 to 89; 60 is used.\n"},
     };
     for (const auto& c : cases) {
         const Outcome o = Run(c.args);
@@ -161,7 +175,10 @@ TEST_F(ThicknessCtlTest, UsageErrors) {
           QStringList{imlFile, toolFile, drive, "--film"},
           QStringList{imlFile, toolFile, drive, "--film", "thin"},
           QStringList{imlFile, toolFile, drive, "--film", "-0.1"},
-          QStringList{imlFile, toolFile, drive, "--bogus"}}) {
+          QStringList{imlFile, toolFile, drive, "--bogus"},
+          QStringList{imlFile, toolFile, drive, "--balls", imlFile},
+          QStringList{imlFile, toolFile, drive, "--uncertainty", dir.filePath("u.csv")},
+          QStringList{imlFile, toolFile, drive, "--balls", imlFile, toolFile}}) {
         const Outcome o = Run(args);
         EXPECT_EQ(o.code, QueltCtl::kUsage) << args.join(' ').toStdString();
         EXPECT_TRUE(o.err.contains("usage: queltctl thickness")) << o.err.toStdString();
@@ -174,6 +191,16 @@ TEST_F(ThicknessCtlTest, WritesThePdfBesideTheReport) {
     ASSERT_EQ(o.code, QueltCtl::kOk) << o.err.toStdString();
     EXPECT_TRUE(Bytes(pdf).startsWith("%PDF-"));
     EXPECT_TRUE(o.out.endsWith("Thickness PDF written to " + pdf + "\n"));
+    // From files, what the names and rows tell; the rest is not known.
+    const QStringList lines = SimplifiedLines(PdfText(pdf)).split('\n');
+    EXPECT_TRUE(lines.contains("Part: not known Template: QD-100 Serial: S1 Tool: not known Type: Pre-Comp"))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("Date: 12-16-26 Time: not known Operator: not known Instrument: RV9-SIM-0042"))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("Settings: not known Film: 0.0028 in, u 0.0000 in"));
+    EXPECT_TRUE(lines.contains("IML locate: not known Tool locate: not known"));
+    EXPECT_TRUE(lines.contains("Report file: report.csv"));
+    EXPECT_TRUE(lines.contains("Uncertainty: not known"));
 }
 
 } // namespace

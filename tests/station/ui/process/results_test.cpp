@@ -5,10 +5,13 @@
 #include "QueltCtl.h"
 #include "ThicknessMap.h"
 #include "process/MainList.h"
+#include "process/ProcLocate.h"
 #include "process/ProcResults.h"
 #include "process/ProcScan.h"
 #include "scan/ScanPlanning.h"
 #include "settings/QueltSettings.h"
+#include "uncertainty/ErrorModelFile.h"
+#include "widgets/ResultsPanel.h"
 #include "widgets/ThicknessMapView.h"
 #include "zel/ZelCsvWriter.h"
 #include "zel/ZelWindows.h"
@@ -17,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 #include <cmath>
 
@@ -200,6 +204,7 @@ TEST_F(ResultsStep, TheMapAndTheListSelectEachOther) {
 TEST_F(ResultsStep, ExportPdfWritesTheReportBesideTheCsvInBothRecordFolders) {
     AddPairs(iml->points, tool->points, {{"A11", 0.025}, {"A12", 0.0}});
     context->settings->settingsName = "Shop floor rev C";
+    context->typedPartNumber = "DEMO-1001-7"; // as the job entry keeps it
     OpenWindow();
     const JobPaths paths = context->Paths();
     const QString csv = paths.thicknessReportName(JobPaths::Today());
@@ -234,6 +239,7 @@ TEST_F(ResultsStep, TheExportedPdfSaysWhoseJobItIsBothStatusLinesAndEveryPointOu
                  {{QString::asprintf("Q%02d1", g).toLatin1().constData(), excess}});
     }
     context->settings->settingsName = "Shop floor rev C";
+    context->typedPartNumber = "DEMO-1001-7"; // as the job entry keeps it
     OpenWindow();
     const QString status1 = robot->StatusLine1(), status2 = robot->StatusLine2();
     ASSERT_TRUE(robot->Press("Export PDF"));
@@ -242,45 +248,97 @@ TEST_F(ResultsStep, TheExportedPdfSaysWhoseJobItIsBothStatusLinesAndEveryPointOu
         SimplifiedLines(PdfText(paths.jobRecordFolder() + paths.thicknessPdfName(JobPaths::Today())));
     const QStringList lines = text.split('\n');
 
-    EXPECT_TRUE(lines.contains("Part: QD-100 Serial: S1 Tool: T100 Type: Pre-Comp")) << text.toStdString();
-    EXPECT_TRUE(lines.contains("Date: " + JobPaths::Today() + " Operator: Ann")) << text.toStdString();
-    EXPECT_TRUE(lines.contains("Settings: Shop floor rev C")) << text.toStdString();
+    EXPECT_TRUE(lines.contains("Part: DEMO-1001-7 Template: QD-100 Serial: S1 Tool: T100 Type: Pre-Comp"))
+        << text.toStdString();
+    EXPECT_EQ(
+        lines
+            .filter(QRegularExpression("^Date: " + JobPaths::Today() +
+                                       " Time: \\d\\d:\\d\\d:\\d\\d Operator: Ann Instrument: not known$"))
+            .size(),
+        1)
+        << text.toStdString();
+    EXPECT_TRUE(lines.contains("Settings: Shop floor rev C Film: 0.0028 in, u 0.0000 in"))
+        << text.toStdString();
+    // A plan without locates and drift checks: what it cannot know it says so.
+    EXPECT_TRUE(lines.contains("IML locate: not known Tool locate: not known")) << text.toStdString();
+    EXPECT_TRUE(lines.contains("IML drift: not known Tool drift: not known")) << text.toStdString();
+    EXPECT_TRUE(lines.contains("Report file: " + context->Paths().thicknessReportName(JobPaths::Today())));
+    EXPECT_TRUE(lines.contains("Uncertainty: not known")) << text.toStdString();
+    EXPECT_TRUE(
+        lines.contains("Point Thickness (in) Nominal (in) Band (in) Excess (in) U (in) Verdict Decision"))
+        << text.toStdString();
     EXPECT_EQ(status1, "40 GROUPS out of tolerance.  Max error = 0.025.  0 missing");
     EXPECT_TRUE(lines.contains(status1.simplified())) << text.toStdString();
     EXPECT_TRUE(lines.contains(status2.simplified())) << text.toStdString();
     for (int g = 0; g < 60; ++g) {
         const QString name = QString::asprintf("Q%02d1", g);
-        const QString row = g % 3 == 0   ? name + " 0.275 0.250 0.025 OUT> Thick"
-                            : g % 3 == 1 ? name + " 0.235 0.250 -0.015 OUT> Thin"
-                                         : QString();
+        const QString row =
+            g % 3 == 0   ? name + " 0.275 0.250 -0.010 to +0.020 0.0250 not known OUT> Thick not known"
+            : g % 3 == 1 ? name + " 0.235 0.250 -0.010 to +0.020 -0.0150 not known OUT> Thin not known"
+                         : QString();
         if (!row.isEmpty())
             EXPECT_EQ(lines.count(row), 1) << row.toStdString();
         else
-            EXPECT_FALSE(text.contains(name)) << name.toStdString() << " is in tolerance";
+            EXPECT_FALSE(text.contains(name + " ")) << name.toStdString() << " is in tolerance";
     }
+    EXPECT_EQ(
+        lines.filter(QRegularExpression("^Reviewed and accepted by \\(signature\\) _+ Name _+ Date _+$"))
+            .size(),
+        1)
+        << text.toStdString();
 }
 
 // The demo job on the simulator with its noise on: the IML scan, the part taken off, the tool scan,
 // the analysis. The operator re-measures what the scans flag.
 class DemoJob : public ResultsFixture {
 protected:
-    void Run() {
+    // With `locates`, both phases' locates come first, done (the uncertainty needs their balls).
+    void Run(bool locates = false) {
         StartInstrument();
         PrepareJob();
+        const int first = locates ? 2 : 0;
+        if (locates) {
+            imlLocate = AddLocatedBalls(true);
+            toolLocate = AddLocatedBalls(false);
+            context->currentStep = first;
+        }
         imlScan = AddScan(true);
-        toolScan = AddScan(false, 0);
-        results = AddResults(0, 1);
-        When partOff([this] { return context->currentStep == 1; },
+        toolScan = AddScan(false, first);
+        results = AddResults(first, first + 1);
+        if (locates) {
+            results->imlLocateIndex = 0;
+            results->toolLocateIndex = 1;
+        }
+        When partOff([this, first] { return context->currentStep == first + 1; },
                      [this] {
                          sim->Instrument().Execute("sim.SetPartPresent", {{"present", false}});
                      });
         OpenWindow();
-        for (int presses = 0; presses < 40 && context->currentStep < 2 && !robot->Closed(); ++presses)
+        for (int presses = 0; presses < 40 && context->currentStep < first + 2 && !robot->Closed(); ++presses)
             ASSERT_TRUE(robot->Press(1)) << robot->ActionCaption(1).toStdString();
         ASSERT_TRUE(partOff.Done());
-        ASSERT_EQ(context->currentStep, 2);
+        ASSERT_EQ(context->currentStep, first + 2);
         ASSERT_FALSE(robot->Closed());
     }
+    // The scan files as the drift checks write them; the files keep six decimals, so the step
+    // takes its measurements as they were written back, and reports again.
+    void WriteScanFilesAndReportAgain(QString& imlFile, QString& toolFile) {
+        ASSERT_TRUE(imlScan->saveScanData());
+        ASSERT_TRUE(toolScan->saveScanData());
+        const JobPaths paths = context->Paths();
+        imlFile = paths.jobRecordFolder() + paths.scanObservationName(true, JobPaths::Today());
+        toolFile = paths.jobRecordFolder() + paths.scanObservationName(false, JobPaths::Today());
+        for (const auto& [scan, file] : {std::pair{imlScan, imlFile}, std::pair{toolScan, toolFile}}) {
+            ScanPointList written;
+            ASSERT_TRUE(written.loadObservations(file));
+            ASSERT_EQ(written.GetSize(), scan->points.GetSize());
+            for (int i = 0; i < written.GetSize(); ++i)
+                scan->points.GetAt(i)->measured = written.GetAt(i)->measured;
+        }
+        ASSERT_TRUE(results->Start());
+    }
+    ProcLocate* imlLocate = nullptr;
+    ProcLocate* toolLocate = nullptr;
     // The true thickness along the point's normal, as the station measures it: the IML scan sees
     // the film, of which the station takes off its Film Thickness setting.
     double TrueThickness(const ThicknessItem& item) {
@@ -332,21 +390,9 @@ TEST_F(DemoJob, ThePlantedSpotsAreOutOfToleranceWhereTheyAreAndEveryThicknessIsT
 
 TEST_F(DemoJob, QueltctlGivesTheStepsReportFromTheJobsFiles) {
     Run();
-    // The scan files as the drift checks write them; the files keep six decimals, so the step
-    // takes its measurements as they were written back, and reports again.
-    ASSERT_TRUE(imlScan->saveScanData());
-    ASSERT_TRUE(toolScan->saveScanData());
+    QString imlFile, toolFile;
+    WriteScanFilesAndReportAgain(imlFile, toolFile);
     const JobPaths paths = context->Paths();
-    const QString imlFile = paths.jobRecordFolder() + paths.scanObservationName(true, JobPaths::Today());
-    const QString toolFile = paths.jobRecordFolder() + paths.scanObservationName(false, JobPaths::Today());
-    for (const auto& [scan, file] : {std::pair{imlScan, imlFile}, std::pair{toolScan, toolFile}}) {
-        ScanPointList written;
-        ASSERT_TRUE(written.loadObservations(file));
-        ASSERT_EQ(written.GetSize(), scan->points.GetSize());
-        for (int i = 0; i < written.GetSize(); ++i)
-            scan->points.GetAt(i)->measured = written.GetAt(i)->measured;
-    }
-    ASSERT_TRUE(results->Start());
 
     const QString recomputed = dir.filePath("recomputed.csv");
     QString out, err;
@@ -359,6 +405,118 @@ TEST_F(DemoJob, QueltctlGivesTheStepsReportFromTheJobsFiles) {
     EXPECT_TRUE(
         out.startsWith("Film Thickness: 0.002800 in.\n" + robot->StatusLine1() + "\n" + robot->StatusLine2()))
         << out.toStdString();
+}
+
+// The uncertainty beside the report: the step writes it into both record folders, and queltctl
+// gives the same file byte for byte from the job's files (observations, drive file, both locates'
+// ball files), the same settings and the error model file the station read.
+TEST_F(DemoJob, TheUncertaintyBesideTheReportIsWhatQueltctlGivesFromTheJobsFiles) {
+    Run(true);
+    QString imlFile, toolFile;
+    WriteScanFilesAndReportAgain(imlFile, toolFile);
+    const JobPaths paths = context->Paths();
+    const QString name = paths.uncertaintyReportName(JobPaths::Today());
+    const QByteArray written = Bytes(paths.jobRecordFolder() + name);
+    ASSERT_TRUE(results->uncertaintyKnown) << results->uncertaintyNote.toStdString();
+    EXPECT_EQ(written, Bytes(paths.backupRecordFolder() + name));
+    EXPECT_EQ(written, results->uncertainty.CompanionFile(results->analysis).Bytes().toByteArray());
+    EXPECT_TRUE(LogEntries().contains("Thickness uncertainty saved to: " + paths.jobRecordFolder() + name));
+    EXPECT_EQ(Panel()->DecisionText()->text(), results->uncertainty.NotDecidableLine());
+    for (int i = 0; i < results->analysis.items.GetSize(); ++i)
+        EXPECT_EQ(Map()->Map()->NotDecidable(i),
+                  results->uncertainty.points[size_t(i)].decision == Decision::NotDecidable)
+            << "the map hatches exactly the points not decidable: " << i;
+    EXPECT_EQ(robot->StatusLine2(), results->analysis.StatusLine2()) << "the status lines keep their texts";
+    // Every measured point and group has a U of the size the instrument's model gives (a few
+    // ten-thousandths, a group's less than its points') and a decision.
+    const QStringList rows = QString::fromUtf8(written).split("\r\n");
+    int decided = 0, columnU = -1;
+    for (const QString& row : rows) {
+        const QStringList cells = row.split(',');
+        if (cells.size() == 10 && cells[0].startsWith("//"))
+            columnU = int(cells.indexOf("U"));
+        else if (cells.size() == 10) {
+            ASSERT_GT(columnU, 0);
+            EXPECT_TRUE(QStringList({"conforms", "does not conform", "not decidable"}).contains(cells[9]))
+                << row.toStdString();
+            EXPECT_GT(cells[columnU].toDouble(), 0.0003) << row.toStdString();
+            EXPECT_LT(cells[columnU].toDouble(), 0.003) << row.toStdString();
+            ++decided;
+        }
+    }
+    EXPECT_EQ(decided, results->analysis.items.GetSize() + results->analysis.groups.GetSize());
+
+    const QString imlBalls = dir.filePath("iml balls.csv"), toolBalls = dir.filePath("tool balls.csv");
+    ASSERT_TRUE(imlLocate->points.save(imlBalls));
+    ASSERT_TRUE(toolLocate->points.save(toolBalls));
+    const QString model = dir.filePath("model.ini");
+    ASSERT_TRUE(QFile::copy(paths.configFolder() + ErrorModelFileName(), model))
+        << "the station wrote its error model file at start-up";
+    const QString recomputed = dir.filePath("recomputed uncertainty.csv");
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    ASSERT_EQ(
+        QueltCtl::Run({"thickness", imlFile, toolFile, paths.FindDriveFile(), "--out", dir.filePath("r.csv"),
+                       "--balls", imlBalls, toolBalls, "--error-model", model, "--uncertainty", recomputed},
+                      outStream, errStream),
+        QueltCtl::kOk)
+        << err.toStdString();
+    EXPECT_EQ(Bytes(recomputed), written);
+    EXPECT_TRUE(out.contains(results->uncertainty.NotDecidableLine() + "\n")) << out.toStdString();
+}
+
+// The printed report of a job with its locates: the header names both locates' figures and the
+// instrument, the tables give U and the decision of every group and of every point out of
+// tolerance or not decidable, in inches, as the companion file has them.
+TEST_F(DemoJob, ThePdfGivesEachGroupAndPointItsUAndDecisionBesideTheVerdict) {
+    Run(true);
+    ASSERT_TRUE(results->uncertaintyKnown) << results->uncertaintyNote.toStdString();
+    context->typedPartNumber = "DEMO-1001-7";
+    ASSERT_TRUE(robot->Press("Export PDF"));
+    const JobPaths paths = context->Paths();
+    const QString text =
+        SimplifiedLines(PdfText(paths.jobRecordFolder() + paths.thicknessPdfName(JobPaths::Today())));
+    const QStringList lines = text.split('\n');
+    EXPECT_TRUE(
+        lines.contains("IML locate: " + ThicknessPdf::FitText(imlLocate->fitRms, imlLocate->fitMax) +
+                       " Tool locate: " + ThicknessPdf::FitText(toolLocate->fitRms, toolLocate->fitMax)))
+        << text.toStdString();
+    EXPECT_EQ(lines.filter(" Instrument: " + scene.serial).size(), 1) << text.toStdString();
+    EXPECT_TRUE(lines.contains(results->uncertainty.NotDecidableLine())) << text.toStdString();
+    EXPECT_TRUE(lines.contains(
+        "Group Average (in) Points Nominal (in) Band (in) Excess (in) U (in) Verdict Decision"))
+        << text.toStdString();
+    const ThicknessAnalysis& a = results->analysis;
+    int pointRows = 0;
+    for (int i = 0; i < a.items.GetSize(); ++i) {
+        const ThicknessItem& item = *a.items.GetAt(i);
+        const ThicknessUncertaintyParts& p = results->uncertainty.points[size_t(i)];
+        const QString verdict =
+            item.outOfTolerance ? ThicknessAnalysis::Verdict(item.excessRounded) + " " : QString();
+        const QString row = QString("%1 %2 %3 %4 %5 %6 %7%8")
+                                .arg(item.name, QString::asprintf("%.3f", item.measuredThickness),
+                                     QString::asprintf("%.3f", item.nominalThickness),
+                                     QString::asprintf("%+.3f to %+.3f", item.tolerance.GetLower(),
+                                                       item.tolerance.GetUpper()),
+                                     QString::asprintf("%.4f", item.excessThickness),
+                                     QString::asprintf("%.4f", p.U), verdict, DecisionText(p.decision));
+        const bool listed = item.outOfTolerance || p.decision == Decision::NotDecidable;
+        EXPECT_EQ(lines.count(row), listed ? 1 : 0) << row.toStdString() << "\n" << text.toStdString();
+        pointRows += listed ? 1 : 0;
+    }
+    EXPECT_GE(pointRows, 3) << "the three planted spots";
+    for (int g = 0; g < a.groups.GetSize(); ++g) {
+        const ThicknessGroupItem& group = *a.groups.GetAt(g);
+        const ThicknessUncertaintyParts& p = results->uncertainty.groups[size_t(g)];
+        EXPECT_EQ(lines
+                      .filter(QRegularExpression("^" + group.name + " [0-9.]+ 3 .* " +
+                                                 QRegularExpression::escape(QString::asprintf("%.4f", p.U)) +
+                                                 " .*" + DecisionText(p.decision) + "$"))
+                      .size(),
+                  1)
+            << group.name.toStdString() << "\n"
+            << text.toStdString();
+    }
 }
 
 } // namespace
