@@ -185,8 +185,9 @@ private:
                 .arg(Known(identity.settingsName), Known(identity.film)),
             QStringLiteral("IML locate: %1    Tool locate: %2")
                 .arg(Known(identity.imlLocate), Known(identity.toolLocate)),
-            QStringLiteral("IML drift: %1    Tool drift: %2")
-                .arg(Known(identity.imlDrift), Known(identity.toolDrift)),
+            // A drift verdict may name a relocation: each on a line of its own, so neither is cut.
+            QStringLiteral("IML drift: %1").arg(Known(identity.imlDrift)),
+            QStringLiteral("Tool drift: %1").arg(Known(identity.toolDrift)),
             QStringLiteral("Report file: %1").arg(Known(identity.reportFile))};
         for (const QString& line : lines) {
             Text(y, kRowHeight, line, 10);
@@ -218,7 +219,7 @@ private:
     }
 
     void DrawRow(const Row& row, double y) {
-        static constexpr double kLeft[kColumns] = {0.0, 0.10, 0.235, 0.29, 0.40, 0.55, 0.65, 0.74, 0.85};
+        static constexpr double kLeft[kColumns] = {0.0, 0.09, 0.22, 0.29, 0.40, 0.545, 0.645, 0.735, 0.85};
         if (row.kind == Row::Note || row.kind == Row::Signature) {
             painter.setFont(PdfFont(row.kind == Row::Note ? 7 : 10, false));
             painter.setPen(Qt::black);

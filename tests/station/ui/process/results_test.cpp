@@ -261,7 +261,8 @@ TEST_F(ResultsStep, TheExportedPdfSaysWhoseJobItIsBothStatusLinesAndEveryPointOu
         << text.toStdString();
     // A plan without locates and drift checks: what it cannot know it says so.
     EXPECT_TRUE(lines.contains("IML locate: not known Tool locate: not known")) << text.toStdString();
-    EXPECT_TRUE(lines.contains("IML drift: not known Tool drift: not known")) << text.toStdString();
+    EXPECT_TRUE(lines.contains("IML drift: not known")) << text.toStdString();
+    EXPECT_TRUE(lines.contains("Tool drift: not known")) << text.toStdString();
     EXPECT_TRUE(lines.contains("Report file: " + context->Paths().thicknessReportName(JobPaths::Today())));
     EXPECT_TRUE(lines.contains("Uncertainty: not known")) << text.toStdString();
     EXPECT_TRUE(
