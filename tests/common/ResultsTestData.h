@@ -3,6 +3,7 @@
 // measured pair lies on its nominal, the IML point `excess` beyond the nominal thickness plus film.
 
 #include "ScanTestData.h"
+#include "zel/ZelText.h"
 
 inline constexpr double kFilm = 0.0028;
 
@@ -27,4 +28,20 @@ inline void AddPairs(ScanPointList& iml, ScanPointList& tool, std::initializer_l
         iml.Add(i);
         tool.Add(t);
     }
+}
+
+// The drive file the points were planned from: their names, nominals, thicknesses and bands.
+inline bool WriteDriveFile(const QString& path, const ScanPointList& points) {
+    TextFileContainer file({"Name,Tool X,Tool Y,Tool Z,IML X,IML Y,IML Z,Thickness,Lower,Upper"});
+    for (int i = 0; i < points.GetSize(); ++i) {
+        const ScanPoint& p = *points.GetAt(i);
+        QStringList cells{p.name};
+        p.nominal.GetAsStrings(cells);
+        p.imlNominal.GetAsStrings(cells);
+        cells << QString::asprintf("%f", p.nominalThickness)
+              << QString::asprintf("%f", p.tolerance.GetLower())
+              << QString::asprintf("%f", p.tolerance.GetUpper());
+        file.AddLine(StringHelper::SetCSVItemsIntoRow(cells));
+    }
+    return file.SaveToFile(path);
 }

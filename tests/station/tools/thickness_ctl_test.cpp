@@ -37,23 +37,9 @@ protected:
             sixDecimals(tool.GetAt(i)->measured);
             iml.GetAt(i)->serialNumber = tool.GetAt(i)->serialNumber = "RV9-SIM-0042";
         }
-        WriteDriveFile(drive, iml);
+        ASSERT_TRUE(WriteDriveFile(drive, iml));
         ASSERT_TRUE(iml.saveObservations(imlFile));
         ASSERT_TRUE(tool.saveObservations(toolFile));
-    }
-    static void WriteDriveFile(const QString& path, const ScanPointList& points) {
-        TextFileContainer file({"Name,Tool X,Tool Y,Tool Z,IML X,IML Y,IML Z,Thickness,Lower,Upper"});
-        for (int i = 0; i < points.GetSize(); ++i) {
-            const ScanPoint& p = *points.GetAt(i);
-            QStringList cells{p.name};
-            p.nominal.GetAsStrings(cells);
-            p.imlNominal.GetAsStrings(cells);
-            cells << QString::asprintf("%f", p.nominalThickness)
-                  << QString::asprintf("%f", p.tolerance.GetLower())
-                  << QString::asprintf("%f", p.tolerance.GetUpper());
-            file.AddLine(StringHelper::SetCSVItemsIntoRow(cells));
-        }
-        ASSERT_TRUE(file.SaveToFile(path));
     }
     Outcome Run(QStringList args) {
         args.prepend("thickness");

@@ -189,18 +189,7 @@ TEST_F(ThicknessUncertaintyTest, TheJobsFilesGiveTheSameUncertaintiesAsThePoints
                   imlFile = dir.filePath("QUELT_QD-100_S1_P0_12-18-26.csv"),
                   toolFile = dir.filePath("QUELT_QD-100_S1_T0_12-18-26.csv"),
                   imlBallFile = dir.filePath("iml balls.csv"), toolBallFile = dir.filePath("tool balls.csv");
-    TextFileContainer driveLines({"Name,Tool X,Tool Y,Tool Z,IML X,IML Y,IML Z,Thickness,Lower,Upper"});
-    for (int i = 0; i < iml.GetSize(); ++i) {
-        const ScanPoint& p = *iml.GetAt(i);
-        QStringList cells{p.name};
-        p.nominal.GetAsStrings(cells);
-        p.imlNominal.GetAsStrings(cells);
-        cells << QString::asprintf("%f", p.nominalThickness)
-              << QString::asprintf("%f", p.tolerance.GetLower())
-              << QString::asprintf("%f", p.tolerance.GetUpper());
-        driveLines.AddLine(StringHelper::SetCSVItemsIntoRow(cells));
-    }
-    ASSERT_TRUE(driveLines.SaveToFile(drive));
+    ASSERT_TRUE(WriteDriveFile(drive, iml));
     ASSERT_TRUE(iml.saveObservations(imlFile));
     ASSERT_TRUE(tool.saveObservations(toolFile));
     ASSERT_TRUE(imlBalls.save(imlBallFile));
