@@ -13,7 +13,6 @@
 #include "SimDemo.h"
 #include "SimServer.h"
 #include "job/JobPaths.h"
-#include "job/RecordLogFolders.h"
 #include "job/ScanJournal.h"
 #include "log/AppLog.h"
 #include "measure/ScanPass.h"
@@ -120,15 +119,15 @@ void BM_Scan(benchmark::State& state) {
         if (serverRoot.isEmpty())
             serverRoot = root;
         StringHelper::EnsureTrailingBS(serverRoot);
-        const JobPaths paths(
+        JobPaths paths(
             JobFields{root, serverRoot, QStringLiteral("BENCH"), QStringLiteral("S1"), QStringLiteral("T1")});
+        paths.RememberFolders(); // as the station's context does for a process
         AppLog log(root);
-        // As the station logs while a process runs: the record folders worked out once for the job.
-        RecordLogFolders folders;
-        log.SetDestinationProvider([&paths, &folders] {
+        // As the station logs while a process runs.
+        log.SetDestinationProvider([&paths] {
             return AppLog::Destination{
                 .user = QStringLiteral("bench"),
-                .recordFolders = folders.For(paths.Fields()),
+                .recordFolders = paths.recordFolders(),
                 .makeFolder = [&paths](const QString& f) { return paths.MakeFolderForWriting(f); }};
         });
         // The fixed folders the station makes in a new data root at start-up: job folders are made

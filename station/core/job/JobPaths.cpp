@@ -64,26 +64,25 @@ QString JobPaths::DateText(const QDate& date) {
     return date.isValid() ? date.toString(QStringLiteral("MM-dd-yy")) : QString();
 }
 
-std::optional<QString> JobPaths::ExistingSpelling(const QString& folder, const QString& name) {
-    if (folder.isEmpty() || name.isEmpty())
-        return std::nullopt;
-    if (QFileInfo::exists(folder + name))
+QString JobPaths::ResolveExistingCase(const QString& folder, const QString& name) {
+    if (folder.isEmpty() || name.isEmpty() || QFileInfo::exists(folder + name))
         return name;
     const QStringList entries = QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& entry : entries)
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return entry;
-    return std::nullopt;
-}
-
-QString JobPaths::ResolveExistingCase(const QString& folder, const QString& name) {
-    return ExistingSpelling(folder, name).value_or(name);
+    return name;
 }
 
 void JobPaths::RememberFolders() {
     if (!folderSpellings)
         folderSpellings = std::make_shared<std::map<QString, QString>>();
+}
+
+void JobPaths::ForgetFolders() const {
+    if (folderSpellings)
+        folderSpellings->clear();
 }
 
 QString JobPaths::Child(const QString& parent, const QString& name) const {
@@ -95,10 +94,8 @@ QString JobPaths::Child(const QString& parent, const QString& name) const {
     const auto known = folderSpellings->find(key);
     if (known != folderSpellings->end())
         return known->second;
-    const std::optional<QString> spelling = ExistingSpelling(parent, name);
-    const QString folder = parent + spelling.value_or(name) + QLatin1Char('/');
-    if (spelling)
-        folderSpellings->emplace(key, folder);
+    const QString folder = parent + ResolveExistingCase(parent, name) + QLatin1Char('/');
+    folderSpellings->emplace(key, folder);
     return folder;
 }
 
@@ -343,6 +340,13 @@ QString JobPaths::reValueBackupFolder(const QString& stamp) const {
 }
 
 bool JobPaths::MakeFolderForWriting(const QString& folder) const {
+    const bool there = MakeFolderIfAllowed(folder);
+    if (!there)
+        ForgetFolders(); // what was worked out may no longer hold (a share that went away)
+    return there;
+}
+
+bool JobPaths::MakeFolderIfAllowed(const QString& folder) const {
     if (folder.isEmpty())
         return false;
     for (const QString& fixed : {partTemplatesFolder(), serialJobsFolder(), measurementPlansFolder()}) {
@@ -370,6 +374,8 @@ JobPaths::WriteBothCopies(const QString& backupFolder, const QString& serverFold
             return copy;
         copy.path = FileIn(folder, fileName);
         copy.ok = write(copy.path);
+        if (!copy.ok)
+            ForgetFolders();
         return copy;
     };
     DualWriteResult result;

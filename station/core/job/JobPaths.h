@@ -20,7 +20,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 
 // The job fields and roots of the station context that names are made of.
 struct JobFields {
@@ -51,11 +50,13 @@ public:
     static QString DefaultDataRoot();
 
     const JobFields& Fields() const { return fields; }
-    // From now on, this object and its copies remember the spelling of every job folder they find
-    // on the disk instead of looking again: the station works its paths out once for a process
-    // (on a network share each look is a round trip). A folder not found is looked for again at
-    // every use, so one made meanwhile is seen.
+    // From now on, this object and its copies remember the spelling of every job folder as they
+    // first work it out on the disk (its existing letter case, or the name as composed when it is
+    // not there) instead of looking again: the station works its paths out once for a process, as
+    // on a network share each look is a round trip. A folder that cannot be made for a writer, or a
+    // copy that cannot be written, makes them forget, so the next use looks again.
     void RememberFolders();
+    void ForgetFolders() const;
     bool HasJob() const; // part and serial number both non-empty after cleaning
 
     // "MM-dd-yy" of the date (the files' DATE element); empty for an invalid date.
@@ -173,8 +174,7 @@ public:
 private:
     // parent + name (its existing spelling) + '/'.
     QString Child(const QString& parent, const QString& name) const;
-    // The spelling under which `name` exists in `folder` ignoring letter case; none when it is not there.
-    static std::optional<QString> ExistingSpelling(const QString& folder, const QString& name);
+    bool MakeFolderIfAllowed(const QString& folder) const; // MakeFolderForWriting, without forgetting
     int typeDigit() const { return fields.postComp ? 1 : 0; }
     QString driftStem(JobPhase phase) const;          // QUELT_P_S_PH_DRIFTn
     QString thicknessStem(const QString& date) const; // QUELT_P_S_THICKNESSn_D

@@ -14,7 +14,10 @@ bool Readable(const QString& path) {
 JobPaths PathsOfType(const JobFields& job, bool postComp) {
     JobFields fields = job;
     fields.postComp = postComp;
-    return JobPaths(fields);
+    // One look: the state is read at one moment, and a job folder is named many times.
+    JobPaths paths(fields);
+    paths.RememberFolders();
+    return paths;
 }
 
 // A phase's tooling ball file where its completion record names none (a job from before the

@@ -35,7 +35,9 @@ ActionWrapper::ActionWrapper(const QString& root)
         AppLog::Destination d;
         d.user = userName;
         if (processRunning) {
-            d.recordFolders = logFolders.For(Fields());
+            const JobPaths paths = Paths(); // worked out once for the process, not at each entry
+            if (paths.HasJob())
+                d.recordFolders = paths.recordFolders();
             d.makeFolder = [this](const QString& folder) { return Paths().MakeFolderForWriting(folder); };
         }
         return d;

@@ -4,7 +4,6 @@
 // settings and the instrument-to-part transform. Windows and steps reach it by reference.
 
 #include "job/JobPaths.h"
-#include "job/RecordLogFolders.h"
 #include "log/AppLog.h"
 #include "log/LogSink.h"
 #include "results/SavedReport.h"
@@ -153,7 +152,6 @@ private:
     // What every connection, first or again, sets on the instrument.
     void SetUpConnectedRadar();
 
-    RecordLogFolders logFolders;
     mutable std::optional<JobPaths> jobPaths;
     AppLog log;
     bool started = false;                     // Initialize ran

@@ -1,6 +1,5 @@
 #include "TestFiles.h"
 #include "job/JobPaths.h"
-#include "job/RecordLogFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -119,23 +118,26 @@ TEST(JobPaths, ExistingFolderInOtherLetterCaseIsTheSameJob) {
     EXPECT_FALSE(QFileInfo::exists(root + "QUELT_Backup"));
 }
 
-// The record log folders are worked out on the disk once per job: a folder made in another letter
-// case afterwards changes nothing until the job changes.
-TEST(RecordLogFolders, WorkedOutOncePerJob) {
+// Remembering: a job's folders are worked out on the disk once, by every copy of the paths, and
+// looked at again after a writer could not make its folder.
+TEST(JobPaths, RememberedFoldersAreLookedAtAgainAfterAFailedWrite) {
     QTemporaryDir dir;
     const QString root = dir.path() + "/";
-    RecordLogFolders folders;
-    EXPECT_TRUE(folders.For({root, root, "P", "", "", false}).isEmpty()) << "no job, no record logs";
-    const JobFields job{root, root, "P", "s1", "", false};
-    const QStringList first = folders.For(job);
-    EXPECT_EQ(first, JobPaths(job).recordFolders());
-    ASSERT_TRUE(QDir().mkpath(root + "Serial_Jobs/P/S1/QUELT"));
-    EXPECT_EQ(folders.For(job), first) << "the same job: not looked at again";
-    JobFields other = job;
-    other.serialNumber = "S2";
-    EXPECT_EQ(folders.For(other), JobPaths(other).recordFolders());
-    EXPECT_EQ(folders.For(job).last(), root + "Serial_Jobs/P/S1/QUELT/")
-        << "back to the first job: its case on disk";
+    JobPaths paths({root, root + "share/", "P", "S1", "", false});
+    paths.RememberFolders();
+    const JobPaths copy = paths;
+    ASSERT_TRUE(QDir().mkpath(root + "share/Serial_Jobs/p/s1/QUELT"));
+    EXPECT_EQ(copy.jobRecordFolder(), root + "share/Serial_Jobs/p/s1/QUELT/")
+        << "worked out when first asked";
+    ASSERT_TRUE(QDir(root + "share/Serial_Jobs/p").rename("s1", "other"));
+    ASSERT_TRUE(QDir().mkpath(root + "share/Serial_Jobs/p/S1"));
+    EXPECT_EQ(paths.jobRecordFolder(), root + "share/Serial_Jobs/p/s1/QUELT/") << "not looked at again";
+
+    ASSERT_TRUE(QDir(root + "share").rename("Serial_Jobs", "away")); // the share is gone
+    EXPECT_FALSE(paths.MakeFolderForWriting(paths.jobRecordFolder()));
+    ASSERT_TRUE(QDir(root + "share").rename("away", "Serial_Jobs"));
+    EXPECT_EQ(copy.jobRecordFolder(), root + "share/Serial_Jobs/p/S1/QUELT/") << "looked at again";
+    EXPECT_TRUE(copy.MakeFolderForWriting(copy.jobRecordFolder()));
 }
 
 TEST(JobPaths, DriveFileOfHighestRevision) {
