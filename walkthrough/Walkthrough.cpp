@@ -418,10 +418,15 @@ void Walkthrough::PrintJobFolder() {
     say(QStringLiteral("Job folder: %1 (%2 files)").arg(QDir::cleanPath(jobFolder)).arg(files.size()));
     for (const QString& file : files)
         say(QStringLiteral("  %1").arg(file));
-    const QStringList backup = FilesBelow(backupJobFolder);
-    say(QStringLiteral("Backup: %1 (%2 files%3)")
+    // The scan journals are the station's own and stay in the local backup: the rest is compared.
+    QStringList backup = FilesBelow(backupJobFolder);
+    const qsizetype all = backup.size();
+    const qsizetype journals =
+        backup.removeIf([](const QString& file) { return file.contains(QLatin1String("Scan journal ")); });
+    say(QStringLiteral("Backup: %1 (%2 files, %3%4)")
             .arg(QDir::cleanPath(backupJobFolder))
-            .arg(backup.size())
-            .arg(backup == files ? QStringLiteral(", the same names")
-                                 : QStringLiteral(", NOT the same names")));
+            .arg(all)
+            .arg(backup == files ? QStringLiteral("the same names") : QStringLiteral("NOT the same names"))
+            .arg(journals > 0 ? QStringLiteral(", and %1 scan journals kept only here").arg(journals)
+                              : QString()));
 }

@@ -347,6 +347,7 @@ const QStringList kOneLaunchLines{
     "Analyze Measurements to Compute Thickness: ",
     "Process finished",
     "Job folder: ",
+    "Backup: ",
     "Thickness report: ",
     "Walkthrough finished.",
 };
@@ -376,6 +377,10 @@ TEST_F(WalkthroughJob, TheThicknessProcessRunsEndToEndAndItsFilesHoldTheTruth) {
     EXPECT_LT(std::fabs(flagged.captured(2).toDouble()), 0.005) << imlScanLine.toStdString();
 
     // The job folder and its backup hold exactly the job's files, the backup the same bytes.
+    const QString backupLine =
+        *std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("Backup: "); });
+    EXPECT_TRUE(backupLine.endsWith(" files, the same names, and 2 scan journals kept only here)"))
+        << backupLine.toStdString();
     ASSERT_EQ(FilesBelow(jobFolder), ExpectedJobFiles());
     ASSERT_EQ(BackupFilesWithoutJournals(), ExpectedJobFiles());
     for (const QString& file : ExpectedJobFiles())
