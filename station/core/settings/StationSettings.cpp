@@ -1,23 +1,22 @@
 #include "settings/StationSettings.h"
 
+#include "settings/IniNumber.h"
 #include "zel/ZelText.h"
 
 #include <QFileInfo>
 #include <QSettings>
-#include <cmath>
 
 namespace {
 
 struct Key {
-    const char* name;
+    IniNumberKey key;
     double InstrumentLimits::*value;
-    double minimum, maximum;
 };
 
 const Key kKeys[] = {
-    {"instrument/aimLimitSeconds", &InstrumentLimits::aimSeconds, 0.1, 600.0},
-    {"instrument/measureLimitSeconds", &InstrumentLimits::measureSeconds, 0.1, 3600.0},
-    {"instrument/waitNoticeSeconds", &InstrumentLimits::noticeSeconds, 0.0, 600.0},
+    {{"instrument/aimLimitSeconds", 0.1, 600.0}, &InstrumentLimits::aimSeconds},
+    {{"instrument/measureLimitSeconds", 0.1, 3600.0}, &InstrumentLimits::measureSeconds},
+    {{"instrument/waitNoticeSeconds", 0.0, 600.0}, &InstrumentLimits::noticeSeconds},
 };
 
 bool WriteDefaults(const QString& path) {
@@ -26,7 +25,7 @@ bool WriteDefaults(const QString& path) {
     file.AddLine(QStringLiteral("; The station's own settings.  Times in seconds."));
     file.AddLine(QStringLiteral("[instrument]"));
     for (const Key& key : kKeys)
-        file.AddLine(QStringLiteral("%1=%2").arg(QString::fromLatin1(key.name).section('/', 1),
+        file.AddLine(QStringLiteral("%1=%2").arg(QString::fromLatin1(key.key.name).section('/', 1),
                                                  QString::number(defaults.*key.value)));
     return file.SaveToFile(path);
 }
@@ -43,20 +42,8 @@ StationSettings LoadStationSettings(const QString& path) {
         result.problems
             << QStringLiteral("The station settings could not be written with their defaults: %1").arg(path);
     const QSettings file(path, QSettings::IniFormat);
-    for (const Key& key : kKeys) {
-        if (!file.contains(key.name))
-            continue;
-        bool ok = false;
-        const double value = file.value(key.name).toString().toDouble(&ok);
-        if (!ok || !std::isfinite(value) || value < key.minimum || value > key.maximum) {
-            result.problems << QStringLiteral("%1: \"%2\" is not a number from %3 to %4; %5 is used.")
-                                   .arg(QString::fromLatin1(key.name), file.value(key.name).toString())
-                                   .arg(key.minimum)
-                                   .arg(key.maximum)
-                                   .arg(result.instrument.*key.value);
-            continue;
-        }
-        result.instrument.*key.value = value;
-    }
+    for (const Key& key : kKeys)
+        if (const auto value = ReadIniNumber(file, key.key, result.instrument.*key.value, result.problems))
+            result.instrument.*key.value = *value;
     return result;
 }

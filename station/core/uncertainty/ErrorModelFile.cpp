@@ -1,39 +1,33 @@
 #include "uncertainty/ErrorModelFile.h"
 
+#include "settings/IniNumber.h"
 #include "zel/ZelText.h"
 
 #include <QFileInfo>
 #include <QSettings>
-#include <cmath>
 
 namespace {
-
-struct Key {
-    const char* name;
-    const char* note; // the line above the key in a new file
-    double minimum, maximum;
-    bool whole; // a count
-};
 
 // Every key reads and writes one member; the table keeps name, range and member together.
 enum class Member { Range, Spot, Reference, Shots, Cap, Film };
 struct Entry {
-    Key key;
+    IniNumberKey key;
+    const char* note; // the line above the key in a new file
     Member member;
 };
 
 const Entry kEntries[] = {
-    {{"surface/rangeSigma", "shot error, inches, head-on at the reference range", 1e-7, 0.1, false},
-     Member::Range},
-    {{"surface/spotSigma", "spot error shared by stacked shots, inches, head-on at the reference range", 0.0,
-      0.1, false},
+    {{"surface/rangeSigma", 1e-7, 0.1}, "shot error, inches, head-on at the reference range", Member::Range},
+    {{"surface/spotSigma", 0.0, 0.1},
+     "spot error shared by stacked shots, inches, head-on at the reference range",
      Member::Spot},
-    {{"surface/referenceRange", "inches", 1.0, 10000.0, false}, Member::Reference},
-    {{"balls/ballShots", "single shots over a ball's cap for one centre", 1.0, 1e7, true}, Member::Shots},
-    {{"balls/ballCapDeg", "half-angle of the cap scanned, degrees, seen from the ball's centre", 1.0, 89.0,
-      false},
+    {{"surface/referenceRange", 1.0, 10000.0}, "inches", Member::Reference},
+    {{"balls/ballShots", 1.0, 1e7, true}, "single shots over a ball's cap for one centre", Member::Shots},
+    {{"balls/ballCapDeg", 1.0, 89.0},
+     "half-angle of the cap scanned, degrees, seen from the ball's centre",
      Member::Cap},
-    {{"film/filmSigma", "how far the release film may differ from Film Thickness, inches", 0.0, 0.1, false},
+    {{"film/filmSigma", 0.0, 0.1},
+     "how far the release film may differ from Film Thickness, inches",
      Member::Film},
 };
 
@@ -92,7 +86,7 @@ bool WriteDefaults(const QString& path) {
             section = name.section('/', 0, 0);
             file.AddLine(QStringLiteral("[%1]").arg(section));
         }
-        file.AddLine(QStringLiteral("; %1").arg(QString::fromLatin1(e.key.note)));
+        file.AddLine(QStringLiteral("; %1").arg(QString::fromLatin1(e.note)));
         file.AddLine(
             QStringLiteral("%1=%2").arg(name.section('/', 1), QString::number(Get(defaults, e.member))));
     }
@@ -101,26 +95,9 @@ bool WriteDefaults(const QString& path) {
 
 void ReadKeys(const QString& path, ErrorModelSettings& result) {
     const QSettings file(path, QSettings::IniFormat);
-    for (const Entry& e : kEntries) {
-        if (!file.contains(e.key.name))
-            continue;
-        const QString text = file.value(e.key.name).toString();
-        bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
-        const bool fits = ok && std::isfinite(value) && value >= e.key.minimum && value <= e.key.maximum &&
-                          (!e.key.whole || value == std::floor(value));
-        if (!fits) {
-            result.problems << QStringLiteral("%1: \"%2\" is not %3 from %4 to %5; %6 is used.")
-                                   .arg(QString::fromLatin1(e.key.name), text,
-                                        e.key.whole ? QStringLiteral("a whole number")
-                                                    : QStringLiteral("a number"))
-                                   .arg(e.key.minimum)
-                                   .arg(e.key.maximum)
-                                   .arg(Get(result.model, e.member));
-            continue;
-        }
-        Set(result.model, e.member, value);
-    }
+    for (const Entry& e : kEntries)
+        if (const auto value = ReadIniNumber(file, e.key, Get(result.model, e.member), result.problems))
+            Set(result.model, e.member, *value);
 }
 
 } // namespace
