@@ -24,6 +24,8 @@ public:
     CsvWriter& Texts(const QStringList& texts);
     CsvWriter& Fixed(double value, int decimals = 6); // WriteFixed: "%f"
     CsvWriter& Int(int value);                        // "%d"
+    CsvWriter& Exact(double value);                   // the shortest text that reads back to the same double
+    CsvWriter& IsoTime(const QDateTime& time);        // QDateTime::toString(Qt::ISODateWithMs)
     CsvWriter& Coordinates(const Vector& v);          // three fields, as Vector::GetAsStrings(out, false)
     CsvWriter& Time(const QDateTime& time);           // StringHelper::GetStringFromCTime
     // Ends the current row (an empty row when it has no field yet).

@@ -62,8 +62,12 @@ bool CRadar::Impl::BusyCheck() {
 }
 
 void CRadar::Impl::WriteLine(const QJsonObject& message) {
-    if (socket)
-        socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+    if (!socket)
+        return;
+    socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+    // Sent now rather than by the event loop's next turn: every request is awaited at once, and a
+    // turn of the loop costs more than the write.
+    socket->flush();
 }
 
 void CRadar::Impl::SendForget(const QString& op, const QJsonObject& params) {

@@ -93,3 +93,37 @@ TEST(CsvWriter, WritesTheFileTheLineContainerWritesForTheJoinedRows) {
     EXPECT_EQ(Bytes(dir.filePath("writer.csv")), Bytes(dir.filePath("lines.csv")));
     EXPECT_FALSE(writer.SaveToFile(dir.filePath("no such folder/writer.csv")));
 }
+
+// Exact numbers read back to the same double; times read as Qt's own ISO text with milliseconds.
+TEST(CsvWriter, ExactNumbersReadBackAndTimesAreQtsIsoText) {
+    const double numbers[] = {1.0 / 3.0,
+                              -0.1,
+                              2.675,
+                              1e-320,
+                              5e-324,
+                              1.7976931348623157e308,
+                              -0.0,
+                              0.0,
+                              62.557931241785312,
+                              123456789012345680.0};
+    for (double v : numbers) {
+        CsvWriter writer;
+        writer.Exact(v);
+        bool read = false;
+        const double back = writer.ToString().toDouble(&read);
+        EXPECT_TRUE(read) << writer.ToString().toStdString();
+        EXPECT_EQ(back, v) << writer.ToString().toStdString();
+        EXPECT_EQ(std::signbit(back), std::signbit(v));
+    }
+    const QDateTime times[] = {QDateTime(QDate(2026, 12, 17), QTime(10, 42, 5, 123)),
+                               QDateTime(QDate(9, 1, 2), QTime(0, 0, 0, 7)),
+                               QDateTime(QDate(2026, 12, 17), QTime(23, 59, 59, 999)).toUTC(),
+                               QDateTime(QDate(2026, 12, 17), QTime(10, 0)).toOffsetFromUtc(-5 * 3600),
+                               QDateTime(QDate(12026, 1, 1), QTime(1, 2, 3)),
+                               QDateTime()};
+    for (const QDateTime& t : times) {
+        CsvWriter writer;
+        writer.IsoTime(t);
+        EXPECT_EQ(writer.ToString(), t.toString(Qt::ISODateWithMs));
+    }
+}

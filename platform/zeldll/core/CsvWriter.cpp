@@ -73,6 +73,41 @@ CsvWriter& CsvWriter::Int(int value) {
     return *this;
 }
 
+CsvWriter& CsvWriter::Exact(double value) {
+    StartField();
+    constexpr int kShortestText = 32; // "-2.2250738585072014e-308" and the like
+    char* out = Room(kShortestText);
+    Wrote(std::to_chars(out, out + kShortestText, value).ptr - out);
+    return *this;
+}
+
+CsvWriter& CsvWriter::IsoTime(const QDateTime& time) {
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    if (time.timeSpec() != Qt::LocalTime || !date.isValid() || !clock.isValid() || date.year() < 1 ||
+        date.year() > 9999)
+        return Text(time.toString(Qt::ISODateWithMs)); // an offset, or no four-digit year: Qt's own text
+    StartField();
+    constexpr int kLength = 23; // yyyy-MM-ddTHH:mm:ss.zzz
+    char* out = Room(kLength);
+    const auto put = [&out](int value, int digits, char after) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[i] = static_cast<char>('0' + value % 10);
+        out += digits;
+        if (after)
+            *out++ = after;
+    };
+    put(date.year(), 4, '-');
+    put(date.month(), 2, '-');
+    put(date.day(), 2, 'T');
+    put(clock.hour(), 2, ':');
+    put(clock.minute(), 2, ':');
+    put(clock.second(), 2, '.');
+    put(clock.msec(), 3, 0);
+    Wrote(kLength);
+    return *this;
+}
+
 CsvWriter& CsvWriter::Coordinates(const Vector& v) {
     for (double c : {v.x, v.y, v.z}) {
         StartField();

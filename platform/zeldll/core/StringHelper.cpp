@@ -142,11 +142,13 @@ QString SetCSVItemsIntoRow(const QStringList& items) {
             continue;
         }
         row += u'"';
-        for (QChar c : item) {
-            if (c == u'"')
-                row += u'"';
-            row += c;
+        qsizetype start = 0;
+        for (qsizetype quote = item.indexOf(u'"'); quote >= 0; quote = item.indexOf(u'"', start)) {
+            row += QStringView(item).sliced(start, quote + 1 - start); // through the quote, then doubled
+            row += u'"';
+            start = quote + 1;
         }
+        row += QStringView(item).sliced(start);
         row += u'"';
     }
     return row;

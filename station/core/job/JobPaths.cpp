@@ -76,26 +76,35 @@ QString JobPaths::ResolveExistingCase(const QString& folder, const QString& name
 }
 
 void JobPaths::RememberFolders() {
-    if (!folderSpellings)
-        folderSpellings = std::make_shared<std::map<QString, QString>>();
+    if (!remembered)
+        remembered = std::make_shared<RememberedFolders>();
 }
 
 void JobPaths::ForgetFolders() const {
-    if (folderSpellings)
-        folderSpellings->clear();
+    if (remembered)
+        *remembered = {};
+}
+
+QStringList JobPaths::recordFolders() const {
+    if (remembered && !remembered->recordFolders.isEmpty())
+        return remembered->recordFolders;
+    QStringList folders{backupRecordFolder(), jobRecordFolder()};
+    if (remembered)
+        remembered->recordFolders = folders;
+    return folders;
 }
 
 QString JobPaths::Child(const QString& parent, const QString& name) const {
     if (parent.isEmpty() || name.isEmpty())
         return {};
-    if (!folderSpellings)
+    if (!remembered)
         return parent + ResolveExistingCase(parent, name) + QLatin1Char('/');
     const QString key = parent + name;
-    const auto known = folderSpellings->find(key);
-    if (known != folderSpellings->end())
+    const auto known = remembered->spellings.find(key);
+    if (known != remembered->spellings.end())
         return known->second;
     const QString folder = parent + ResolveExistingCase(parent, name) + QLatin1Char('/');
-    folderSpellings->emplace(key, folder);
+    remembered->spellings.emplace(key, folder);
     return folder;
 }
 

@@ -87,7 +87,7 @@ public:
     QString backupPartFolder() const;     // backupPartTemplatesFolder + PART/
     bool MakeBackupPartFolder() const;    // creates backupPartFolder
     // Record log folders while a process runs: backup first, then the job's.
-    QStringList recordFolders() const { return {backupRecordFolder(), jobRecordFolder()}; }
+    QStringList recordFolders() const;
 
     // Files of the configuration and the tool definition.
     QString mainLogFile() const;               // dataRoot + "log.csv"
@@ -180,6 +180,10 @@ private:
     QString thicknessStem(const QString& date) const; // QUELT_P_S_THICKNESSn_D
 
     JobFields fields;
-    // Folder spellings found on the disk, shared by this object's copies (RememberFolders).
-    std::shared_ptr<std::map<QString, QString>> folderSpellings;
+    // What RememberFolders keeps, shared by this object's copies.
+    struct RememberedFolders {
+        std::map<QString, QString> spellings; // parent + name: the folder as found on the disk
+        QStringList recordFolders;            // once asked for (the log asks at every entry)
+    };
+    std::shared_ptr<RememberedFolders> remembered;
 };

@@ -7,9 +7,13 @@
 #include "zel/ZelCsvWriter.h"
 #include "zel/ZelText.h"
 
+#include <QAbstractEventDispatcher>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -19,7 +23,7 @@ constexpr int kVersion = 1;
 
 // Written so that it reads back to the same double.
 void Exact(CsvWriter& row, double value) {
-    row.Text(QString::number(value, 'g', 17));
+    row.Exact(value);
 }
 void Exact(CsvWriter& row, const Vector& v) {
     Exact(row, v.x);
@@ -27,7 +31,7 @@ void Exact(CsvWriter& row, const Vector& v) {
     Exact(row, v.z);
 }
 void Time(CsvWriter& row, const QDateTime& time) {
-    row.Text(time.toString(Qt::ISODateWithMs));
+    row.IsoTime(time);
 }
 
 // Reads the cells of one row in order; any cell that does not read leaves `ok` false.
@@ -104,7 +108,18 @@ bool ReadScanPoint(Cells& cells, JournalContents& journal) {
 } // namespace
 
 ScanJournal::ScanJournal(const QString& path, JobPhase phase, const QString& jobType, LogSink* log)
-    : path(path), phase(phase), jobType(jobType), log(log) {}
+    : path(path), phase(phase), jobType(jobType), log(log) {
+    syncTimer.setSingleShot(true);
+    QObject::connect(&syncTimer, &QTimer::timeout, [this] {
+        if (unsynced)
+            Sync();
+    });
+}
+
+ScanJournal::~ScanJournal() {
+    if (unsynced)
+        Sync();
+}
 
 void ScanJournal::Ball(const LocPoint& ball) {
     CsvWriter row;
@@ -162,6 +177,8 @@ void ScanJournal::Restart() {
 }
 
 void ScanJournal::Close() {
+    if (unsynced)
+        Sync();
     file.close();
     lastLocate.reset();
 }
@@ -188,21 +205,46 @@ bool ScanJournal::Append(const QByteArray& row) {
         }
     }
     bytes += row;
-    // One write and one sync: the row is on the disk before the next point is measured.
-    const bool written = file.write(bytes) == bytes.size() && ::fdatasync(file.handle()) == 0;
-    if (!written) {
-        if (!failureLogged && log)
-            log->AddLogEntry(
-                QStringLiteral("The scan journal could not be written: %1 (%2).  Measuring goes on.")
-                    .arg(path, file.errorString()));
-        failureLogged = true;
-        file.close();
+    // One write: the row is with the system before the next point is measured.
+    if (file.write(bytes) != bytes.size()) {
+        Failed(QStringLiteral("written"), file.errorString());
         return false;
+    }
+    unsynced = true;
+    const auto now = std::chrono::steady_clock::now();
+    if (!lastSync || now - *lastSync >= syncInterval) {
+        if (!Sync())
+            return false;
+    } else if (!syncTimer.isActive() && QAbstractEventDispatcher::instance()) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*lastSync + syncInterval - now);
+        syncTimer.start(std::max(wait, std::chrono::milliseconds(0)));
     }
     if (failureLogged && log)
         log->AddLogEntry(QStringLiteral("The scan journal is written again: %1").arg(path));
     failureLogged = false;
     return true;
+}
+
+bool ScanJournal::Sync() {
+    syncTimer.stop();
+    lastSync = std::chrono::steady_clock::now();
+    unsynced = false;
+    if (!file.isOpen() || ::fdatasync(file.handle()) != 0) {
+        Failed(QStringLiteral("synced to the disk"), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    ++syncs;
+    return true;
+}
+
+void ScanJournal::Failed(const QString& what, const QString& reason) {
+    if (!failureLogged && log)
+        log->AddLogEntry(QStringLiteral("The scan journal could not be %1: %2 (%3).  Measuring goes on.")
+                             .arg(what, path, reason));
+    failureLogged = true;
+    file.close(); // the next row opens it again
+    unsynced = false;
+    syncTimer.stop();
 }
 
 JournalContents ReadScanJournal(const QString& path) {

@@ -1,9 +1,16 @@
 #pragma once
 // The scan journal of a job phase: every accepted tooling ball and scan point measurement,
-// appended and flushed to the disk as it is taken, so that a crash, a lost instrument or an Exit
-// loses at most the point being measured. It lies in the local record folder beside the phase's
-// files and never replaces them: the phase still ends by writing its files and its completion
-// record, after which the journal is renamed aside (JobPaths::FinishedJournalName).
+// appended as it is taken, so that a crash, a lost instrument or an Exit loses at most the point
+// being measured. It lies in the local record folder beside the phase's files and never replaces
+// them: the phase still ends by writing its files and its completion record, after which the
+// journal is renamed aside (JobPaths::FinishedJournalName).
+//
+// Each row reaches the operating system in one write before the next point is measured, so a crash
+// of the station loses none. The disk itself is synced at once when its last sync is at least
+// SyncInterval old, else within that interval (by a timer where the thread runs an event loop,
+// else at the next row), at Close and when the journal ends. At the instrument's own pace, 0.3 s a
+// point and more, every row is on the disk before the next point is measured; a fast scan does not
+// pay a disk sync per point, and a power cut loses at most the rows of the last SyncInterval.
 //
 // One CSV row per record, each written whole with its line end; a row cut short by a crash is
 // ignored when the journal is read:
@@ -21,6 +28,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <map>
 #include <optional>
 
@@ -35,6 +44,10 @@ public:
     // record; a journal that cannot be written is logged once through `log`, and the measuring goes
     // on without it.
     ScanJournal(const QString& path, JobPhase phase, const QString& jobType, LogSink* log);
+    ~ScanJournal(); // syncs what is not yet on the disk
+
+    using Duration = std::chrono::steady_clock::duration;
+    static constexpr Duration kSyncInterval = std::chrono::milliseconds(200);
 
     // An accepted ball measurement.
     void Ball(const LocPoint& ball);
@@ -45,11 +58,18 @@ public:
     void Restart();
 
     const QString& Path() const { return path; }
-    // Closes the file; the next record opens it again.
+    // Syncs what is not yet on the disk and closes the file; the next record opens it again.
     void Close();
+
+    void SetSyncInterval(Duration interval) { syncInterval = interval; }
+    // Rows written but not yet synced to the disk, and the syncs made so far.
+    bool HasUnsyncedRows() const { return unsynced; }
+    int Syncs() const { return syncs; }
 
 private:
     bool Append(const QByteArray& row);
+    bool Sync(); // false (logged once) when the disk refuses it; the file is then closed
+    void Failed(const QString& what, const QString& reason);
 
     QString path;
     JobPhase phase;
@@ -58,6 +78,11 @@ private:
     QFile file;
     std::optional<Transform> lastLocate;
     bool failureLogged = false;
+    Duration syncInterval = kSyncInterval;
+    std::optional<std::chrono::steady_clock::time_point> lastSync; // none before the first
+    bool unsynced = false;
+    int syncs = 0;
+    QTimer syncTimer; // the deferred sync
 };
 
 // What a journal holds, as a continued phase takes it up.

@@ -44,7 +44,8 @@ void AppLog::AddLogEntry(const QString& text) {
     // A text holding line breaks would otherwise become one quoted CSV record across lines,
     // which a line-by-line reader of the log cannot follow.
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    AddLogEntries(text.split(lineBreak));
+    const bool oneLine = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
+    AddLogEntries(oneLine ? QStringList{text} : text.split(lineBreak));
 }
 
 QStringList AppLog::BuildRows(const QString& time, const QString& user, const QStringList& lines) {

@@ -3,6 +3,10 @@
 #include "points/ScanPoint.h"
 #include "points/ScanPointList.h"
 
+#include "points/LocPoint.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -110,6 +114,51 @@ TEST(ScanJournalRows, OnlyTheDriveFilesPointsAreTakenUp) {
     EXPECT_TRUE(drive.GetAt(0)->status);
     EXPECT_EQ(drive.GetAt(0)->error, 0.002);
     EXPECT_FALSE(drive.GetAt(1)->status);
+}
+
+// Every row is in the file at once; the disk is synced at once only when the last sync is older
+// than the interval, and what is left is synced by Close.
+TEST(ScanJournalRows, EachRowIsWrittenAtOnceAndSyncedAtMostOncePerInterval) {
+    QTemporaryDir dir;
+    NoLog log;
+    const QString path = dir.filePath("journal.txt");
+    ScanJournal journal(path, JobPhase::Iml, "Pre-Comp", &log);
+    journal.SetSyncInterval(std::chrono::hours(1));
+    for (const char* name : {"A1", "A2", "A3"})
+        journal.Scan(*Measured(name, 0.001), Transform(), 3);
+    EXPECT_EQ(ReadScanJournal(path).points.size(), 3u); // before any further sync or close
+    EXPECT_EQ(journal.Syncs(), 1);                      // the first row: no sync before it
+    EXPECT_TRUE(journal.HasUnsyncedRows());
+    journal.Close();
+    EXPECT_EQ(journal.Syncs(), 2);
+    EXPECT_FALSE(journal.HasUnsyncedRows());
+
+    journal.SetSyncInterval(ScanJournal::Duration::zero()); // every row synced as it is written
+    journal.Scan(*Measured("A4", 0.0), Transform(), 4);
+    journal.Ball(LocPoint());
+    EXPECT_EQ(journal.Syncs(), 4);
+    EXPECT_FALSE(journal.HasUnsyncedRows());
+    EXPECT_TRUE(log.entries.isEmpty()) << log.entries.join('\n').toStdString();
+}
+
+// Where the thread runs an event loop (the station, while it waits for the instrument), a row left
+// unsynced is synced when the interval has passed, with no further row and no Close.
+TEST(ScanJournalRows, ARowLeftUnsyncedIsSyncedByTheEventLoopWithinTheInterval) {
+    int argc = 1;
+    char name[] = "test_job";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    ScanJournal journal(dir.filePath("journal.txt"), JobPhase::Iml, "Pre-Comp", nullptr);
+    journal.SetSyncInterval(std::chrono::milliseconds(20));
+    journal.Scan(*Measured("A1", 0.0), Transform(), 2);
+    journal.Scan(*Measured("A2", 0.0), Transform(), 2);
+    QElapsedTimer waited;
+    waited.start();
+    while (journal.HasUnsyncedRows() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_FALSE(journal.HasUnsyncedRows());
+    EXPECT_EQ(journal.Syncs(), 2);
 }
 
 // A journal that cannot be written is named once in the log, and measuring goes on.
