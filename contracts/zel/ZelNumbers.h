@@ -118,6 +118,8 @@ inline constexpr int kFixedTextCapacity = 336;
 int WriteFixed(char* out, double value, int decimals = 6);
 // The coordinate text of the data files (Vector::GetAsStrings): "%f" of AdjustDoubleForRounding.
 int WriteRoundedFixed(char* out, double value);
+// WriteFixed's text as a string: QString::asprintf("%.<decimals>f", value), a fraction of its cost.
+QString FixedText(double value, int decimals = 6);
 
 namespace ZELUnits {
 struct Temperature {

@@ -82,7 +82,7 @@ int CRadar::SetPosition(const Vector& reading) {
         return 0;
     }
     QJsonObject reply;
-    if (!impl->Call("SetPosition", {{"reading", RadarJson::ReadingToJson(reading)}}, reply, false))
+    if (!impl->Call("SetPosition", {{"reading", reading}}, reply, false))
         return 0;
     impl->aim = reading;
     return 1;
@@ -121,7 +121,7 @@ int CRadar::SetRedLaserIntensity(int value) {
 
 // ---- measurement ----
 
-bool CRadar::Impl::Measure(const QString& op, const QJsonObject& params, CRadarMeasurement& measurement) {
+bool CRadar::Impl::Measure(const QString& op, RadarParams params, CRadarMeasurement& measurement) {
     QJsonObject reply;
     if (!Call(op, params, reply, true))
         return false;
@@ -139,8 +139,7 @@ int CRadar::MeasureToolingBallHere(double radius, CRadarMeasurement& measurement
 }
 
 int CRadar::MeasureToolingBallThere(const Vector& reading, double radius, CRadarMeasurement& measurement) {
-    return impl->Measure("MeasureToolingBallThere",
-                         {{"reading", RadarJson::ReadingToJson(reading)}, {"radius", radius}}, measurement)
+    return impl->Measure("MeasureToolingBallThere", {{"reading", reading}, {"radius", radius}}, measurement)
                ? 1
                : 0;
 }
@@ -148,8 +147,8 @@ int CRadar::MeasureToolingBallThere(const Vector& reading, double radius, CRadar
 int CRadar::MeasureSVI(const Vector& point1, const Vector& point2, double boxDim, int stacking, int numPts,
                        CRadarMeasurement& measurement) {
     return impl->Measure("MeasureSVI",
-                         {{"p1", RadarJson::ReadingToJson(point1)},
-                          {"p2", RadarJson::ReadingToJson(point2)},
+                         {{"p1", point1},
+                          {"p2", point2},
                           {"boxDim", boxDim},
                           {"stacking", stacking},
                           {"numPts", numPts}},

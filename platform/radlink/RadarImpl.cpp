@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <cmath>
+#include <sys/socket.h>
 
 Q_LOGGING_CATEGORY(lcRadlink, "radlink")
 
@@ -61,26 +62,30 @@ bool CRadar::Impl::BusyCheck() {
     return true;
 }
 
-void CRadar::Impl::WriteLine(const QJsonObject& message) {
+void CRadar::Impl::WriteLine(const QByteArray& line) {
     if (!socket)
         return;
-    socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
-    // Sent now rather than by the event loop's next turn: every request is awaited at once, and a
-    // turn of the loop costs more than the write.
-    socket->flush();
+    // Straight to the system while nothing waits in the socket's own buffer: that way would arm and
+    // disarm its write notifier, two turns of the event loop for every request. What the system
+    // does not take at once, and every failure, goes the socket's way.
+    qsizetype sent = 0;
+    if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() == 0) {
+        const ssize_t n = ::send(static_cast<int>(socket->socketDescriptor()), line.constData(),
+                                 static_cast<size_t>(line.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        sent = n > 0 ? n : 0;
+    }
+    if (sent < line.size())
+        socket->write(line.constData() + sent, line.size() - sent);
 }
 
-void CRadar::Impl::SendForget(const QString& op, const QJsonObject& params) {
+void CRadar::Impl::SendForget(const QString& op, RadarParams params) {
     if (!connected)
         return;
-    QJsonObject request = params;
     const qint64 id = nextId++;
-    request["id"] = static_cast<double>(id);
-    request["op"] = op;
     abandoned.insert(id);
     if (abandoned.size() > kMaxAbandoned)
         abandoned.erase(abandoned.begin());
-    WriteLine(request);
+    WriteLine(RadarRequestLine(id, op, params));
 }
 
 void CRadar::Impl::Resolve(Pending& p, bool ok, const QString& error, const QJsonObject& reply) {
@@ -94,7 +99,7 @@ void CRadar::Impl::Resolve(Pending& p, bool ok, const QString& error, const QJso
         p.loop->quit();
 }
 
-bool CRadar::Impl::Call(const QString& op, const QJsonObject& params, QJsonObject& reply, bool measuring,
+bool CRadar::Impl::Call(const QString& op, RadarParams params, QJsonObject& reply, bool measuring,
                         double extraSeconds) {
     if (!BusyCheck())
         return false;
@@ -105,10 +110,7 @@ bool CRadar::Impl::Call(const QString& op, const QJsonObject& params, QJsonObjec
     Pending p;
     p.id = nextId++;
     p.op = op;
-    QJsonObject request = params;
-    request["id"] = static_cast<double>(p.id);
-    request["op"] = op;
-    WriteLine(request);
+    WriteLine(RadarRequestLine(p.id, op, params));
 
     const double limit = (measuring || IsMeasuring(op) ? measureLimit : aimLimit) + extraSeconds;
     QEventLoop loop;

@@ -9,6 +9,7 @@
 // inside one of its callbacks. Its inside then outlives it: the waiting call fails, nothing reaches
 // the owner any more, and the inside is deleted once no frame of it is left on the stack.
 
+#include "RadarRequest.h"
 #include "RadarWidgetLink.h"
 #include "radlink/Radar.h"
 
@@ -50,10 +51,10 @@ public:
     bool ownerGone = false;
 
     // One request and its reply. False with `lastError` set when the call fails for any reason.
-    bool Call(const QString& op, const QJsonObject& params, QJsonObject& reply, bool measuring,
+    bool Call(const QString& op, RadarParams params, QJsonObject& reply, bool measuring,
               double extraSeconds = 0.0);
     // Sends a request whose reply nobody waits for.
-    void SendForget(const QString& op, const QJsonObject& params = {});
+    void SendForget(const QString& op, RadarParams params = {});
     bool Fail(const QString& why) override; // sets lastError, returns false
 
     bool Connect(const QString& host, int port);
@@ -62,7 +63,7 @@ public:
     bool BusyCheck() override; // false (and lastError) while a call waits
 
     // A measurement call: fills `measurement` from the reply.
-    bool Measure(const QString& op, const QJsonObject& params, CRadarMeasurement& measurement);
+    bool Measure(const QString& op, RadarParams params, CRadarMeasurement& measurement);
 
     // The driver's windows, made on first need when the program has them; else null.
     RadarWidgetHooks* Widgets();
@@ -106,7 +107,7 @@ private:
     void HandleEvent(const QJsonObject& event);
     void HandleReply(const QJsonObject& reply);
     void DropSocket();
-    void WriteLine(const QJsonObject& message);
+    void WriteLine(const QByteArray& line);
 
     int activeFrames = 0;
     bool announced = false; // OnRadarConnected was called for the open connection

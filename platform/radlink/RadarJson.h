@@ -16,7 +16,4 @@ inline bool ReadReading(const QJsonValue& value, Vector& reading) {
     return ZelJson::ReadVector(value, reading);
 }
 bool ReadMeasurement(const QJsonValue& value, CRadarMeasurement& m, QString& error);
-inline QJsonArray ReadingToJson(const Vector& reading) {
-    return ZelJson::VectorToJson(reading);
-}
 } // namespace RadarJson

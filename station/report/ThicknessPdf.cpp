@@ -4,6 +4,7 @@
 #include "ThicknessMap.h"
 #include "results/ThicknessAnalysis.h"
 #include "uncertainty/ThicknessUncertainty.h"
+#include "zel/ZelNumbers.h"
 #include "zel/ZelText.h"
 
 #include <QBuffer>
@@ -33,11 +34,11 @@ struct Row {
 };
 
 QString Three(double value) {
-    return QString::asprintf("%.3f", AdjustDoubleForRounding(value, 3));
+    return FixedText(AdjustDoubleForRounding(value, 3), 3);
 }
 
 QString Four(double value) {
-    return QString::asprintf("%.4f", AdjustDoubleForRounding(value, 4));
+    return FixedText(AdjustDoubleForRounding(value, 4), 4);
 }
 
 QString Known(const QString& text) {

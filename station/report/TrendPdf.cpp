@@ -4,6 +4,7 @@
 #include "ThicknessMap.h"
 #include "results/ThicknessAnalysis.h"
 #include "trend/TrendAnalysis.h"
+#include "zel/ZelNumbers.h"
 #include "zel/ZelText.h"
 
 #include <QBuffer>
@@ -21,7 +22,7 @@ constexpr double kMargin = 40;
 constexpr double kLine = 13;
 
 QString Cpk(double cpk) {
-    return std::isfinite(cpk) ? QString::asprintf("%.2f", cpk) : QStringLiteral("-");
+    return std::isfinite(cpk) ? FixedText(cpk, 2) : QStringLiteral("-");
 }
 
 QString ChartTitle(const TrendSeries& g, const TrendResult& r) {

@@ -12,6 +12,7 @@
 #include "uncertainty/ErrorModelFile.h"
 #include "uncertainty/ThicknessUncertainty.h"
 #include "zel/ZelCsvWriter.h"
+#include "zel/ZelNumbers.h"
 #include "zel/ZelText.h"
 
 #include <QFileInfo>
@@ -199,8 +200,7 @@ int Run(const QStringList& args, QTextStream& out, QTextStream& err) {
         identity.instrumentSerial = InstrumentSerial(o.files[0]);
         identity.settingsName = o.settings.isEmpty() ? QString() : settings.settingsName;
         identity.film =
-            QStringLiteral("%1 in, u %2 in")
-                .arg(QString::asprintf("%.4f", o.film), QString::asprintf("%.4f", model.filmSigma));
+            QStringLiteral("%1 in, u %2 in").arg(FixedText(o.film, 4), FixedText(model.filmSigma, 4));
         const bool known = !o.uncertainty.isEmpty();
         if (known) {
             identity.imlLocate = ThicknessPdf::FitText(uncertainty.imlLocate.rms, uncertainty.imlLocate.max);

@@ -3,12 +3,14 @@
 
 #include "RefusingPort.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cmath>
 
 namespace {
 // A long measurement: 2000 points of 50 shots take the simulator some 40 s at time scale 1.
@@ -165,6 +167,7 @@ public:
                 buffer += s->readAll();
                 for (qsizetype end; (end = buffer.indexOf('\n')) >= 0;) {
                     const QJsonObject r = QJsonDocument::fromJson(buffer.left(end)).object();
+                    requests << buffer.left(end);
                     buffer.remove(0, end + 1);
                     const qint64 id = r.value("id").toInteger();
                     const QString op = r.value("op").toString();
@@ -182,13 +185,56 @@ public:
     }
     quint16 Port() const { return server.serverPort(); }
     Answer answer;
-    Answer initialize; // Initialize is answered ok unless this is set
+    Answer initialize;          // Initialize is answered ok unless this is set
+    QList<QByteArray> requests; // every line received, as received
 
 private:
     QTcpServer server;
     QByteArray buffer;
 };
 } // namespace
+
+// The requests are JSON lines whose numbers read back exactly; a number that is not finite goes as
+// null, which the instrument refuses like any other value that is no number.
+TEST(RadlinkRequests, EveryRequestIsAJsonLineWithItsValuesExact) {
+    TestApp();
+    FakeInstrument fake;
+    fake.answer = [](QTcpSocket* s, qint64 id, const QString& op) {
+        FakeInstrument::Write(s, {{"id", id}, {"ok", op != "MeasureSVI"}, {"reading", QJsonArray{1, 2, 3}}});
+    };
+    CRadar radar;
+    ASSERT_EQ(radar.Connect("127.0.0.1", fake.Port()), 1) << radar.LastError().toStdString();
+    const Vector reading(1.0 / 3.0, -0.1, 1e-300);
+    EXPECT_EQ(radar.SetPosition(reading), 1) << radar.LastError().toStdString();
+    CRadarMeasurement m;
+    EXPECT_EQ(radar.MeasureSVI(reading, Vector(std::nan(""), 0, 0), 0.118, 7, 25, m), 0);
+    EXPECT_EQ(radar.SetCameraAutoFocus(1), 1);
+    EXPECT_EQ(radar.WaitBusy(2.5), 1);
+
+    ASSERT_EQ(fake.requests.size(), 5);
+    QList<QJsonObject> r;
+    for (const QByteArray& line : fake.requests) {
+        QJsonParseError error;
+        r << QJsonDocument::fromJson(line, &error).object();
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+    }
+    const QStringList ops = {"Initialize", "SetPosition", "MeasureSVI", "SetCameraAutoFocus", "WaitBusy"};
+    for (int i = 0; i < ops.size(); ++i) {
+        EXPECT_EQ(r[i].value("op").toString(), ops[i]);
+        EXPECT_EQ(r[i].value("id").toInteger(), r[0].value("id").toInteger() + i);
+    }
+    const QJsonArray position = r[1].value("reading").toArray();
+    ASSERT_EQ(position.size(), 3);
+    EXPECT_EQ(position[0].toDouble(), reading.x);
+    EXPECT_EQ(position[1].toDouble(), reading.y);
+    EXPECT_EQ(position[2].toDouble(), reading.z);
+    EXPECT_TRUE(r[2].value("p2").toArray()[0].isNull());
+    EXPECT_EQ(r[2].value("boxDim").toDouble(), 0.118);
+    EXPECT_EQ(r[2].value("stacking").toInteger(), 7);
+    EXPECT_EQ(r[2].value("numPts").toInteger(), 25);
+    EXPECT_EQ(r[3].value("on"), QJsonValue(true));
+    EXPECT_EQ(r[4].value("seconds").toDouble(), 2.5);
+}
 
 TEST(RadlinkUntrusted, MalformedRepliesAndEventsFailOrAreDroppedNeverCrash) {
     TestApp();

@@ -178,6 +178,11 @@ int WriteFixed(char* out, double value, int decimals) {
     return static_cast<int>(AddOneInLastDigit(out, end) - out);
 }
 
+QString FixedText(double value, int decimals) {
+    char text[kFixedTextCapacity];
+    return QString::fromLatin1(text, WriteFixed(text, value, decimals));
+}
+
 int WriteRoundedFixed(char* out, double value) {
     return WriteFixed(out, AdjustDoubleForRounding(value), 6);
 }

@@ -5,6 +5,7 @@
 #include "measure/BallObserver.h"
 #include "measure/Instrument.h"
 #include "points/LocPointList.h"
+#include "zel/ZelNumbers.h"
 #include "zel/ZelRuntime.h"
 
 namespace {
@@ -76,8 +77,7 @@ bool DriftCheck::MeasurePass(const BallRun& run) {
                 run.journal->Ball(ball);
             ball.delta = ball.previousMeasured - ball.measured;
             Log(run, QStringLiteral("Measuring point %1 - SUCCEEDED - quality of %2 - drift %3")
-                         .arg(ball.name, QString::asprintf("%.1f", reading->Quality()),
-                              QString::asprintf("%f", ball.delta.Length())));
+                         .arg(ball.name, FixedText(reading->Quality(), 1), FixedText(ball.delta.Length())));
             if (run.observer)
                 run.observer->BallChanged(i);
             measured = true;

@@ -44,7 +44,7 @@ ScanPass::Result ScanPass::Run(const ScanRun& run) {
                                            measuredCount, total, missing),
                          QStringLiteral("Total Scan Measurement Time: %1, Seconds per point: %2")
                              .arg(StringHelper::GetTimeIntervalString(measureSeconds),
-                                  QString::asprintf("%.4f", SecondsPerPoint()))});
+                                  FixedText(SecondsPerPoint(), 4))});
 
     QStringList messages;
     if (points.checkSubGroups(messages)) {
@@ -64,7 +64,7 @@ ScanPass::Result ScanPass::Run(const ScanRun& run) {
     for (int i = 0; i < total; ++i) {
         const ScanPoint& p = *points.GetAt(i);
         if (p.outlier)
-            lines << QStringLiteral("Point: %1, error = %2").arg(p.name, QString::asprintf("%f", p.error));
+            lines << QStringLiteral("Point: %1, error = %2").arg(p.name, FixedText(p.error));
     }
     lines.prepend(
         QString::asprintf("Scan data checked for outliers.  %d found.", static_cast<int>(lines.size())));
@@ -153,7 +153,7 @@ bool ScanPass::Record(const ScanRun& run, int index, const InstrumentReading& re
     ScanPoint& point = *points.GetAt(index);
     if (run.settings.scanQualityThreshold > reading.Quality()) {
         Log(run, QStringLiteral("Scan Point %1 - quality %2 - below threshold")
-                     .arg(point.name, QString::asprintf("%.1f", reading.Quality())));
+                     .arg(point.name, FixedText(reading.Quality(), 1)));
         return false;
     }
     const bool wasMeasured = point.status;
@@ -163,10 +163,9 @@ bool ScanPass::Record(const ScanRun& run, int index, const InstrumentReading& re
         run.journal->Scan(point, run.instrumentToPart, Total());
     if (point.outlier)
         Log(run, QStringLiteral("Scan Point %1 -  Remeasured.  Previous error was %2")
-                     .arg(point.name, QString::asprintf("%f", previousError)));
-    Log(run,
-        QStringLiteral("Scan Point %1 -  SUCCEEDED - quality of %2, error of %3")
-            .arg(point.name, QString::asprintf("%.1f", point.quality), QString::asprintf("%f", point.error)));
+                     .arg(point.name, FixedText(previousError)));
+    Log(run, QStringLiteral("Scan Point %1 -  SUCCEEDED - quality of %2, error of %3")
+                 .arg(point.name, FixedText(point.quality, 1), FixedText(point.error)));
     if (!wasMeasured)
         ++measuredCount;
     if (run.observer)

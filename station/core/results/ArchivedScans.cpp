@@ -2,6 +2,7 @@
 
 #include "points/ScanPairing.h"
 #include "points/ScanPointList.h"
+#include "zel/ZelNumbers.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ bool TakeDriveRows(ScanPointList& observed, const QString& path, const ScanPoint
         const double off = point.nominal.Distance(row.nominal);
         if (!(off <= ArchivedScans::kNominalMismatch)) {
             error = QStringLiteral("point %1 of %2 lies %3 in from its nominal in the drive file %4")
-                        .arg(point.name, path, QString::asprintf("%.4f", off), drivePath);
+                        .arg(point.name, path, FixedText(off, 4), drivePath);
             return false;
         }
         point.nominal = row.nominal;

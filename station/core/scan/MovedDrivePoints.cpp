@@ -2,6 +2,7 @@
 
 #include "points/ScanPairing.h"
 #include "points/ScanPointList.h"
+#include "zel/ZelNumbers.h"
 
 #include <algorithm>
 
@@ -27,7 +28,7 @@ std::vector<MovedDrivePoint> PointsMovedInDriveFile(const ScanPointList& observe
 QString MovedDrivePointsText(const std::vector<MovedDrivePoint>& moved, int shown) {
     QStringList items;
     for (size_t i = 0; i < moved.size() && int(i) < shown; ++i)
-        items << QStringLiteral("%1 (%2 in)").arg(moved[i].name, QString::asprintf("%.4f", moved[i].off));
+        items << QStringLiteral("%1 (%2 in)").arg(moved[i].name, FixedText(moved[i].off, 4));
     if (int(moved.size()) > shown)
         items << QStringLiteral("and %1 more").arg(moved.size() - size_t(shown));
     return items.join(QStringLiteral(", "));

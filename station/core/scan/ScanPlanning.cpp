@@ -3,6 +3,7 @@
 #include "points/ScanPoint.h"
 #include "points/ScanPointList.h"
 #include "settings/QueltSettings.h"
+#include "zel/ZelNumbers.h"
 
 #include <cmath>
 
@@ -61,10 +62,9 @@ Vector ScanAimPoint(const ScanPoint& point, bool imlPhase, const Transform& part
 QString ScanPlanLogLine(const QString& name, const ScanPointPlan& plan) {
     if (plan.region.BeyondLimit())
         return QStringLiteral("Pt: %1, Incidence Angle = %2.  Beyond measurement limit.  Skipped.")
-            .arg(name, QString::asprintf("%f", plan.incidenceDeg));
+            .arg(name, FixedText(plan.incidenceDeg));
     return QStringLiteral("Pt: %1, Incidence Angle = %2, so BoxDim = %3, Stacking = %4, numPts = %5")
-        .arg(name, QString::asprintf("%f", plan.incidenceDeg),
-             QString::asprintf("%f", plan.region.boxDimension))
+        .arg(name, FixedText(plan.incidenceDeg), FixedText(plan.region.boxDimension))
         .arg(plan.region.stacking)
         .arg(plan.region.numPoints);
 }
@@ -77,8 +77,7 @@ QStringList PointsBeyondIncidenceLimit(const ScanPointList& points, bool imlPhas
         const ScanPoint& point = *points.GetAt(i);
         const double angle = ScanIncidenceAngle(point, imlPhase, partToInstrument);
         if (ChooseScanRegion(angle, settings).BeyondLimit())
-            lines << QStringLiteral("Pt: %1, incidence angle = %2 deg.")
-                         .arg(point.name, QString::asprintf("%f", angle));
+            lines << QStringLiteral("Pt: %1, incidence angle = %2 deg.").arg(point.name, FixedText(angle));
     }
     return lines;
 }

@@ -193,7 +193,7 @@ void QueltSettings::Load(BinaryArchive& ar) {
 namespace {
 
 QString F(double v) {
-    return QString::asprintf("%f", AdjustDoubleForRounding(v));
+    return FixedText(AdjustDoubleForRounding(v));
 }
 } // namespace
 

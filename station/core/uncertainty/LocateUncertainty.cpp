@@ -3,6 +3,7 @@
 #include "locate/LocateFit.h"
 #include "uncertainty/ErrorModel.h"
 #include "uncertainty/RecordedValue.h"
+#include "zel/ZelNumbers.h"
 
 #include <Eigen/Dense>
 #include <cmath>
@@ -133,10 +134,10 @@ QString LocateResidualCheck::Line() const {
         QStringLiteral("Locates against their residuals: %1 balls in both locates, found %2 "
                        "times the model's spread (95 % point %3)")
             .arg(balls)
-            .arg(QString::asprintf("%.2f", ratio), QString::asprintf("%.2f", limit));
-    return scale > 1.0 ? found + QStringLiteral(": the locates' variance is scaled by %1.")
-                                     .arg(QString::asprintf("%.2f", scale))
-                       : found + QStringLiteral(": the error model holds.");
+            .arg(FixedText(ratio, 2), FixedText(limit, 2));
+    return scale > 1.0
+               ? found + QStringLiteral(": the locates' variance is scaled by %1.").arg(FixedText(scale, 2))
+               : found + QStringLiteral(": the error model holds.");
 }
 
 LocateResidualCheck CheckLocatesAgainstResiduals(LocateUncertainty& iml, LocateUncertainty& tool) {

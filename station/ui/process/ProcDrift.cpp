@@ -13,6 +13,7 @@
 #include "scan/DriftRelocation.h"
 #include "scan/ScanDataFiles.h"
 #include "settings/QueltSettings.h"
+#include "zel/ZelNumbers.h"
 #include "zel/ZelWindows.h"
 
 // The window follows the check ball by ball.
@@ -80,7 +81,7 @@ void ProcDrift::FillList(MainList& list) {
         const LocPoint& ball = *points.GetAt(i);
         const bool measured = ball.status == LocPoint::kMeasured;
         const int row = list.AddRow({ball.name, measured ? QStringLiteral("Measured") : QString(),
-                                     measured ? QString::asprintf("%.4f", ball.delta.Length()) : QString()});
+                                     measured ? FixedText(ball.delta.Length(), 4) : QString()});
         list.topLevelItem(row)->setData(0, Qt::UserRole, i);
     }
     list.SelectRow(selected);

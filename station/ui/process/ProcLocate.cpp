@@ -7,6 +7,7 @@
 #include "process/MainList.h"
 #include "process/ToolReValue.h"
 #include "settings/QueltSettings.h"
+#include "zel/ZelNumbers.h"
 
 // The window follows the automatic balls: the ball being measured selected, the list refreshed
 // with every change, and why the last ball failed under the prompt.
@@ -175,7 +176,7 @@ void ProcLocate::FillList(MainList& list) {
             state = QStringLiteral("- Re-Measure -");
         QString error;
         if ((p->status == LocPoint::kMeasured || p->measuredOnce) && !measureOnly)
-            error = haveFit ? QString::asprintf("%.4f", p->delta.Length()) : QStringLiteral("  ***   ");
+            error = haveFit ? FixedText(p->delta.Length(), 4) : QStringLiteral("  ***   ");
         const int row = list.AddRow({p->name, state, error});
         list.topLevelItem(row)->setData(0, Qt::UserRole, i);
     }

@@ -10,6 +10,7 @@
 #include "settings/QueltSettings.h"
 #include "trend/TrendRun.h"
 #include "widgets/ThicknessMapView.h"
+#include "zel/ZelNumbers.h"
 #include "zel/ZelText.h"
 #include "zel/ZelWindows.h"
 
@@ -22,7 +23,7 @@ const QColor kThin(157, 157, 255);
 const QColor kNoData(255, 0, 0);
 
 QString Three(double value) {
-    return QString::asprintf("%.3f", AdjustDoubleForRounding(value, 3));
+    return FixedText(AdjustDoubleForRounding(value, 3), 3);
 }
 } // namespace
 
@@ -241,9 +242,9 @@ ThicknessReportIdentity ProcResults::ReportIdentity(const JobPaths& paths) const
             for (int i = 0; i < points->GetSize() && identity.instrumentSerial.isEmpty(); ++i)
                 if (points->GetAt(i)->status)
                     identity.instrumentSerial = points->GetAt(i)->serialNumber;
-    identity.film = QStringLiteral("%1 in, u %2 in")
-                        .arg(QString::asprintf("%.4f", context.settings->filmThickness),
-                             QString::asprintf("%.4f", context.errorModel.filmSigma));
+    identity.film =
+        QStringLiteral("%1 in, u %2 in")
+            .arg(FixedText(context.settings->filmThickness, 4), FixedText(context.errorModel.filmSigma, 4));
     for (const auto& [index, text] :
          {std::pair{imlLocateIndex, &identity.imlLocate}, std::pair{toolLocateIndex, &identity.toolLocate}})
         if (const ProcLocate* locate = context.StepAs<ProcLocate>(index); locate && locate->haveFit)

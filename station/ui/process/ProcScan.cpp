@@ -256,7 +256,7 @@ void ProcScan::FillRow(QStringList& cells, const ScanPoint& point) {
     cells = {point.name,
              point.outlier ? QStringLiteral("OUTLIER")
                            : (point.status ? QStringLiteral("Measured") : QString()),
-             point.status || point.outlier ? QString::asprintf("%.4f", point.error) : QString()};
+             point.status || point.outlier ? FixedText(point.error, 4) : QString()};
 }
 
 void ProcScan::FillList(MainList& list) {
