@@ -218,5 +218,17 @@ int main(int argc, char** argv) {
             "Station CPU per scan point at %d points: %.0f us (target: <= 100 us), of which %.0f us in "
             "the program and %.0f us in the system\n",
             count, (cpu.user + cpu.system) * 1e6, cpu.user * 1e6, cpu.system * 1e6);
+    if (cpuPerPoint.count(1000) && cpuPerPoint.count(10000)) {
+        // What is done once per scan (its start, the four files saved whole in both folders)
+        // cancels out of the difference.
+        const auto total = [](int count) {
+            return (cpuPerPoint[count].user + cpuPerPoint[count].system) * count;
+        };
+        const double perPoint = (total(10000) - total(1000)) / 9000;
+        std::printf(
+            "Station CPU per scan point from the difference of the two scans: %.0f us (target: <= 100 "
+            "us); once per scan: %.1f ms\n",
+            perPoint * 1e6, (total(1000) - 1000 * perPoint) * 1e3);
+    }
     return 0;
 }
