@@ -25,6 +25,7 @@ AppLog::~AppLog() = default;
 
 void AppLog::SetDataRoot(const QString& dataRoot) {
     mainLogPath = FolderFile(dataRoot);
+    targetsKnown = false;
 }
 
 void AppLog::SetIntervals(Duration check, Duration retry) {
@@ -152,16 +153,24 @@ void AppLog::EndBatch() {
 
 void AppLog::WriteToFiles(const QString& text, const Destination& dest, const QString& now) {
     const QByteArray bytes = EncodeText(text, TextEncoding{});
-    // Files of folders no longer logged to (the process ended, another job) are closed.
-    for (auto it = targets.begin(); it != targets.end();) {
-        const bool inUse = it->first == mainLogPath ||
-                           (!it->second->folder.isEmpty() && dest.recordFolders.contains(it->second->folder));
-        it = inUse ? std::next(it) : targets.erase(it);
+    // The files are looked up again only when the folders change, not at every entry.
+    if (!targetsKnown || dest.recordFolders != recordFolders) {
+        // Files of folders no longer logged to (the process ended, another job) are closed.
+        for (auto it = targets.begin(); it != targets.end();) {
+            const bool inUse = it->first == mainLogPath || (!it->second->folder.isEmpty() &&
+                                                            dest.recordFolders.contains(it->second->folder));
+            it = inUse ? std::next(it) : targets.erase(it);
+        }
+        current.clear();
+        if (!mainLogPath.isEmpty())
+            current.push_back(&TargetFor(mainLogPath, {}));
+        for (const QString& folder : dest.recordFolders)
+            current.push_back(&TargetFor(FolderFile(folder), folder));
+        recordFolders = dest.recordFolders;
+        targetsKnown = true;
     }
     QStringList reports;
-    if (!mainLogPath.isEmpty())
-        Write(TargetFor(mainLogPath, {}), bytes, dest, now, reports);
-    for (const QString& folder : dest.recordFolders)
-        Write(TargetFor(FolderFile(folder), folder), bytes, dest, now, reports);
+    for (Target* target : current)
+        Write(*target, bytes, dest, now, reports);
     AddLogEntries(reports);
 }

@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class AppendingFile;
 
@@ -99,6 +100,9 @@ private:
     Duration checkInterval = kCheckInterval;
     Duration retryInterval = kRetryInterval;
     std::map<QString, std::unique_ptr<Target>> targets; // by file path
+    std::vector<Target*> current; // the main log, then the record logs of `recordFolders`
+    QStringList recordFolders;
+    bool targetsKnown = false;
     int batchDepth = 0;
     QString batchText; // the rows of the batch's entries, not yet written
     Destination batchDestination;
