@@ -1,9 +1,12 @@
 // RadbenchApp: exercises every operation of the laser radar driver from one dialog.
 #include "RadbenchApp.h"
 
+#include "zel/ZelRuntime.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    UseQtEventLoop();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationName(QStringLiteral("RadbenchApp"));

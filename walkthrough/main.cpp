@@ -3,6 +3,7 @@
 #include "Walkthrough.h"
 
 #include "job/JobPaths.h"
+#include "zel/ZelRuntime.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseQtEventLoop(); // as the station
     QApplication app(argc, argv);
     // Its own profile: the operator's remembered window rectangles stay as they are.
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));

@@ -201,6 +201,7 @@ BENCHMARK(BM_Scan)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(
 } // namespace
 
 int main(int argc, char** argv) {
+    UseQtEventLoop(); // as the station
     QCoreApplication app(argc, argv);
     TimeScale::Set(0);
     KeepTimeZoneOfStart(); // as the station does at start

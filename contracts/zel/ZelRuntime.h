@@ -25,6 +25,12 @@ int ScaledMs(double seconds); // seconds scaled, in whole milliseconds (never ne
 // start. A TZ already set is left as it is.
 void KeepTimeZoneOfStart();
 
+// Before the application object is made: the program's event loop is Qt's own rather than the
+// glib one Qt would otherwise take (QT_NO_GLIB, which child programs inherit). A scan point takes
+// three turns of the loop, and glib's costs several microseconds more a turn; nothing in the
+// programs needs it, their file dialogs being Qt's own. A QT_NO_GLIB already set is left as it is.
+void UseQtEventLoop();
+
 // Lets the event loop run the events waiting now (timers, socket data, repaints, clicks).
 void ProcessWaitingMessages();
 // Waits `seconds` (scaled); with `processMessages` non-zero windows stay alive meanwhile.

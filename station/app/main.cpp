@@ -2,6 +2,7 @@
 #include "CHarlundQueltApp.h"
 #include "job/JobPaths.h"
 #include "zel/ZelProcess.h"
+#include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h" || arg == "--help-all" || arg == "--version" || arg == "-v")
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    UseQtEventLoop();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationName(QStringLiteral("QUELT"));

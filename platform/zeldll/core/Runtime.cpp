@@ -29,6 +29,11 @@ void KeepTimeZoneOfStart() {
     tzset();
 }
 
+void UseQtEventLoop() {
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+}
+
 double TimeScale::Get() {
     return scale.load();
 }

@@ -36,6 +36,8 @@ QString ModalRunner::GetOpenFileName(QWidget* parent, const FileOpenChoice& choi
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(choice.defaultSuffix);
+    // The desktop's own dialog would need glib's event loop, which the programs do not run.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (!choice.initialName.isEmpty())
         dialog.selectFile(choice.initialName);
     if (dialog.exec() != QDialog::Accepted)
