@@ -4,7 +4,8 @@
 // simulator runs in a thread of its own, so the CPU time of this thread is the station's alone.
 // Prints points per second, the station's CPU time per point and the ratio of the per-point times
 // (targets: at least 1,000 points per second, station CPU at most 100 us a point, ratio under 1.1,
-// so that a scan's cost per point stays flat).
+// so that a scan's cost per point stays flat), and the CPU per point from the difference of the two
+// scans with what is done once per scan. The program runs Qt's own event loop, as the station does.
 //
 // QUELT_BENCH_SERVER_ROOT, when set, is the server folder (a network share) of the job; the local
 // data root stays in a temporary folder. scripts/bench-share counts the file system calls per point
