@@ -5,7 +5,7 @@
 // Prints points per second, the station's CPU time per point and the ratio of the per-point times
 // (targets: at least 1,000 points per second, station CPU at most 100 us a point, ratio under 1.1,
 // so that a scan's cost per point stays flat), and the CPU per point from the difference of the two
-// scans with what is done once per scan. The program runs Qt's own event loop, as the station does.
+// scans. The program runs Qt's own event loop, as the station does.
 //
 // QUELT_BENCH_SERVER_ROOT, when set, is the server folder (a network share) of the job; the local
 // data root stays in a temporary folder. scripts/bench-share counts the file system calls per point
@@ -226,11 +226,9 @@ int main(int argc, char** argv) {
         const auto total = [](int count) {
             return (cpuPerPoint[count].user + cpuPerPoint[count].system) * count;
         };
-        const double perPoint = (total(10000) - total(1000)) / 9000;
         std::printf(
-            "Station CPU per scan point from the difference of the two scans: %.0f us (target: <= 100 "
-            "us); once per scan: %.1f ms\n",
-            perPoint * 1e6, (total(1000) - 1000 * perPoint) * 1e3);
+            "Station CPU per scan point from the difference of the two scans: %.0f us (target: <= 100 us)\n",
+            (total(10000) - total(1000)) / 9000 * 1e6);
     }
     return 0;
 }
