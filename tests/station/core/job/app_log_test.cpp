@@ -67,6 +67,29 @@ TEST_F(AppLogTest, RecordLogsOnlyWhileAProcessRuns) {
     }
 }
 
+// Another job's folders, or another data root, take the entries from the next one on.
+TEST_F(AppLogTest, EntriesFollowTheFoldersWhenTheJobOrTheDataRootChanges) {
+    const QString first = root + "Serial_Jobs/P/S1/QUELT/", second = root + "Serial_Jobs/P/S2/QUELT/";
+    destination.recordFolders = {first};
+    log.AddLogEntry("job one");
+    destination.recordFolders = {second};
+    log.AddLogEntry("job two");
+    QTemporaryDir otherRoot;
+    log.SetDataRoot(otherRoot.path());
+    log.AddLogEntry("other root");
+
+    const auto column = [](const QList<QStringList>& rows) {
+        QStringList entries;
+        for (const QStringList& row : rows)
+            entries << row.value(2);
+        return entries;
+    };
+    EXPECT_EQ(column(Rows(first + "log.csv")), QStringList({"job one"}));
+    EXPECT_EQ(column(Rows(second + "log.csv")), QStringList({"job two", "other root"}));
+    EXPECT_EQ(column(Rows(root + "log.csv")), QStringList({"job one", "job two"}));
+    EXPECT_EQ(column(Rows(otherRoot.path() + "/log.csv")), QStringList({"other root"}));
+}
+
 TEST_F(AppLogTest, AFailedLogDoesNotCostTheOthersTheirEntry) {
     // Files standing where the main log and the backup record folder should be: both fail.
     ASSERT_TRUE(QDir().mkpath(root + "log.csv"));
