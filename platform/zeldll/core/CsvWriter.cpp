@@ -82,29 +82,20 @@ CsvWriter& CsvWriter::Exact(double value) {
 }
 
 CsvWriter& CsvWriter::IsoTime(const QDateTime& time) {
-    const QDate date = time.date();
-    const QTime clock = time.time();
-    if (time.timeSpec() != Qt::LocalTime || !date.isValid() || !clock.isValid() || date.year() < 1 ||
-        date.year() > 9999)
-        return Text(time.toString(Qt::ISODateWithMs)); // an offset, or no four-digit year: Qt's own text
+    char text[StringHelper::kCTimeTextLength];
+    // An offset, or no four-digit year: Qt's own text.
+    if (time.timeSpec() != Qt::LocalTime || !StringHelper::WriteStringFromCTime(time, text))
+        return Text(time.toString(Qt::ISODateWithMs));
+    text[10] = 'T'; // "yyyy-MM-dd HH:mm:ss" becomes "yyyy-MM-ddTHH:mm:ss", then ".zzz"
     StartField();
-    constexpr int kLength = 23; // yyyy-MM-ddTHH:mm:ss.zzz
-    char* out = Room(kLength);
-    const auto put = [&out](int value, int digits, char after) {
-        for (int i = digits - 1; i >= 0; --i, value /= 10)
-            out[i] = static_cast<char>('0' + value % 10);
-        out += digits;
-        if (after)
-            *out++ = after;
-    };
-    put(date.year(), 4, '-');
-    put(date.month(), 2, '-');
-    put(date.day(), 2, 'T');
-    put(clock.hour(), 2, ':');
-    put(clock.minute(), 2, ':');
-    put(clock.second(), 2, '.');
-    put(clock.msec(), 3, 0);
-    Wrote(kLength);
+    char* out = Room(StringHelper::kCTimeTextLength + 4);
+    std::copy_n(text, StringHelper::kCTimeTextLength, out);
+    const int ms = time.time().msec();
+    out[19] = '.';
+    out[20] = static_cast<char>('0' + ms / 100);
+    out[21] = static_cast<char>('0' + ms / 10 % 10);
+    out[22] = static_cast<char>('0' + ms % 10);
+    Wrote(StringHelper::kCTimeTextLength + 4);
     return *this;
 }
 

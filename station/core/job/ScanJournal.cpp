@@ -21,17 +21,9 @@ namespace {
 const QString kFirstCell = QStringLiteral("QUELT scan journal");
 constexpr int kVersion = 1;
 
-// Written so that it reads back to the same double.
-void Exact(CsvWriter& row, double value) {
-    row.Exact(value);
-}
+// Written so that it reads back to the same vector.
 void Exact(CsvWriter& row, const Vector& v) {
-    Exact(row, v.x);
-    Exact(row, v.y);
-    Exact(row, v.z);
-}
-void Time(CsvWriter& row, const QDateTime& time) {
-    row.IsoTime(time);
+    row.Exact(v.x).Exact(v.y).Exact(v.z);
 }
 
 // Reads the cells of one row in order; any cell that does not read leaves `ok` false.
@@ -110,15 +102,11 @@ bool ReadScanPoint(Cells& cells, JournalContents& journal) {
 ScanJournal::ScanJournal(const QString& path, JobPhase phase, const QString& jobType, LogSink* log)
     : path(path), phase(phase), jobType(jobType), log(log) {
     syncTimer.setSingleShot(true);
-    QObject::connect(&syncTimer, &QTimer::timeout, [this] {
-        if (unsynced)
-            Sync();
-    });
+    QObject::connect(&syncTimer, &QTimer::timeout, [this] { Sync(); });
 }
 
 ScanJournal::~ScanJournal() {
-    if (unsynced)
-        Sync();
+    Sync();
 }
 
 void ScanJournal::Ball(const LocPoint& ball) {
@@ -127,9 +115,9 @@ void ScanJournal::Ball(const LocPoint& ball) {
     Exact(row, ball.measured);
     Exact(row, ball.reading);
     row.Text(ball.serialNumber);
-    Exact(row, ball.temperatureF);
-    Exact(row, ball.quality);
-    Time(row, ball.time.isValid() ? ball.time : QDateTime::currentDateTime());
+    row.Exact(ball.temperatureF);
+    row.Exact(ball.quality);
+    row.IsoTime(ball.time.isValid() ? ball.time : QDateTime::currentDateTime());
     row.EndRow();
     Append(row.Bytes().toByteArray());
 }
@@ -146,22 +134,22 @@ void ScanJournal::Scan(const ScanPoint& point, const Transform& instrumentToPart
     }();
     if (!sameLocate) {
         row.Text(u"locate").Int(total);
-        Time(row, QDateTime::currentDateTime());
+        row.IsoTime(QDateTime::currentDateTime());
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
-                Exact(row, instrumentToPart.Rotation(r, c));
+                row.Exact(instrumentToPart.Rotation(r, c));
         Exact(row, instrumentToPart.GetTranslation());
         row.EndRow();
     }
     row.Text(u"scan").Text(point.name);
     Exact(row, point.measuredInstrument);
     Exact(row, point.measured);
-    Exact(row, point.error);
+    row.Exact(point.error);
     Exact(row, point.reading);
     row.Text(point.serialNumber);
-    Exact(row, point.temperatureF);
-    Exact(row, point.quality);
-    Time(row, point.time.isValid() ? point.time : QDateTime::currentDateTime());
+    row.Exact(point.temperatureF);
+    row.Exact(point.quality);
+    row.IsoTime(point.time.isValid() ? point.time : QDateTime::currentDateTime());
     row.EndRow();
     if (Append(row.Bytes().toByteArray()))
         lastLocate = instrumentToPart;
@@ -170,15 +158,14 @@ void ScanJournal::Scan(const ScanPoint& point, const Transform& instrumentToPart
 void ScanJournal::Restart() {
     CsvWriter row;
     row.Text(u"restart");
-    Time(row, QDateTime::currentDateTime());
+    row.IsoTime(QDateTime::currentDateTime());
     row.EndRow();
     Append(row.Bytes().toByteArray());
     lastLocate.reset(); // the next point names its locate again
 }
 
 void ScanJournal::Close() {
-    if (unsynced)
-        Sync();
+    Sync();
     file.close();
     lastLocate.reset();
 }
@@ -226,6 +213,8 @@ bool ScanJournal::Append(const QByteArray& row) {
 }
 
 bool ScanJournal::Sync() {
+    if (!unsynced)
+        return true;
     syncTimer.stop();
     lastSync = std::chrono::steady_clock::now();
     unsynced = false;

@@ -68,7 +68,9 @@ public:
 
 private:
     bool Append(const QByteArray& row);
-    bool Sync(); // false (logged once) when the disk refuses it; the file is then closed
+    // Syncs the rows not yet on the disk, if any; false (logged once) when the disk refuses it, and
+    // the file is then closed.
+    bool Sync();
     void Failed(const QString& what, const QString& reason);
 
     QString path;

@@ -1,7 +1,5 @@
 #include "points/NumberText.h"
 
-#include "zel/ZelNumbers.h"
-
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -105,9 +103,4 @@ bool ReadLeadingCount(QStringView cell, int& value) {
     if (!ReadLeadingInt(cell, value))
         value = negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
     return true;
-}
-
-QString FormatF(double value) {
-    char text[kFixedTextCapacity];
-    return QString::fromLatin1(text, WriteFixed(text, value));
 }

@@ -6,6 +6,8 @@
 // Unlike such a scan, no non-finite value is ever accepted: "nan", "inf" and numbers too large
 // for a double fail, because no coordinate, thickness or limit in a file can be one.
 
+#include "zel/ZelNumbers.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -19,7 +21,9 @@ bool ReadLeadingInt(QStringView cell, int& value);
 bool ReadLeadingCount(QStringView cell, int& value);
 
 // "%f": six decimals.
-QString FormatF(double value);
+inline QString FormatF(double value) {
+    return FixedText(value);
+}
 // "%d".
 inline QString FormatD(int value) {
     return QString::number(value);
