@@ -2,7 +2,10 @@
 
 #include <Eigen/Dense>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -45,6 +48,93 @@ void FitPlaneAxes(const std::vector<Eigen::Vector3d>& points, Eigen::Vector3d& c
     v = normal.cross(u);
 }
 
+// One point's mark: filled (hollow for an invalid fill), hatched when not decidable, ringed when
+// out of tolerance.
+void DrawMark(QPainter& painter, const QPointF& at, double r, double line, const QColor& fill, bool hatched,
+              bool ringed) {
+    if (fill.isValid()) {
+        painter.setPen(QPen(Qt::gray, line / 2));
+        painter.setBrush(fill);
+    } else {
+        painter.setPen(QPen(Qt::darkGray, line));
+        painter.setBrush(Qt::NoBrush);
+    }
+    painter.drawEllipse(at, r, r);
+    if (hatched) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QBrush(Qt::black, Qt::BDiagPattern));
+        painter.drawEllipse(at, r, r);
+    }
+    if (ringed) {
+        painter.setPen(QPen(Qt::black, line));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(at, r + 2 * line, r + 2 * line);
+    }
+}
+
+double LineWidth(double markRadius) {
+    return std::max(1.0, markRadius / 4);
+}
+
+// Marks drawn once and stamped where they go, on a device of pixels: a mark is the same picture
+// wherever it lies, up to where its centre falls inside a pixel.
+class MarkStamps {
+public:
+    MarkStamps(const QPainter& painter, double r, double line)
+        : r(r), line(line), ratio(painter.device()->devicePixelRatioF()),
+          shift(painter.transform().dx(), painter.transform().dy()) {
+        // The ring's outer edge, its pen and a pixel for the smoothing.
+        side = int(std::ceil(2 * (r + 2.5 * line) * ratio)) + 4;
+    }
+    // Whether `painter` draws on pixels with the marks' size unchanged, which stamps need.
+    static bool Suit(const QPainter& painter) {
+        return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+               painter.transform().type() <= QTransform::TxTranslate;
+    }
+    // Stamps the mark at `at`; false when there are too many kinds of mark to keep, and the caller
+    // draws it.
+    bool Stamp(QPainter& painter, const QPointF& at, const QColor& fill, bool hatched, bool ringed) {
+        // Six bits a channel: a difference no one sees, and few kinds on a colour scale.
+        const quint32 rgb = fill.isValid() ? (fill.rgb() & 0xfcfcfcu) : 0u;
+        const quint64 key = quint64(rgb) | (quint64(fill.isValid()) << 32) | (quint64(hatched) << 33) |
+                            (quint64(ringed) << 34);
+        auto found = stamps.constFind(key);
+        if (found == stamps.constEnd()) {
+            if (stamps.size() >= kMostKinds)
+                return false;
+            found =
+                stamps.insert(key, Draw(fill.isValid() ? QColor::fromRgb(rgb | (rgb >> 6 & 0x030303u)) : fill,
+                                        hatched, ringed));
+        }
+        // On whole device pixels, so that the stamp is copied as it is.
+        const QPointF centre = (at + shift) * ratio;
+        const double half = side / 2.0;
+        painter.drawImage(
+            QPointF(std::round(centre.x() - half) / ratio, std::round(centre.y() - half) / ratio) - shift,
+            *found);
+        return true;
+    }
+
+private:
+    static constexpr int kMostKinds = 4096;
+
+    QImage Draw(const QColor& fill, bool hatched, bool ringed) const {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double centre = side / 2.0 / ratio;
+        DrawMark(painter, QPointF(centre, centre), r, line, fill, hatched, ringed);
+        return image;
+    }
+
+    double r, line, ratio;
+    QPointF shift; // the painter's translation
+    int side = 0;
+    QHash<quint64, QImage> stamps;
+};
+
 } // namespace
 
 ThicknessMap::ThicknessMap(const ThicknessAnalysis& analysis) : analysis(analysis) {
@@ -74,6 +164,36 @@ ThicknessMap::ThicknessMap(const ThicknessAnalysis& analysis) : analysis(analysi
         y0 = std::min(y0, p.y()), y1 = std::max(y1, p.y());
     }
     bounds = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    IndexPlanePoints();
+}
+
+void ThicknessMap::IndexPlanePoints() {
+    // About one point a bucket where the points cover the bounds; a line or a single spot of points
+    // gets buckets along its length.
+    const double count = double(plane.size());
+    const double w = bounds.width(), h = bounds.height();
+    bucketSize = std::sqrt(w * h / count);
+    if (!(bucketSize > 0))
+        bucketSize = std::max(w, h) / count;
+    if (!(bucketSize > 0))
+        bucketSize = 1.0;
+    bucketColumns = int(std::min(w / bucketSize, count)) + 1;
+    bucketRows = int(std::min(h / bucketSize, count)) + 1;
+    const size_t buckets = size_t(bucketColumns) * size_t(bucketRows);
+    std::vector<int> bucketOf(plane.size());
+    bucketStart.assign(buckets + 1, 0);
+    for (size_t i = 0; i < plane.size(); ++i) {
+        const int column = std::clamp(int((plane[i].x() - bounds.left()) / bucketSize), 0, bucketColumns - 1);
+        const int row = std::clamp(int((plane[i].y() - bounds.top()) / bucketSize), 0, bucketRows - 1);
+        bucketOf[i] = row * bucketColumns + column;
+        ++bucketStart[size_t(bucketOf[i]) + 1];
+    }
+    for (size_t k = 0; k < buckets; ++k)
+        bucketStart[k + 1] += bucketStart[k];
+    bucketItems.resize(plane.size());
+    std::vector<int> next(bucketStart.begin(), bucketStart.end() - 1);
+    for (size_t i = 0; i < plane.size(); ++i)
+        bucketItems[size_t(next[size_t(bucketOf[i])]++)] = int(i);
 }
 
 QColor ThicknessMap::ScaleColor(double position) {
@@ -145,69 +265,164 @@ double ThicknessMap::PixelsPerInch(const QRectF& area) const {
     return std::min(map.width() / w, map.height() / h);
 }
 
+ThicknessMap::Placement ThicknessMap::PlacementIn(const QRectF& area) const {
+    // The points centred in the map.
+    return Placement{MapArea(area).center(), bounds.center(), PixelsPerInch(area)};
+}
+
 QPointF ThicknessMap::ItemPosition(const QRectF& area, int item) const {
-    const QRectF map = MapArea(area);
-    const QPointF p = plane.at(size_t(item));
-    const double scale = PixelsPerInch(area); // the points centred in the map
-    const QPointF centre = bounds.center();
-    return QPointF(map.center().x() + (p.x() - centre.x()) * scale,
-                   map.center().y() - (p.y() - centre.y()) * scale); // plane's second direction up
+    return PlacementIn(area).At(plane.at(size_t(item)));
 }
 
 int ThicknessMap::ItemAt(const QRectF& area, const QPointF& pos) const {
+    if (plane.empty())
+        return -1;
     const double reach = MarkRadius(area) + 4;
+    const Placement place = PlacementIn(area);
+    // The buckets the reach touches, a little wider so that rounding loses no point at its edge.
+    const double planeReach = reach / place.scale * 1.01 + bucketSize * 1e-6;
+    const double x = place.planeCentre.x() + (pos.x() - place.mapCentre.x()) / place.scale;
+    const double y = place.planeCentre.y() - (pos.y() - place.mapCentre.y()) / place.scale;
+    const auto bucket = [&](double at, double from, int buckets) {
+        const double k = std::floor((at - from) / bucketSize);
+        return int(std::clamp(k, -1.0, double(buckets)));
+    };
+    const int column0 = std::max(bucket(x - planeReach, bounds.left(), bucketColumns), 0);
+    const int column1 = std::min(bucket(x + planeReach, bounds.left(), bucketColumns), bucketColumns - 1);
+    const int row0 = std::max(bucket(y - planeReach, bounds.top(), bucketRows), 0);
+    const int row1 = std::min(bucket(y + planeReach, bounds.top(), bucketRows), bucketRows - 1);
     int best = -1;
     double bestDistance = std::numeric_limits<double>::max();
-    for (int i = 0; i < int(plane.size()); ++i) {
-        const QPointF d = ItemPosition(area, i) - pos;
-        const double distance = std::hypot(d.x(), d.y());
-        if (distance <= reach && distance < bestDistance)
-            best = i, bestDistance = distance;
-    }
+    for (int row = row0; row <= row1; ++row)
+        for (int column = column0; column <= column1; ++column) {
+            const size_t k = size_t(row) * size_t(bucketColumns) + size_t(column);
+            for (int n = bucketStart[k]; n < bucketStart[k + 1]; ++n) {
+                const int i = bucketItems[size_t(n)];
+                const QPointF d = place.At(plane[size_t(i)]) - pos;
+                const double distance = std::hypot(d.x(), d.y());
+                if (distance <= reach && (distance < bestDistance || (distance == bestDistance && i < best)))
+                    best = i, bestDistance = distance;
+            }
+        }
     return best;
+}
+
+QColor ThicknessMap::MarkFill(int item) const {
+    return recolouring.colour ? recolouring.colour(item) : PointColor(*analysis.items.GetAt(item));
+}
+
+void ThicknessMap::PaintEveryMark(QPainter& painter, const QRectF& area) const {
+    const Placement place = PlacementIn(area);
+    const double r = MarkRadius(area);
+    const double line = LineWidth(r);
+    for (int i = 0; i < int(plane.size()); ++i)
+        DrawMark(painter, place.At(plane[size_t(i)]), r, line, MarkFill(i), NotDecidable(i),
+                 analysis.items.GetAt(i)->outOfTolerance);
+}
+
+void ThicknessMap::PaintMarksByCell(QPainter& painter, const QRectF& area) const {
+    const Placement place = PlacementIn(area);
+    const QRectF map = MapArea(area);
+    const double r = MarkRadius(area);
+    const double line = LineWidth(r);
+    // A third of the radius: every point lies well inside its cell's mark.
+    const double cell = r / 3;
+    const int columns = std::max(1, int(map.width() / cell) + 1),
+              rows = std::max(1, int(map.height() / cell) + 1);
+    const auto rank = [&](int i) {
+        const ThicknessItem& item = *analysis.items.GetAt(i);
+        return (item.outOfTolerance ? 4 : 0) + (NotDecidable(i) ? 2 : 0) + (item.BothValid() ? 0 : 1);
+    };
+    const auto matters = [&](int i, int than) {
+        const int a = rank(i), b = rank(than);
+        if (a != b)
+            return a > b;
+        const ThicknessItem &p = *analysis.items.GetAt(i), &q = *analysis.items.GetAt(than);
+        const double e = p.BothValid() ? std::fabs(p.excessRounded) : 0.0;
+        const double f = q.BothValid() ? std::fabs(q.excessRounded) : 0.0;
+        return e > f || (e == f && i < than);
+    };
+    enum : unsigned char { AnyOut = 1, AnyNotDecidable = 2 };
+    std::vector<int> chosen(size_t(columns) * size_t(rows), -1);
+    std::vector<unsigned char> anyOf(chosen.size(), 0);
+    for (int i = 0; i < int(plane.size()); ++i) {
+        const QPointF at = place.At(plane[size_t(i)]);
+        const int column = std::clamp(int((at.x() - map.left()) / cell), 0, columns - 1);
+        const int row = std::clamp(int((at.y() - map.top()) / cell), 0, rows - 1);
+        const size_t k = size_t(row) * size_t(columns) + size_t(column);
+        if (chosen[k] < 0 || matters(i, chosen[k]))
+            chosen[k] = i;
+        anyOf[k] |=
+            (analysis.items.GetAt(i)->outOfTolerance ? AnyOut : 0) | (NotDecidable(i) ? AnyNotDecidable : 0);
+    }
+    // Plain marks first, then hollow, hatched and ringed ones over them.
+    struct Mark {
+        int item;
+        QColor fill;
+        bool hatched, ringed;
+    };
+    std::array<std::vector<Mark>, 8> layers;
+    for (size_t k = 0; k < chosen.size(); ++k)
+        if (chosen[k] >= 0) {
+            const Mark mark{chosen[k], MarkFill(chosen[k]), (anyOf[k] & AnyNotDecidable) != 0,
+                            (anyOf[k] & AnyOut) != 0};
+            layers[size_t((mark.ringed ? 4 : 0) + (mark.hatched ? 2 : 0) + (mark.fill.isValid() ? 0 : 1))]
+                .push_back(mark);
+        }
+    const bool stamp = MarkStamps::Suit(painter);
+    MarkStamps stamps(painter, r, line);
+    for (const std::vector<Mark>& layer : layers)
+        for (const Mark& mark : layer) {
+            const QPointF at = place.At(plane[size_t(mark.item)]);
+            if (!stamp || !stamps.Stamp(painter, at, mark.fill, mark.hatched, mark.ringed))
+                DrawMark(painter, at, r, line, mark.fill, mark.hatched, mark.ringed);
+        }
 }
 
 void ThicknessMap::Paint(QPainter& painter, const QRectF& area, const std::vector<int>& highlighted) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(area, Qt::white);
-    const double r = MarkRadius(area);
-    const double line = std::max(1.0, r / 4);
-    for (int i = 0; i < int(plane.size()); ++i) {
-        const ThicknessItem& item = *analysis.items.GetAt(i);
-        const QPointF at = ItemPosition(area, i);
-        const QColor fill = recolouring.colour ? recolouring.colour(i) : PointColor(item);
-        if (fill.isValid()) {
-            painter.setPen(QPen(Qt::gray, line / 2));
-            painter.setBrush(fill);
-        } else {
-            painter.setPen(QPen(Qt::darkGray, line));
-            painter.setBrush(Qt::NoBrush);
-        }
-        painter.drawEllipse(at, r, r);
-        if (NotDecidable(i)) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QBrush(Qt::black, Qt::BDiagPattern));
-            painter.drawEllipse(at, r, r);
-        }
-        if (item.outOfTolerance) {
-            painter.setPen(QPen(Qt::black, line));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(at, r + 2 * line, r + 2 * line);
-        }
-    }
+    if (int(plane.size()) <= kEveryMarkUpTo)
+        PaintEveryMark(painter, area);
+    else
+        PaintMarksByCell(painter, area);
     if (annotated)
         PaintAnnotations(painter, area);
-    painter.setPen(QPen(kHighlight, line * 1.5));
-    painter.setBrush(Qt::NoBrush);
-    for (int i : highlighted)
-        if (i >= 0 && i < int(plane.size())) {
-            const QPointF at = ItemPosition(area, i);
-            const double s = r + 4 * line;
-            painter.drawRect(QRectF(at.x() - s, at.y() - s, 2 * s, 2 * s));
-        }
     PaintLegend(painter, LegendArea(area));
     painter.restore();
+    PaintHighlight(painter, area, highlighted);
+}
+
+void ThicknessMap::PaintHighlight(QPainter& painter, const QRectF& area,
+                                  const std::vector<int>& highlighted) const {
+    if (highlighted.empty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double r = MarkRadius(area);
+    const double line = LineWidth(r);
+    painter.setPen(QPen(kHighlight, line * 1.5));
+    painter.setBrush(Qt::NoBrush);
+    const Placement place = PlacementIn(area);
+    const double s = r + 4 * line;
+    for (int i : highlighted)
+        if (i >= 0 && i < int(plane.size())) {
+            const QPointF at = place.At(plane[size_t(i)]);
+            painter.drawRect(QRectF(at.x() - s, at.y() - s, 2 * s, 2 * s));
+        }
+    painter.restore();
+}
+
+QRectF ThicknessMap::HighlightBounds(const QRectF& area, int item) const {
+    if (item < 0 || item >= int(plane.size()))
+        return QRectF();
+    const double r = MarkRadius(area);
+    const double line = LineWidth(r);
+    // The square, half its pen beyond it and a pixel of smoothing.
+    const double s = r + 4 * line + line * 0.75 + 1;
+    const QPointF at = ItemPosition(area, item);
+    return QRectF(at.x() - s, at.y() - s, 2 * s, 2 * s);
 }
 
 QString ThicknessMap::LimitText(bool upper) const {

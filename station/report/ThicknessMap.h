@@ -7,6 +7,13 @@
 // and the counts. Annotated (the printed report), the ringed and hatched points carry their point
 // and group names, and the map shows the part frame's axes and a scale in inches. Painted with a QPainter, so
 // the station's map widget and the PDF report draw the same picture; needs no window.
+//
+// A part of real size has more points than the map has room for marks: beyond kEveryMarkUpTo points
+// the map draws one mark per cell of a third of a mark's radius, the cell's point that matters most
+// (out of tolerance, then not decidable, then unmeasured, then the farthest from nominal), ringed
+// and hatched when any point of its cell is, and the marks that need a look drawn last, so that no
+// ring or hatching is covered by a point in tolerance. Where the device is made of pixels the marks
+// are stamped from images drawn once per kind of mark.
 
 #include "results/ThicknessAnalysis.h"
 
@@ -65,17 +72,41 @@ public:
     // The part frame's X, Y and Z directions as the map shows them (plane coordinates, up is +).
     const std::array<QPointF, 3>& PartAxes() const { return partAxes; }
 
-    // Draws map and legend into `area`; the items in `highlighted` are marked as selected.
+    // Up to this many points every point's mark is drawn (see the header comment).
+    static constexpr int kEveryMarkUpTo = 1000;
+
+    // Draws map and legend into `area`; the items in `highlighted` are marked as selected, on top
+    // of everything else (PaintHighlight).
     void Paint(QPainter& painter, const QRectF& area, const std::vector<int>& highlighted = {}) const;
+    // The selection's marks alone, as Paint draws them over the map painted without them.
+    void PaintHighlight(QPainter& painter, const QRectF& area, const std::vector<int>& highlighted) const;
+    // All that PaintHighlight draws for `item` lies inside this rectangle.
+    QRectF HighlightBounds(const QRectF& area, int item) const;
     // Where item `item` is drawn in `area` (as Paint draws it).
     QPointF ItemPosition(const QRectF& area, int item) const;
-    // The item whose mark in `area` is nearest to `pos` and within reach of it; -1 when none.
+    // The item whose mark in `area` is nearest to `pos` and within reach of it; -1 when none. Of
+    // items equally near, the first.
     int ItemAt(const QRectF& area, const QPointF& pos) const;
 
     // Plane coordinates (inches, along the fitted plane's two main directions) of each item.
     const std::vector<QPointF>& PlanePoints() const { return plane; }
 
 private:
+    // Plane coordinates to the area's, as ItemPosition places them.
+    struct Placement {
+        QPointF mapCentre, planeCentre;
+        double scale = 1.0; // pixels per inch
+        QPointF At(const QPointF& p) const {
+            return QPointF(mapCentre.x() + (p.x() - planeCentre.x()) * scale,
+                           mapCentre.y() - (p.y() - planeCentre.y()) * scale); // plane's second direction up
+        }
+    };
+    Placement PlacementIn(const QRectF& area) const;
+    QColor MarkFill(int item) const;
+    void PaintEveryMark(QPainter& painter, const QRectF& area) const;
+    void PaintMarksByCell(QPainter& painter, const QRectF& area) const;
+    void IndexPlanePoints();
+
     QRectF MapArea(const QRectF& area) const;
     QRectF LegendArea(const QRectF& area) const;
     double MarkRadius(const QRectF& area) const;
@@ -93,4 +124,9 @@ private:
     std::vector<bool> notDecidable;
     bool annotated = false;
     std::array<QPointF, 3> partAxes{};
+    // The plane points by square buckets of `bucketSize` inches from the bounds' corner, row by row:
+    // bucket k holds bucketItems[bucketStart[k] .. bucketStart[k + 1]).
+    double bucketSize = 1.0;
+    int bucketColumns = 0, bucketRows = 0;
+    std::vector<int> bucketStart, bucketItems;
 };

@@ -1,9 +1,13 @@
 #pragma once
 // The thickness map beside the results step's list: ThicknessMap painted into the widget, a click
 // on a point reports the point's item, and the items of the list's selection are highlighted.
+// The map without the highlight is kept as a picture at the widget's size and pixel ratio, drawn
+// again only when the analysis, the size, the colouring or the marks change: a selection
+// repaints the highlighted marks' squares alone, from the picture.
 
 #include "ThicknessMap.h"
 
+#include <QImage>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -36,6 +40,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void DrawPicture();
+    // The parts of the view that the highlight of `items` covers.
+    QRegion HighlightRegion(const std::vector<int>& items) const;
+    void DrawBorder(QPainter& painter) const;
+
+    QImage picture; // null: to be drawn
     std::unique_ptr<ThicknessMap> map;
     ThicknessMap::Recolouring recolouring;
     std::vector<bool> notDecidable;
