@@ -342,9 +342,10 @@ void ThicknessMap::PaintMarksByCell(QPainter& painter, const QRectF& area) const
         const double f = q.BothValid() ? std::fabs(q.excessRounded) : 0.0;
         return e > f || (e == f && i < than);
     };
-    enum : unsigned char { AnyOut = 1, AnyNotDecidable = 2 };
     std::vector<int> chosen(size_t(columns) * size_t(rows), -1);
-    std::vector<unsigned char> anyOf(chosen.size(), 0);
+    // A cell whose chosen point is in tolerance has none out of tolerance; one not decidable may
+    // hide behind a point out of tolerance, so the hatching is the cell's.
+    std::vector<bool> anyNotDecidable(chosen.size(), false);
     for (int i = 0; i < int(plane.size()); ++i) {
         const QPointF at = place.At(plane[size_t(i)]);
         const int column = std::clamp(int((at.x() - map.left()) / cell), 0, columns - 1);
@@ -352,8 +353,8 @@ void ThicknessMap::PaintMarksByCell(QPainter& painter, const QRectF& area) const
         const size_t k = size_t(row) * size_t(columns) + size_t(column);
         if (chosen[k] < 0 || matters(i, chosen[k]))
             chosen[k] = i;
-        anyOf[k] |=
-            (analysis.items.GetAt(i)->outOfTolerance ? AnyOut : 0) | (NotDecidable(i) ? AnyNotDecidable : 0);
+        if (NotDecidable(i))
+            anyNotDecidable[k] = true;
     }
     // Plain marks first, then hollow, hatched and ringed ones over them.
     struct Mark {
@@ -364,8 +365,8 @@ void ThicknessMap::PaintMarksByCell(QPainter& painter, const QRectF& area) const
     std::array<std::vector<Mark>, 8> layers;
     for (size_t k = 0; k < chosen.size(); ++k)
         if (chosen[k] >= 0) {
-            const Mark mark{chosen[k], MarkFill(chosen[k]), (anyOf[k] & AnyNotDecidable) != 0,
-                            (anyOf[k] & AnyOut) != 0};
+            const Mark mark{chosen[k], MarkFill(chosen[k]), anyNotDecidable[k],
+                            analysis.items.GetAt(chosen[k])->outOfTolerance};
             layers[size_t((mark.ringed ? 4 : 0) + (mark.hatched ? 2 : 0) + (mark.fill.isValid() ? 0 : 1))]
                 .push_back(mark);
         }

@@ -1,10 +1,14 @@
+#include "GridPairs.h"
 #include "ResultsTestData.h"
 #include "ThicknessMap.h"
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -155,6 +159,123 @@ TEST(ThicknessMap, HatchesOnlyThePointsNotDecidable) {
     EXPECT_EQ(counted.NotDecidableCount(), 1);
     EXPECT_TRUE(counted.NotDecidable(1));
     EXPECT_FALSE(counted.NotDecidable(3)) << "beyond the items";
+}
+
+// Beyond the points the map draws one by one, each cell's mark is the point there that matters most,
+// and the marks that need a look lie over the others: every point out of tolerance still shows as
+// one where it lies, among points closer together than a mark is wide (fewer than a cell and more),
+// at one and two device pixels to a pixel.
+TEST(ThicknessMap, AmongManyPointsEveryPointOutOfToleranceStaysInSight) {
+    struct Case {
+        const char* density;
+        int columns, rows;
+        QSizeF area;
+    };
+    const Case cases[] = {{"points 2.8 pixels apart", 60, 50, QSizeF(240, 220)},
+                          {"points 0.7 pixels apart", 100, 80, QSizeF(120, 110)}};
+    for (const Case& c : cases) {
+        // Points out of tolerance here and there, each with another one a row up and a column on;
+        // they are thin, nearer nominal than a third of the points in tolerance.
+        const auto out = [&](int i) {
+            const auto scattered = [](int k) { return k >= 0 && (quint32(k) * 2654435761u) % 89 == 0; };
+            return scattered(i) || scattered(i - c.columns - 1);
+        };
+        ScanPointList iml, tool;
+        AddGridPairs(iml, tool, c.columns, c.rows, [&](int i) {
+            GridPair pair;
+            pair.excess = out(i) ? -0.012 : (i % 3 == 0 ? 0.015 : 0.0);
+            pair.tool = i % 61 != 7;
+            return pair;
+        });
+        ThicknessAnalysis a;
+        a.computeThickness(iml, tool, kFilm);
+        ASSERT_GT(a.items.GetSize(), ThicknessMap::kEveryMarkUpTo);
+        ThicknessMap map(a);
+        std::vector<bool> notDecidable(size_t(a.items.GetSize()));
+        for (size_t i = 0; i < notDecidable.size(); ++i)
+            notDecidable[i] = i % 53 == 5;
+        map.MarkNotDecidable(notDecidable);
+        const QRectF area(QPointF(0, 0), c.area);
+        for (const double ratio : {1.0, 2.0}) {
+            QImage image((area.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            {
+                QPainter painter(&image);
+                map.Paint(painter, area);
+            }
+            int seen = 0;
+            for (int i = 0; i < a.items.GetSize(); ++i) {
+                if (!a.items.GetAt(i)->outOfTolerance)
+                    continue;
+                ++seen;
+                // The points in tolerance are white or red, as is the paper, their outlines grey; a
+                // point out of tolerance is its mark's blue, which shows at it or a pixel beside it
+                // through any ring or outline over it.
+                const QPoint at = (map.ItemPosition(area, i) * ratio).toPoint();
+                bool blue = false;
+                for (const QPoint step :
+                     {QPoint(0, 0), QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QColor shown = image.pixelColor(at + step * int(ratio));
+                    blue = blue || shown.blue() - shown.red() > 20;
+                }
+                EXPECT_TRUE(blue) << c.density << ", " << ratio
+                                  << " device pixels a pixel: " << a.items.GetAt(i)->name.toStdString();
+            }
+            EXPECT_GT(seen, 40) << c.density;
+        }
+    }
+}
+
+// A click finds the point a look at every point finds: the nearest, of equally near ones the
+// first; on a grid, along a line and where all points lie on one spot.
+TEST(ThicknessMap, AClickFindsTheNearestOfManyPoints) {
+    struct Case {
+        const char* shape;
+        int columns, rows;
+        bool oneSpot;
+    };
+    const Case cases[] = {{"grid", 60, 50, false}, {"line", 1500, 1, false}, {"one spot", 20, 1, true}};
+    for (const Case& c : cases) {
+        ScanPointList iml, tool;
+        AddGridPairs(iml, tool, c.columns, c.rows, [](int) { return GridPair(); });
+        if (c.oneSpot)
+            for (ScanPointList* list : {&iml, &tool})
+                for (int i = 0; i < list->GetSize(); ++i)
+                    list->GetAt(i)->nominal = Vector(1, 2, 0);
+        ThicknessAnalysis a;
+        a.computeThickness(iml, tool, kFilm);
+        const ThicknessMap map(a);
+        const QRectF area(0, 0, 340, 375);
+        // The nearest point and how far it is.
+        const auto nearest = [&](const QPointF& pos) {
+            std::pair<int, double> best(-1, std::numeric_limits<double>::max());
+            for (int i = 0; i < a.items.GetSize(); ++i) {
+                const QPointF d = map.ItemPosition(area, i) - pos;
+                if (std::hypot(d.x(), d.y()) < best.second)
+                    best = {i, std::hypot(d.x(), d.y())};
+            }
+            return best;
+        };
+        std::mt19937 random(11);
+        std::uniform_int_distribution<int> anyItem(0, a.items.GetSize() - 1);
+        std::uniform_real_distribution<double> offset(-8, 8);
+        int clicked = 0;
+        for (int n = 0; n < 300; ++n) {
+            const QPointF click =
+                map.ItemPosition(area, anyItem(random)) + QPointF(offset(random), offset(random));
+            // Within 6 pixels of a point is within reach of it at any size.
+            const auto [item, distance] = nearest(click);
+            if (distance > 6)
+                continue;
+            ++clicked;
+            EXPECT_EQ(map.ItemAt(area, click), item) << c.shape << " at " << click.x() << ", " << click.y();
+        }
+        EXPECT_GT(clicked, 100) << c.shape;
+        for (int i = 0; i < a.items.GetSize(); i += 97)
+            EXPECT_EQ(map.ItemAt(area, map.ItemPosition(area, i)), nearest(map.ItemPosition(area, i)).first)
+                << c.shape << " " << i;
+        EXPECT_EQ(map.ItemAt(area, QPointF(1, 1)), -1) << c.shape << ": the corner is far from every point";
+    }
 }
 
 } // namespace
