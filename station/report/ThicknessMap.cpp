@@ -280,17 +280,21 @@ int ThicknessMap::ItemAt(const QRectF& area, const QPointF& pos) const {
     const double reach = MarkRadius(area) + 4;
     const Placement place = PlacementIn(area);
     // The buckets the reach touches, a little wider so that rounding loses no point at its edge.
-    const double planeReach = reach / place.scale * 1.01 + bucketSize * 1e-6;
+    const double planeReach = reach / std::fabs(place.scale) * 1.01 + bucketSize * 1e-6;
     const double x = place.planeCentre.x() + (pos.x() - place.mapCentre.x()) / place.scale;
     const double y = place.planeCentre.y() - (pos.y() - place.mapCentre.y()) / place.scale;
     const auto bucket = [&](double at, double from, int buckets) {
         const double k = std::floor((at - from) / bucketSize);
         return int(std::clamp(k, -1.0, double(buckets)));
     };
-    const int column0 = std::max(bucket(x - planeReach, bounds.left(), bucketColumns), 0);
-    const int column1 = std::min(bucket(x + planeReach, bounds.left(), bucketColumns), bucketColumns - 1);
-    const int row0 = std::max(bucket(y - planeReach, bounds.top(), bucketRows), 0);
-    const int row1 = std::min(bucket(y + planeReach, bounds.top(), bucketRows), bucketRows - 1);
+    int column0 = 0, column1 = bucketColumns - 1, row0 = 0, row1 = bucketRows - 1;
+    // An area too small for a map has no scale to go by: every bucket is looked at.
+    if (std::isfinite(planeReach) && std::isfinite(x) && std::isfinite(y)) {
+        column0 = std::max(bucket(x - planeReach, bounds.left(), bucketColumns), 0);
+        column1 = std::min(bucket(x + planeReach, bounds.left(), bucketColumns), bucketColumns - 1);
+        row0 = std::max(bucket(y - planeReach, bounds.top(), bucketRows), 0);
+        row1 = std::min(bucket(y + planeReach, bounds.top(), bucketRows), bucketRows - 1);
+    }
     int best = -1;
     double bestDistance = std::numeric_limits<double>::max();
     for (int row = row0; row <= row1; ++row)
