@@ -1,7 +1,8 @@
 // The results step's thickness map at 100,000 point pairs, in a window of the station's map size:
-// the first paint (what the view draws once per analysis, size or marks), the repaint after a
-// selection (a list row's group highlighted instead of another's, as a click on the list or the
-// map makes it) and the point a click finds. Prints the medians of the runs.
+// the first paint (what the view draws once per analysis, size or marks), a repaint of the whole
+// view with nothing changed, the repaint after a selection (a list row's group highlighted instead
+// of another's, as a click on the list or the map makes it) and the point a click finds. Prints the
+// medians of the runs.
 //
 // Target (Release build): a repaint at most 30 ms at 100,000 points.
 #include "SyntheticScans.h"
@@ -97,7 +98,7 @@ double Median(std::vector<double> values) {
 }
 
 struct Figures {
-    double firstPaint = 0.0, selectionRepaint = 0.0, selectionShare = 0.0, itemAt = 0.0;
+    double firstPaint = 0.0, wholeRepaint = 0.0, selectionRepaint = 0.0, selectionShare = 0.0, itemAt = 0.0;
 } figures[2]; // by view size
 
 // A new analysis: the view draws everything once.
@@ -119,6 +120,25 @@ void BM_FirstPaint(benchmark::State& state) {
     figures[size].firstPaint = Median(seconds);
 }
 BENCHMARK(BM_FirstPaint)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The whole view again with nothing changed, as when a window that covered it goes away.
+void BM_WholeRepaint(benchmark::State& state) {
+    Job& job = TheJob();
+    const int size = int(state.range(0));
+    TimedMapView& view = TheView(size);
+    view.SetAnalysis(&job.analysis);
+    view.SetNotDecidable(job.notDecidable);
+    view.SetHighlighted(job.ItemsOfGroup(1234));
+    view.repaint();
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        view.repaint();
+        state.SetIterationTime(view.lastPaintSeconds);
+        seconds.push_back(view.lastPaintSeconds);
+    }
+    figures[size].wholeRepaint = Median(seconds);
+}
+BENCHMARK(BM_WholeRepaint)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The selection moves between two groups far apart on the part.
 void BM_RepaintAfterSelection(benchmark::State& state) {
@@ -203,6 +223,9 @@ int main(int argc, char** argv) {
             analysis.items.GetSize(), analysis.pointsOut, view.width(), view.height(),
             view.devicePixelRatioF());
         std::printf("  first paint (new analysis and marks): %.1f ms (median of 5)\n", f.firstPaint * 1e3);
+        std::printf(
+            "  repaint of the whole view, nothing changed: %.2f ms (median of 10; target: at most 30 ms)\n",
+            f.wholeRepaint * 1e3);
         std::printf(
             "  repaint after a selection: %.2f ms, %.1f %% of the view painted (median of 10; target: "
             "at most 30 ms)\n",
