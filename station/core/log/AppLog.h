@@ -6,14 +6,15 @@
 // (backup record folder first, then the job record folder). Each log file is kept open, so a write
 // costs one system call per file, straight to the system. An entry is written at once, with two
 // exceptions (LogSink): a listing's entries reach the files together at the listing's end, and a
-// measuring loop's lines of one point (AddPointEntry between BeginPoint and EndPoint) together when
-// the point is done, or as soon as kPointBatchLimit has passed since the first of them: the next
-// entry that finds them that old writes them, and so does a timer of the thread's event loop
-// should none come. So a crash of the program loses nothing already logged but the point lines
-// still waiting: at most one point's, the lines of its plan and accepted measurement, which the
-// scan journal and the drive file give again. Any entry written at once first writes what waits,
-// so the files keep the order in which the entries were made. The appends are independent of each
-// other, so a main log that cannot be written loses no record-log entry and the reverse.
+// measuring pass's lines of one point (AddPointEntry between BeginPoint and EndPoint) together when
+// the point is done, or once kPointBatchLimit has passed since the first of them: the next entry
+// that finds them that old writes them, and so does a timer of the thread's event loop should none
+// come. Any entry written at once first writes what waits, so the files keep the order in which
+// the entries were made. So a crash of the program loses nothing already logged but what waits: a
+// listing not yet ended, which the station makes again from what it holds, and at most one point's
+// plan and accepted measurement, which the scan journal and the drive file give again. The appends
+// are independent of each other, so a main log that cannot be written loses no record-log entry
+// and the reverse.
 //
 // A log that cannot be written (the server's share is gone, a full disk) is reported once, in the
 // logs that can still be written, and tried again every RetryInterval: the first write it takes
