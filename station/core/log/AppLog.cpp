@@ -101,7 +101,8 @@ void AppLog::AddPointEntry(const QString& text) {
 }
 
 const QString& AppLog::RowPrefix(const QString& user) {
-    // The time text changes once a second: worked out then, not at every entry.
+    // The time text changes once a second: worked out then, not at every entry. (The station keeps
+    // the time zone it started in, so one second has one text.)
     const QDateTime time = clock ? clock() : QDateTime();
     const bool valid = !clock || time.isValid();
     const qint64 msecs = !clock ? QDateTime::currentMSecsSinceEpoch() : valid ? time.toMSecsSinceEpoch() : 0;

@@ -111,7 +111,8 @@ private:
     static QString FolderFile(const QString& folder);
     std::chrono::steady_clock::time_point SteadyNow() const;
     void AddEntry(const QString* lines, qsizetype count, bool pointLine);
-    // The "Time" item of an entry made now, and the text before a first row's entry.
+    // Sets `timeText` for an entry made now and gives what comes before a first row's entry: its
+    // time and user, each followed by its comma.
     const QString& RowPrefix(const QString& user);
     // Writes what waits, if anything.
     void WritePending();
