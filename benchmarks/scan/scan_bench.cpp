@@ -5,7 +5,8 @@
 // Prints points per second, the station's CPU time per point and the ratio of the per-point times
 // (targets: at least 1,000 points per second, station CPU at most 100 us a point, ratio under 1.1,
 // so that a scan's cost per point stays flat), and the CPU per point from the difference of the two
-// scans. The program runs Qt's own event loop, as the station does.
+// scans, and the main log's bytes and rows per point. The program runs Qt's own event loop, as the
+// station does.
 //
 // QUELT_BENCH_SERVER_ROOT, when set, is the server folder (a network share) of the job; the local
 // data root stays in a temporary folder. scripts/bench-share counts the file system calls per point
@@ -24,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <benchmark/benchmark.h>
@@ -74,6 +76,10 @@ CpuTime ThreadCpu() {
 
 std::map<int, double> secondsPerPoint;
 std::map<int, CpuTime> cpuPerPoint;
+struct LogSize {
+    qint64 bytes = 0, rows = 0;
+};
+std::map<int, LogSize> logPerScan; // the main log once the scan and its files are done
 
 // The simulator on an ephemeral loopback port in a thread of its own, for the life of the object.
 class SimThread : public QThread {
@@ -189,6 +195,10 @@ void BM_Scan(benchmark::State& state) {
                                     .constData());
             return;
         }
+        QFile mainLogFile(root + AppLog::kFileName);
+        const QByteArray mainLog =
+            mainLogFile.open(QIODevice::ReadOnly) ? mainLogFile.readAll() : QByteArray();
+        logPerScan[count] = {mainLog.size(), mainLog.count('\n')};
         state.counters["flagged"] = flagged;
         state.SetIterationTime(seconds);
         secondsPerPoint[count] = seconds / count;
@@ -220,6 +230,9 @@ int main(int argc, char** argv) {
             "Station CPU per scan point at %d points: %.0f us (target: <= 100 us), of which %.0f us in "
             "the program and %.0f us in the system\n",
             count, (cpu.user + cpu.system) * 1e6, cpu.user * 1e6, cpu.system * 1e6);
+    for (const auto& [count, size] : logPerScan)
+        std::printf("Log per scan point at %d points: %.0f bytes, %.2f rows (log.csv)\n", count,
+                    double(size.bytes) / count, double(size.rows) / count);
     if (cpuPerPoint.count(1000) && cpuPerPoint.count(10000)) {
         // What is done once per scan (its start, the four files saved whole in both folders)
         // cancels out of the difference.

@@ -125,6 +125,8 @@ int GetCSVItems(const QString& line, QStringList& items);
 // Joins fields into one record, quoting a field that holds a comma, a quote, a line break or
 // leading/trailing blanks. GetCSVItems(SetCSVItemsIntoRow(x)) == x for every list of one or more fields.
 QString SetCSVItemsIntoRow(const QStringList& items);
+// Appends one field to `row` as SetCSVItemsIntoRow writes it (the comma before it is the caller's).
+void AppendCSVItem(QString& row, QStringView item);
 // True when SetCSVItemsIntoRow puts the field in quotes.
 bool CsvFieldNeedsQuotes(QStringView item);
 // Splits a whole text into CSV records (line ends inside quoted fields kept).

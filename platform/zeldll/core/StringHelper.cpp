@@ -127,6 +127,22 @@ bool CsvFieldNeedsQuotes(QStringView item) {
     return !item.isEmpty() && (item.front().isSpace() || item.back().isSpace());
 }
 
+void AppendCSVItem(QString& row, QStringView item) {
+    if (!CsvFieldNeedsQuotes(item)) {
+        row += item;
+        return;
+    }
+    row += u'"';
+    qsizetype start = 0;
+    for (qsizetype quote = item.indexOf(u'"'); quote >= 0; quote = item.indexOf(u'"', start)) {
+        row += item.sliced(start, quote + 1 - start); // through the quote, then doubled
+        row += u'"';
+        start = quote + 1;
+    }
+    row += item.sliced(start);
+    row += u'"';
+}
+
 QString SetCSVItemsIntoRow(const QStringList& items) {
     QString row;
     qsizetype length = items.size();
@@ -136,20 +152,7 @@ QString SetCSVItemsIntoRow(const QStringList& items) {
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0)
             row += u',';
-        const QString& item = items[i];
-        if (!CsvFieldNeedsQuotes(item)) {
-            row += item;
-            continue;
-        }
-        row += u'"';
-        qsizetype start = 0;
-        for (qsizetype quote = item.indexOf(u'"'); quote >= 0; quote = item.indexOf(u'"', start)) {
-            row += QStringView(item).sliced(start, quote + 1 - start); // through the quote, then doubled
-            row += u'"';
-            start = quote + 1;
-        }
-        row += QStringView(item).sliced(start);
-        row += u'"';
+        AppendCSVItem(row, items[i]);
     }
     return row;
 }

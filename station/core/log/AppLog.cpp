@@ -3,7 +3,11 @@
 #include "zel/ZelAppendingFile.h"
 #include "zel/ZelText.h"
 
+#include <QAbstractEventDispatcher>
 #include <QRegularExpression>
+#include <QStringBuilder>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -18,14 +22,45 @@ struct AppLog::Target {
     steady_clock::time_point lastCheck{}, lastTry{};
 };
 
+namespace {
+
+bool HasLineBreak(QStringView text) {
+    return text.contains(u'\n') || text.contains(u'\r'); // each a vectorised search
+}
+
+// The row of one line of an entry after `prefix` (the first row's time and user, else two empty
+// items), as SetCSVItemsIntoRow writes the three items.
+QString Row(const QString& prefix, const QString& line) {
+    QString row;
+    row.reserve(prefix.size() + line.size() + 8); // room for the quotes and a few doubled
+    row += prefix;
+    StringHelper::AppendCSVItem(row, line);
+    return row;
+}
+
+// Floor division, so that the second of a time before 1970 is the second it lies in.
+qint64 SecondOf(qint64 msecs) {
+    return msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
+}
+
+} // namespace
+
 AppLog::AppLog(const QString& dataRoot, int keptRows)
     : mainLogPath(FolderFile(dataRoot)), keptRows(std::max(keptRows, 1)) {}
 
-AppLog::~AppLog() = default;
+AppLog::~AppLog() {
+    WritePending();
+}
 
 void AppLog::SetDataRoot(const QString& dataRoot) {
+    WritePending(); // into the main log they were made for
     mainLogPath = FolderFile(dataRoot);
     targetsKnown = false;
+}
+
+void AppLog::SetClock(Clock c) {
+    clock = std::move(c);
+    timeKnown = false;
 }
 
 void AppLog::SetIntervals(Duration check, Duration retry) {
@@ -41,32 +76,149 @@ QString AppLog::FolderFile(const QString& folder) {
     return path + QLatin1String(kFileName);
 }
 
+steady_clock::time_point AppLog::SteadyNow() const {
+    return steadyClock ? steadyClock() : steady_clock::now();
+}
+
 void AppLog::AddLogEntry(const QString& text) {
     // A text holding line breaks would otherwise become one quoted CSV record across lines,
     // which a line-by-line reader of the log cannot follow.
+    if (!HasLineBreak(text))
+        return AddEntry(&text, 1, false);
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    const bool oneLine = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
-    AddLogEntries(oneLine ? QStringList{text} : text.split(lineBreak));
+    const QStringList lines = text.split(lineBreak);
+    AddEntry(lines.constData(), lines.size(), false);
 }
 
-QStringList AppLog::BuildRows(const QString& time, const QString& user, const QStringList& lines) {
-    QStringList rows;
-    rows.reserve(lines.size());
-    for (int i = 0; i < lines.size(); ++i) {
-        const QStringList items = i == 0 ? QStringList{time, user, lines[i]} : QStringList{{}, {}, lines[i]};
-        rows.append(StringHelper::SetCSVItemsIntoRow(items));
+void AppLog::AddLogEntries(const QStringList& lines) {
+    AddEntry(lines.constData(), lines.size(), false);
+}
+
+void AppLog::AddPointEntry(const QString& text) {
+    if (HasLineBreak(text))
+        return AddLogEntry(text); // a point's lines are single lines: anything else is written at once
+    AddEntry(&text, 1, true);
+}
+
+const QString& AppLog::RowPrefix(const QString& user) {
+    // The time text changes once a second: worked out then, not at every entry. (The station keeps
+    // the time zone it started in, so one second has one text.)
+    const QDateTime time = clock ? clock() : QDateTime();
+    const bool valid = !clock || time.isValid();
+    const qint64 msecs = !clock ? QDateTime::currentMSecsSinceEpoch() : valid ? time.toMSecsSinceEpoch() : 0;
+    const qint64 second = SecondOf(msecs);
+    if (!valid || !timeKnown || second != timeSecond) {
+        timeText = StringHelper::GetStringFromCTime(clock ? time : QDateTime::fromMSecsSinceEpoch(msecs));
+        timeSecond = second;
+        timeKnown = valid; // an invalid time has no second to keep its text for
+        prefix.clear();
     }
-    return rows;
+    if (prefix.isEmpty() || user != prefixUser) {
+        prefixUser = user;
+        prefix = StringHelper::SetCSVItemsIntoRow({timeText, user}) % u',';
+    }
+    return prefix;
 }
 
-void AppLog::Keep(const QStringList& rows) {
-    kept.append(rows);
+void AppLog::AddEntry(const QString* lines, qsizetype count, bool pointLine) {
+    if (count == 0)
+        return;
+    const Destination dest = destination ? destination() : Destination{};
+    const bool hold = batchDepth > 0 || (pointLine && pointDepth > 0);
+    // What waits goes first, so that the files keep the entries' order; and it goes to the
+    // folders it was made for.
+    if (!hold || (!pending.bytes.isEmpty() && dest.recordFolders != pending.destination.recordFolders))
+        WritePending();
+
+    const QString firstPrefix = RowPrefix(dest.user);
+    const QString now = timeText;
+    static const QString nextPrefix = QStringLiteral(",,");
+    QByteArray bytes;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString row = Row(i == 0 ? firstPrefix : nextPrefix, lines[i]);
+        kept.append(row);
+        if (listener)
+            listener(row);
+        const qsizetype size = bytes.size();
+        const qsizetype room = size + utf8.requiredSpace(row.size()) + 2;
+        if (room > bytes.capacity())
+            bytes.reserve(std::max(room, 2 * bytes.capacity())); // a long listing grows in steps
+        bytes.resize(room);
+        char* end = utf8.appendToBuffer(bytes.data() + size, row);
+        *end++ = '\r';
+        *end++ = '\n';
+        bytes.truncate(end - bytes.constData());
+    }
     if (kept.size() > keptRows) {
         // Let go of a tenth at a time, so that a full log does not move every row at every entry.
         const qsizetype excess = kept.size() - keptRows + keptRows / 10;
         kept.remove(0, excess);
         dropped += excess;
     }
+
+    if (!hold) {
+        WriteToFiles(bytes, dest, now);
+        return;
+    }
+    const bool startsBatch = pending.bytes.isEmpty();
+    pending.bytes += bytes;
+    pending.destination = dest;
+    if (startsBatch) {
+        pending.time = now;
+        pending.points = batchDepth == 0;
+        pending.since = SteadyNow();
+        if (pending.points)
+            StartPendingTimer();
+    } else if (batchDepth == 0 && SteadyNow() - pending.since >= pointBatchLimit) {
+        WritePending(); // a point that takes long: its lines so far reach the files now
+    }
+}
+
+void AppLog::EndBatch() {
+    if (batchDepth == 0 || --batchDepth > 0)
+        return;
+    WritePending();
+}
+
+void AppLog::EndPoint() {
+    if (pointDepth == 0 || --pointDepth > 0 || batchDepth > 0)
+        return;
+    WritePending();
+}
+
+void AppLog::WritePending() {
+    if (pending.bytes.isEmpty())
+        return;
+    Pending batch = std::exchange(pending, Pending{});
+    WriteToFiles(batch.bytes, batch.destination, batch.time);
+}
+
+void AppLog::StartPendingTimer() {
+    // Only where the thread runs an event loop; elsewhere the next entry or the point's end
+    // writes what waits.
+    if (!pendingTimer) {
+        if (!QAbstractEventDispatcher::instance())
+            return;
+        pendingTimer = std::make_unique<QTimer>();
+        pendingTimer->setSingleShot(true);
+        pendingTimer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(pendingTimer.get(), &QTimer::timeout, pendingTimer.get(),
+                         [this] { PendingTimerFired(); });
+    }
+    // A running timer stays as it is: it fires for an earlier batch, finds this one younger and
+    // waits for the rest of its time. So a fast pass starts no timer at every point.
+    if (!pendingTimer->isActive() && pendingTimer->thread() == QThread::currentThread())
+        pendingTimer->start(std::chrono::ceil<std::chrono::milliseconds>(pointBatchLimit));
+}
+
+void AppLog::PendingTimerFired() {
+    if (pending.bytes.isEmpty() || !pending.points || batchDepth > 0)
+        return;
+    const Duration age = SteadyNow() - pending.since;
+    if (age >= pointBatchLimit)
+        WritePending();
+    else
+        pendingTimer->start(std::chrono::ceil<std::chrono::milliseconds>(pointBatchLimit - age));
 }
 
 AppLog::Target& AppLog::TargetFor(const QString& path, const QString& folder) {
@@ -77,8 +229,7 @@ AppLog::Target& AppLog::TargetFor(const QString& path, const QString& folder) {
 }
 
 void AppLog::Write(Target& target, const QByteArray& bytes, const Destination& dest, const QString& now,
-                   QStringList& reports) {
-    const auto clockNow = steady_clock::now();
+                   steady_clock::time_point clockNow, QStringList& reports) {
     if (target.failing && clockNow - target.lastTry < retryInterval)
         return;
     if (target.file.IsOpen() && clockNow - target.lastCheck >= checkInterval) {
@@ -121,38 +272,7 @@ void AppLog::Write(Target& target, const QByteArray& bytes, const Destination& d
     }
 }
 
-void AppLog::AddLogEntries(const QStringList& lines) {
-    if (lines.isEmpty())
-        return;
-    const Destination dest = destination ? destination() : Destination{};
-    const QString now = StringHelper::GetStringFromCTime(clock ? clock() : QDateTime::currentDateTime());
-    const QStringList rows = BuildRows(now, dest.user, lines);
-    Keep(rows);
-    if (listener)
-        for (const QString& row : rows)
-            listener(row);
-
-    QString text;
-    for (const QString& row : rows)
-        text += row + QLatin1String("\r\n");
-    if (batchDepth > 0) {
-        batchText += text;
-        batchDestination = dest;
-        batchTime = now;
-        return;
-    }
-    WriteToFiles(text, dest, now);
-}
-
-void AppLog::EndBatch() {
-    if (batchDepth == 0 || --batchDepth > 0 || batchText.isEmpty())
-        return;
-    const QString text = std::exchange(batchText, QString());
-    WriteToFiles(text, batchDestination, batchTime);
-}
-
-void AppLog::WriteToFiles(const QString& text, const Destination& dest, const QString& now) {
-    const QByteArray bytes = EncodeText(text, TextEncoding{});
+void AppLog::WriteToFiles(const QByteArray& bytes, const Destination& dest, const QString& now) {
     // The files are looked up again only when the folders change, not at every entry.
     if (!targetsKnown || dest.recordFolders != recordFolders) {
         // Files of folders no longer logged to (the process ended, another job) are closed.
@@ -170,7 +290,8 @@ void AppLog::WriteToFiles(const QString& text, const Destination& dest, const QS
         targetsKnown = true;
     }
     QStringList reports;
+    const steady_clock::time_point clockNow = SteadyNow();
     for (Target* target : current)
-        Write(*target, bytes, dest, now, reports);
+        Write(*target, bytes, dest, now, clockNow, reports);
     AddLogEntries(reports);
 }

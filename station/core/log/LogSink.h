@@ -1,6 +1,15 @@
 #pragma once
 // Where the data layer writes its log entries. The station's application log implements it;
 // a null sink pointer means "do not log".
+//
+// An entry reaches the files at once, except in two kinds of batch:
+// - a listing (BeginBatch/EndBatch, LogBatch): every entry made meanwhile waits for its end;
+// - a measuring loop's point (BeginPoint/EndPoint, PointLines): only the entries made with
+//   AddPointEntry wait, until the point ends or, should it stall, for a short while at most (the
+//   log says how long). These are the lines the loop makes for each point it plans and takes,
+//   which the scan journal and the drive file give again after a crash; a message, an error, a
+//   lost instrument or a decision is an AddLogEntry and is written at once, after what waited.
+// Either way each entry stays an entry of its own, in its order, with its time and user.
 
 #include <QString>
 #include <QStringList>
@@ -12,12 +21,17 @@ public:
     virtual void AddLogEntry(const QString& text) = 0;
     // One multi-line entry, one line per element; nothing for an empty list.
     virtual void AddLogEntries(const QStringList& lines) = 0;
-    // Entries made between the two may reach the files together at EndBatch, each still an entry
-    // of its own: for a listing the station can make again from what it holds (a check's list of
-    // points), never for a measurement, whose entry must be on the disk before the next is taken.
-    // Batches nest; the outermost end writes.
+    // Entries made between the two may reach the files together at EndBatch: for a listing the
+    // station can make again from what it holds (a check's list of points), never for a
+    // measurement. Batches nest; the outermost end writes.
     virtual void BeginBatch() {}
     virtual void EndBatch() {}
+    // One point of a measuring loop's pass. Points nest; the outermost end writes.
+    virtual void BeginPoint() {}
+    virtual void EndPoint() {}
+    // A line of the point being measured (its plan, its accepted measurement), one entry. Outside
+    // a point it is an entry like any other.
+    virtual void AddPointEntry(const QString& text) { AddLogEntry(text); }
 };
 
 // A batch of entries for the life of the object (none for a null sink).
@@ -33,6 +47,24 @@ public:
     }
     LogBatch(const LogBatch&) = delete;
     LogBatch& operator=(const LogBatch&) = delete;
+
+private:
+    LogSink* sink;
+};
+
+// The lines of one point of a pass, for the life of the object (none for a null sink).
+class PointLines {
+public:
+    explicit PointLines(LogSink* sink) : sink(sink) {
+        if (sink)
+            sink->BeginPoint();
+    }
+    ~PointLines() {
+        if (sink)
+            sink->EndPoint();
+    }
+    PointLines(const PointLines&) = delete;
+    PointLines& operator=(const PointLines&) = delete;
 
 private:
     LogSink* sink;

@@ -13,6 +13,11 @@ void Log(const BallRun& run, const QString& text) {
     if (run.log)
         run.log->AddLogEntry(text);
 }
+// A line of the ball being measured: within a pass it may wait for the ball's end (LogSink).
+void PointLog(const BallRun& run, const QString& text) {
+    if (run.log)
+        run.log->AddPointEntry(text);
+}
 } // namespace
 
 DriftCheck::Result DriftCheck::Run(const BallRun& run, const QueltSettings& settings) {
@@ -57,6 +62,7 @@ bool DriftCheck::MeasurePass(const BallRun& run) {
         LocPoint& ball = *balls.GetAt(i);
         if (ball.status == LocPoint::kMeasured)
             continue;
+        const PointLines lines(run.log);
         if (run.observer)
             run.observer->BallReached(i);
         ProcessWaitingMessages();
@@ -76,7 +82,8 @@ bool DriftCheck::MeasurePass(const BallRun& run) {
             if (run.journal)
                 run.journal->Ball(ball);
             ball.delta = ball.previousMeasured - ball.measured;
-            Log(run, QStringLiteral("Measuring point %1 - SUCCEEDED - quality of %2 - drift %3")
+            PointLog(run,
+                     QStringLiteral("Measuring point %1 - SUCCEEDED - quality of %2 - drift %3")
                          .arg(ball.name, FixedText(reading->Quality(), 1), FixedText(ball.delta.Length())));
             if (run.observer)
                 run.observer->BallChanged(i);

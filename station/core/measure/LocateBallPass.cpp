@@ -12,6 +12,11 @@ void Log(const BallRun& run, const QString& text) {
     if (run.log)
         run.log->AddLogEntry(text);
 }
+// A line of the ball being measured: within a pass it may wait for the ball's end (LogSink).
+void PointLog(const BallRun& run, const QString& text) {
+    if (run.log)
+        run.log->AddPointEntry(text);
+}
 void Changed(const BallRun& run, int index) {
     if (run.observer)
         run.observer->BallChanged(index);
@@ -29,8 +34,8 @@ void TakeLocateBall(LocateFit& fit, int row, const InstrumentReading& reading, c
         if (run.journal)
             run.journal->Ball(*point);
         fit.ComputeFit();
-        Log(run, QString::asprintf("Measuring point %s - SUCCEEDED - quality of %.1f",
-                                   qUtf8Printable(point->name), reading.Quality()));
+        PointLog(run, QString::asprintf("Measuring point %s - SUCCEEDED - quality of %.1f",
+                                        qUtf8Printable(point->name), reading.Quality()));
     }
     Changed(run, row);
 }
@@ -41,6 +46,7 @@ bool MeasureLocateBalls(LocateFit& fit, const BallRun& run) {
         LocPoint* point = fit.points.GetAt(i);
         if (point->status == LocPoint::kMeasured)
             continue; // failed balls are tried again
+        const PointLines lines(run.log);
         if (run.observer)
             run.observer->BallReached(i);
         ProcessWaitingMessages();

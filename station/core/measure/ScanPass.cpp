@@ -21,6 +21,11 @@ void Log(const ScanRun& run, const QStringList& lines) {
     if (run.log)
         run.log->AddLogEntries(lines);
 }
+// A line of the point being measured: within a pass it may wait for the point's end (LogSink).
+void PointLog(const ScanRun& run, const QString& text) {
+    if (run.log)
+        run.log->AddPointEntry(text);
+}
 } // namespace
 
 ScanPass::Result ScanPass::Run(const ScanRun& run) {
@@ -103,7 +108,11 @@ bool ScanPass::MeasurePass(const ScanRun& run) {
         const ScanPointPlan plan = PlanScanPoint(point, run.imlPhase, partToInstrument, run.settings);
         if (StopNow)
             return measured;
-        const Outcome outcome = MeasurePlanned(run, i, plan);
+        Outcome outcome;
+        {
+            const PointLines lines(run.log);
+            outcome = MeasurePlanned(run, i, plan);
+        }
         if (outcome == Outcome::InstrumentLost)
             return measured;
         if (outcome == Outcome::Recorded) {
@@ -132,9 +141,11 @@ void ScanPass::ReportProgress(const ScanRun& run) {
 
 ScanPass::Outcome ScanPass::MeasurePlanned(const ScanRun& run, int index, const ScanPointPlan& plan) {
     const QString name = points.GetAt(index)->name;
-    Log(run, ScanPlanLogLine(name, plan));
-    if (plan.region.BeyondLimit())
+    if (plan.region.BeyondLimit()) {
+        Log(run, ScanPlanLogLine(name, plan));
         return Outcome::Skipped;
+    }
+    PointLog(run, ScanPlanLogLine(name, plan));
     const std::unique_ptr<InstrumentReading> reading = run.instrument.MeasureScanPoint(plan);
     if (!reading) {
         Log(run, QStringLiteral("Scan Point %1 - command failed.").arg(name));
@@ -162,10 +173,10 @@ bool ScanPass::Record(const ScanRun& run, int index, const InstrumentReading& re
     if (run.journal)
         run.journal->Scan(point, run.instrumentToPart, Total());
     if (point.outlier)
-        Log(run, QStringLiteral("Scan Point %1 -  Remeasured.  Previous error was %2")
-                     .arg(point.name, FixedText(previousError)));
-    Log(run, QStringLiteral("Scan Point %1 -  SUCCEEDED - quality of %2, error of %3")
-                 .arg(point.name, FixedText(point.quality, 1), FixedText(point.error)));
+        PointLog(run, QStringLiteral("Scan Point %1 -  Remeasured.  Previous error was %2")
+                          .arg(point.name, FixedText(previousError)));
+    PointLog(run, QStringLiteral("Scan Point %1 -  SUCCEEDED - quality of %2, error of %3")
+                      .arg(point.name, FixedText(point.quality, 1), FixedText(point.error)));
     if (!wasMeasured)
         ++measuredCount;
     if (run.observer)

@@ -134,6 +134,9 @@ public:
     void AddLogEntries(const QStringList& lines) override;
     void BeginBatch() override { log.BeginBatch(); }
     void EndBatch() override { log.EndBatch(); }
+    void BeginPoint() override { log.BeginPoint(); }
+    void EndPoint() override { log.EndPoint(); }
+    void AddPointEntry(const QString& text) override { log.AddPointEntry(text); }
     AppLog& Log() { return log; }
     // Every message box the operator sees: logged as "MSG BOX: %s" first, then shown.
     QMessageBox::StandardButton ShowMessage(const QString& text,

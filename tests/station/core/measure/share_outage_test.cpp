@@ -103,15 +103,22 @@ TEST_F(ShareOutageTest, ACutShareLosesNothingLocallyAndTakesTheLogAgainWhenItRet
     EXPECT_LT(shared.size(), made.size());
     EXPECT_EQ(CountStarting(sharedEntries, "A log cannot be written"), 0);
     EXPECT_EQ(CountStarting(sharedEntries, "A log is written again"), 1);
-    // The report follows the first entry the share took again.
-    const qsizetype back =
+    // The share's log is the whole log less one run of rows: before the cut it took every entry,
+    // after its return every entry, and the report of its return follows the first write it took
+    // again, the lines of the point that was being measured when it came back.
+    const qsizetype kept =
+        std::mismatch(shared.begin(), shared.end(), made.begin(), made.end()).first - shared.begin();
+    ASSERT_GT(kept, 0);
+    EXPECT_EQ(shared.mid(kept), made.mid(made.size() - (shared.size() - kept)))
+        << "after its return the share takes every entry";
+    const qsizetype report =
         std::find_if(sharedEntries.begin(), sharedEntries.end(),
                      [](const QString& e) { return e.startsWith("A log is written again"); }) -
-        sharedEntries.begin() - 1;
-    ASSERT_GT(back, 0);
-    EXPECT_EQ(shared.mid(0, back), made.mid(0, back)) << "before the cut the share took every entry";
-    EXPECT_EQ(shared.mid(back), made.mid(made.size() - (shared.size() - back)))
-        << "after its return the share takes every entry";
+        sharedEntries.begin();
+    ASSERT_EQ(report - kept, 2) << "one point's plan and measurement, then the report";
+    const QString name = sharedEntries[kept].section(',', 0, 0).mid(4); // "Pt: NAME, Incidence..."
+    EXPECT_TRUE(sharedEntries[kept].startsWith("Pt: " + name + ","));
+    EXPECT_TRUE(sharedEntries[kept + 1].startsWith("Scan Point " + name + " -  SUCCEEDED"));
     EXPECT_FALSE(QFileInfo::exists(share + " away")) << "nothing made in its place";
 
     // The scan's files are whole in both folders, and the journal has every point.
