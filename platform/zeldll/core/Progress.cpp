@@ -3,6 +3,7 @@
 namespace {
 ZELProgress::PresenterFactory factory = nullptr;
 int openCount = 0;
+double noticeSeconds = 1.0;
 } // namespace
 
 void ZELProgress::SetPresenterFactory(PresenterFactory f) {
@@ -60,4 +61,48 @@ void ZELProgress::Close() {
         presenter->Close();
         presenter.reset();
     }
+}
+
+bool ProgressTicker::Tick(int done) {
+    if (!presenter || cancelled)
+        return !cancelled;
+    if (clock.isValid() && clock.elapsed() < kIntervalMs && done < total)
+        return true;
+    clock.start();
+    presenter->SetProgress(done, total);
+    cancelled = presenter->CancelRequested();
+    return !cancelled;
+}
+
+double DeferredProgress::NoticeSeconds() {
+    return noticeSeconds;
+}
+
+void DeferredProgress::SetNoticeSeconds(double seconds) {
+    noticeSeconds = seconds;
+}
+
+void DeferredProgress::Show(const QString& t) {
+    title = t;
+    message.clear();
+    clock.start();
+}
+
+void DeferredProgress::SetMessage(const QString& m) {
+    message = m;
+    if (window.IsOpen())
+        window.SetMessage(m);
+}
+
+void DeferredProgress::SetProgress(int done, int total) {
+    if (!window.IsOpen()) {
+        if (clock.elapsed() < qint64(noticeSeconds * 1000)) {
+            ProcessWaitingMessages();
+            return;
+        }
+        window.Start(title);
+        if (!message.isEmpty())
+            window.SetMessage(message);
+    }
+    window.Update(done, total);
 }

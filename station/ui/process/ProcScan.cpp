@@ -121,13 +121,16 @@ ScanRun ProcScan::Run(Instrument& instrument) {
             .observer = follower.get(),
             .progress = follower.get(),
             .imlPoints = iml ? &iml->points : nullptr,
-            .journal = context.Journal(Phase())};
+            .journal = context.Journal(Phase()),
+            .checkProgress = &checkProgress};
 }
 
 void ProcScan::autoMeasure() {
     RadarInstrument instrument(context.radar.get());
     switch (pass.Run(Run(instrument))) {
     case ScanPass::Result::Stopped:
+        // A Stop, or a Cancel of the checks: the points as measured, nothing judged.
+        showProgress(1);
         return;
     case ScanPass::Result::MissingCritical:
         showProgress(1);
@@ -149,8 +152,10 @@ void ProcScan::autoMeasure() {
     if (window)
         window->UpdateActionButtons();
     showProgress(2);
-    if (window)
-        FillList(*window->mainList);
+    // Row by row, not the list anew: at a hundred thousand points a refill takes seconds, and only
+    // the flagged rows change.
+    for (int i = 0; i < points.GetSize(); ++i)
+        UpdateRow(i);
     selectNextOutlier();
 }
 
@@ -286,7 +291,8 @@ void ProcScan::UpdateRow(int index) {
     QStringList cells;
     FillRow(cells, *points.GetAt(index));
     for (int column = 1; column < cells.size(); ++column)
-        item->setText(column, cells[column]);
+        if (item->text(column) != cells[column]) // a cell set again is measured again by the list
+            item->setText(column, cells[column]);
 }
 
 QString ProcScan::RowNote(int row) const {
