@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // Shared stop flag: loops clear it when they start and test it after each item.
@@ -137,6 +138,14 @@ private:
     QElapsedTimer clock;
     ZELProgress window;
 };
+
+// Runs `work` in a thread of its own while this one shows its progress on `shown` and lets the
+// event loop run (every 20 ms), for work that spends long stretches inside single calls it cannot
+// report from (a PDF writer compressing a page). `work` reports to the presenter it is given, from
+// its thread; a Cancel on `shown` reaches it as CancelRequested. Returns once `work` has (an
+// exception it threw is thrown here). What `work` reads must not change meanwhile: the caller's
+// windows keep their inputs disabled while it runs.
+void RunBesideEventLoop(ProgressPresenter& shown, const std::function<void(ProgressPresenter&)>& work);
 
 // Display text for a program text (one language: the text itself).
 QString ZELLang(const QString& text);

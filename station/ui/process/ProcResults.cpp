@@ -17,6 +17,7 @@
 #include "zel/ZelWindows.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <cmath>
 
 namespace {
@@ -28,6 +29,28 @@ const QColor kWarning(200, 200, 0);
 QString Three(double value) {
     return FixedText(AdjustDoubleForRounding(value, 3), 3);
 }
+
+// While the step works with the window's events running, the panel's history switch, which would
+// read the analysis anew, waits; the process window keeps its own inputs off meanwhile.
+class HistorySwitchWaits {
+public:
+    explicit HistorySwitchWaits(ResultsPanel* panel) : box(panel ? panel->HistorySwitch() : nullptr) {
+        if (box) {
+            wasEnabled = box->isEnabled();
+            box->setEnabled(false);
+        }
+    }
+    ~HistorySwitchWaits() {
+        if (box)
+            box->setEnabled(wasEnabled);
+    }
+    HistorySwitchWaits(const HistorySwitchWaits&) = delete;
+    HistorySwitchWaits& operator=(const HistorySwitchWaits&) = delete;
+
+private:
+    QPointer<QCheckBox> box;
+    bool wasEnabled = true;
+};
 } // namespace
 
 ProcResults::ProcResults(ActionWrapper& context) : ProcStep(context) {
@@ -145,6 +168,7 @@ bool ProcResults::Start() {
     StopNow = false;
     CsvWriter report, companion;
     {
+        const HistorySwitchWaits waits(panel);
         DeferredProgress progress(QStringLiteral("Computing Thickness..."));
         if (!Analyse(progress, report, companion)) {
             ShowCancelled();
@@ -339,12 +363,17 @@ bool ProcResults::exportPdf() {
     const ThicknessReportIdentity identity = ReportIdentity(paths);
     // Rendered once: the document carries its creation time, and both copies must be the same file.
     // Nothing is written before it is whole, so a Cancel leaves an earlier PDF as it was.
+    // The writer spends a second and more of a large job inside single calls (the map's page is
+    // compressed in one), so it draws in a thread of its own while the window stays alive.
     StopNow = false;
     QByteArray pdf;
     {
+        const HistorySwitchWaits waits(panel);
         DeferredProgress progress(QStringLiteral("Exporting the Thickness PDF..."));
-        pdf = ThicknessPdf::Render(analysis, identity, uncertaintyKnown ? &uncertainty : nullptr, nullptr,
-                                   &progress);
+        RunBesideEventLoop(progress, [&](ProgressPresenter& relay) {
+            pdf = ThicknessPdf::Render(analysis, identity, uncertaintyKnown ? &uncertainty : nullptr, nullptr,
+                                       &relay);
+        });
         if (progress.CancelRequested()) {
             context.AddLogEntry(QStringLiteral("Thickness PDF cancelled: no PDF written."));
             return false;
@@ -419,6 +448,7 @@ void ProcResults::FillList(MainList& list) {
 }
 
 bool ProcResults::FillListWithProgress(MainList& list) {
+    const HistorySwitchWaits waits(panel);
     StopNow = false;
     DeferredProgress progress(QStringLiteral("Filling the List..."));
     return FillRows(list, &progress);
