@@ -268,11 +268,24 @@ void ProcScan::FillList(MainList& list) {
     list.SetRedraw(false);
     const int selected = list.GetSelectedRow();
     list.DeleteAllItems();
+    // Rows go in by the thousand: the list measures a batch in one pass (a row at a time costs
+    // seconds at a hundred thousand points), and the windows stay alive between batches.
+    constexpr int kBatch = 1000;
+    QElapsedTimer turn;
+    turn.start();
+    QList<QStringList> rows;
     QStringList cells;
     for (int i = 0; i < points.GetSize(); ++i) {
         FillRow(cells, *points.GetAt(i));
-        const int row = list.AddRow(cells);
-        list.topLevelItem(row)->setData(0, Qt::UserRole, i);
+        rows << cells;
+        if (rows.size() < kBatch && i + 1 < points.GetSize())
+            continue;
+        list.AddRows(rows, i + 1 - int(rows.size()));
+        rows.clear();
+        if (turn.elapsed() >= ProgressTicker::kIntervalMs) {
+            ProcessWaitingMessages();
+            turn.start();
+        }
     }
     list.SelectRow(selected);
     list.SetRedraw(true);
