@@ -352,9 +352,9 @@ ThicknessReportIdentity ProcResults::ReportIdentity(const JobPaths& paths) const
 
 bool ProcResults::exportPdf() {
     if (cancelled) {
-        context.ShowMessage(QStringLiteral("The thickness analysis was cancelled: there is no report to "
-                                           "export.\nExit, and launch the job again for its report."),
-                            QMessageBox::Ok, QMessageBox::Warning);
+        context.ShowMessage(
+            QStringLiteral("The thickness analysis was cancelled: there is no report to export."),
+            QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
     if (reportDate.isEmpty())

@@ -617,8 +617,8 @@ TEST_P(ResultsCancel, LeavesTheStepOnScreenWithNoReportWrittenAndSaysSo) {
     // Nothing to export: said so, and no PDF either.
     ASSERT_TRUE(robot->Press("Export PDF"));
     EXPECT_EQ(runner.messages.size(), 1);
-    EXPECT_TRUE(
-        runner.messages.value(0).startsWith("The thickness analysis was cancelled: there is no report"));
+    EXPECT_EQ(runner.messages.value(0),
+              "The thickness analysis was cancelled: there is no report to export.");
     EXPECT_FALSE(QFile::exists(PdfPath()));
     EXPECT_FALSE(robot->Closed());
 }
