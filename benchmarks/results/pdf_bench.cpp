@@ -72,8 +72,8 @@ bool BuildJob(Job& job) {
     }
     job.analysis.computeThickness(job.iml, job.tool, 0.0028);
     QString error;
-    return job.uncertainty.Compute(job.analysis, job.iml, job.tool, job.imlBalls, job.toolBalls, QueltSettings(),
-                                   ErrorModel(), error);
+    return job.uncertainty.Compute(job.analysis, job.iml, job.tool, job.imlBalls, job.toolBalls,
+                                   QueltSettings(), ErrorModel(), error);
 }
 
 // Where the drawing reports to: the longest stretch between two reports.
@@ -105,14 +105,16 @@ void BM_ThicknessPdf(benchmark::State& state) {
         state.SkipWithError("the locates cannot be fitted");
         return;
     }
-    const ThicknessReportIdentity identity{"QD-100", "S1", "T100", "Pre-Comp", "12-16-26", "Ann", "Shop floor"};
+    const ThicknessReportIdentity identity{"QD-100",   "S1",  "T100",      "Pre-Comp",
+                                           "12-16-26", "Ann", "Shop floor"};
     std::vector<double> seconds;
     const MemoryProbe probe;
     for (auto _ : state) {
         StretchWatch watch;
         QElapsedTimer timer;
         timer.start();
-        const QByteArray pdf = ThicknessPdf::Render(job.analysis, identity, &job.uncertainty, &figures.pages, &watch);
+        const QByteArray pdf =
+            ThicknessPdf::Render(job.analysis, identity, &job.uncertainty, &figures.pages, &watch);
         const double s = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(s);
         seconds.push_back(s);
@@ -144,10 +146,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("Thickness PDF, %d points: %d pages (%d groups and %d points out of tolerance or not decidable "
-                "in %d table rows), %.1f MB, %.2f s (median of 3), longest stretch between progress reports "
-                "%.2f s, peak memory added %.1f MB\n",
-                kPoints, figures.pages, figures.groups, figures.pointsListed, figures.tableRows,
-                figures.megabytes, figures.medianSeconds, figures.longestStretch, figures.addedMb);
+    std::printf(
+        "Thickness PDF, %d points: %d pages (%d groups and %d points out of tolerance or not decidable "
+        "in %d table rows), %.1f MB, %.2f s (median of 3), longest stretch between progress reports "
+        "%.2f s, peak memory added %.1f MB\n",
+        kPoints, figures.pages, figures.groups, figures.pointsListed, figures.tableRows, figures.megabytes,
+        figures.medianSeconds, figures.longestStretch, figures.addedMb);
     return 0;
 }
