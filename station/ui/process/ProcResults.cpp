@@ -211,7 +211,7 @@ bool ProcResults::Analyse(ProgressPresenter& progress, CsvWriter& report, CsvWri
 
 void ProcResults::ShowCancelled() {
     cancelled = true;
-    // Nothing of a cancelled analysis stays: what is shown is what the report would say.
+    // Nothing of a cancelled analysis stays on screen, so nothing shown passes for a report.
     const ScanPointList none;
     analysis.computeThickness(none, none, context.settings->filmThickness);
     uncertaintyKnown = false;
