@@ -4,8 +4,10 @@
 // widget: a window layer installs a presenter for progress (zeldll_ui does), and without one
 // progress is only recorded.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // Shared stop flag: loops clear it when they start and test it after each item.
@@ -85,6 +87,65 @@ private:
     int done = 0, total = 0;
     bool open = false;
 };
+
+// The progress of one long loop, told after every item: the presenter hears the count at the first
+// item and then at most every kIntervalMs of real time (a presenter with a window lets the event
+// loop run then), so an item between reports costs a reading of the clock. Once the presenter asks
+// to cancel, Tick says so and goes on saying so. Without a presenter nothing is reported and nothing
+// cancels.
+class ProgressTicker {
+public:
+    static constexpr qint64 kIntervalMs = 50;
+    ProgressTicker(ProgressPresenter* presenter, int total) : presenter(presenter), total(total) {}
+    // Item `done` of the total is through; false when the loop is to stop.
+    bool Tick(int done);
+    bool Cancelled() const { return cancelled; }
+
+private:
+    ProgressPresenter* presenter;
+    int total;
+    QElapsedTimer clock; // since the last report
+    bool cancelled = false;
+};
+
+// The progress window of work that is mostly over before anyone would look up: nothing shows for
+// its first NoticeSeconds(); work still reporting then opens its progress window (ZELProgress,
+// with Cancel) with the title, the latest message and the count. Till then every report lets the
+// event loop run, so the windows stay alive either way. The work is cancelled once StopNow is set
+// (the window's Cancel or a step's Stop sets it): whoever starts the work clears it first.
+class DeferredProgress : public ProgressPresenter {
+public:
+    explicit DeferredProgress(const QString& title) { Show(title); }
+    ~DeferredProgress() override { Close(); }
+    DeferredProgress(const DeferredProgress&) = delete;
+    DeferredProgress& operator=(const DeferredProgress&) = delete;
+
+    // About a second; tests lower it (0: the window opens at the first report).
+    static double NoticeSeconds();
+    static void SetNoticeSeconds(double seconds);
+
+    // The work starts (again) now, under `title`: the notice time counts from here.
+    void Show(const QString& title) override;
+    void SetMessage(const QString& message) override;
+    void SetProgress(int done, int total) override;
+    bool CancelRequested() const override { return StopNow; }
+    // The work is over: its window, if it opened, closes.
+    void Close() override { window.Close(); }
+    bool WindowOpen() const { return window.IsOpen(); }
+
+private:
+    QString title, message;
+    QElapsedTimer clock;
+    ZELProgress window;
+};
+
+// Runs `work` in a thread of its own while this one shows its progress on `shown` and lets the
+// event loop run (every 20 ms), for work that spends long stretches inside single calls it cannot
+// report from (a PDF writer compressing a page). `work` reports to the presenter it is given, from
+// its thread; a Cancel on `shown` reaches it as CancelRequested. Returns once `work` has (an
+// exception it threw is thrown here). What `work` reads must not change meanwhile: the caller's
+// windows keep their inputs disabled while it runs.
+void RunBesideEventLoop(ProgressPresenter& shown, const std::function<void(ProgressPresenter&)>& work);
 
 // Display text for a program text (one language: the text itself).
 QString ZELLang(const QString& text);

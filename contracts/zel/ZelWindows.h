@@ -60,6 +60,10 @@ public:
     bool WrapsColumn(int column) const { return column >= 0 && column == wrappingColumn; }
     void DeleteAllColumns();
     int AddRow(const QStringList& cells);
+    // The rows at once, the first at row `GetItemCount()`, each with `data` (Qt::UserRole of its
+    // first column) from its index in `rows` onwards by one: the list measures them in one pass,
+    // where a row at a time costs it a pass over the list for every row.
+    void AddRows(const QList<QStringList>& rows, int firstData);
     void DeleteAllItems() { clear(); }
     int GetItemCount() const { return topLevelItemCount(); }
     QString GetItemText(int row, int column) const;

@@ -5,6 +5,7 @@
 #include "results/ThicknessAnalysis.h"
 #include "uncertainty/ThicknessUncertainty.h"
 #include "zel/ZelNumbers.h"
+#include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 
 #include <QBuffer>
@@ -28,7 +29,7 @@ const QColor kNoDataShade(225, 225, 225);
 const QColor kUndecidedShade(255, 246, 190);
 
 struct Row {
-    enum Kind { Title, Header, Data, Note, Signature } kind = Data;
+    enum Kind { Title, Header, Data, Text, Note, Signature } kind = Data;
     QStringList cells;
     QColor shade = QColor(); // invalid: none
 };
@@ -58,7 +59,8 @@ QColor VerdictShade(bool out, double excess) {
     return out ? (excess > 0 ? kThickShade : kThinShade) : QColor();
 }
 
-std::vector<Row> TableRowsOf(const ThicknessAnalysis& a, const ThicknessUncertainty* u) {
+std::vector<Row> TableRowsOf(const ThicknessAnalysis& a, const ThicknessUncertainty* u,
+                             const QString& reportFile) {
     const auto group = [u](int i) -> const ThicknessUncertaintyParts* {
         return u && size_t(i) < u->groups.size() ? &u->groups[size_t(i)] : nullptr;
     };
@@ -96,6 +98,16 @@ std::vector<Row> TableRowsOf(const ThicknessAnalysis& a, const ThicknessUncertai
              shade});
     }
     rows.push_back({Row::Title, {QStringLiteral("Points out of tolerance or not decidable")}});
+    if (a.items.GetSize() > ThicknessPdf::kPointTableLimit) {
+        rows.push_back({Row::Text,
+                        {QStringLiteral("The points within tolerance are not listed here: all %1 points, "
+                                        "each with its thickness, are in")
+                             .arg(a.items.GetSize())}});
+        rows.push_back({Row::Text,
+                        {reportFile.isEmpty()
+                             ? QStringLiteral("the thickness report beside this PDF.")
+                             : QStringLiteral("the thickness report %1 beside this PDF.").arg(reportFile)}});
+    }
     rows.push_back(
         {Row::Header,
          {QStringLiteral("Point"), QStringLiteral("Thickness (in)"), QString(),
@@ -145,11 +157,17 @@ public:
 
     bool Active() const { return painter.isActive(); }
 
-    void Draw() {
-        const std::vector<Row> rows = TableRowsOf(analysis, uncertainty);
+    // False when `progress` asked to cancel.
+    bool Draw(ProgressPresenter* progress) {
+        const std::vector<Row> rows = TableRowsOf(analysis, uncertainty, identity.reportFile);
         pages = PageCount(rows.size());
+        ProgressTicker ticker(progress, pages);
+        if (!ticker.Tick(0))
+            return End(false);
         FirstPage();
         for (size_t start = 0; start < rows.size(); start += ThicknessPdf::kRowsPerPage) {
+            if (!ticker.Tick(pageNumber))
+                return End(false);
             writer.newPage();
             ++pageNumber;
             double y = page.top();
@@ -159,11 +177,16 @@ public:
             }
             Footer();
         }
-        painter.end();
+        return End(ticker.Tick(pages));
     }
     int Pages() const { return pages; }
 
 private:
+    bool End(bool whole) {
+        painter.end();
+        return whole;
+    }
+
     void Text(double y, double height, const QString& text, int pointSize, bool bold = false) {
         painter.setFont(PdfFont(pointSize, bold));
         painter.drawText(QRectF(page.left(), y, page.width(), height), Qt::AlignLeft | Qt::AlignVCenter,
@@ -221,8 +244,8 @@ private:
 
     void DrawRow(const Row& row, double y) {
         static constexpr double kLeft[kColumns] = {0.0, 0.09, 0.22, 0.29, 0.40, 0.545, 0.645, 0.735, 0.85};
-        if (row.kind == Row::Note || row.kind == Row::Signature) {
-            painter.setFont(PdfFont(row.kind == Row::Note ? 7 : 10, false));
+        if (row.kind == Row::Text || row.kind == Row::Note || row.kind == Row::Signature) {
+            painter.setFont(PdfFont(row.kind == Row::Note ? 7 : row.kind == Row::Text ? 9 : 10, false));
             painter.setPen(Qt::black);
             painter.drawText(QRectF(page.left() + 2, y, page.width() - 4, kRowHeight),
                              Qt::AlignLeft | Qt::AlignBottom, row.cells.value(0));
@@ -274,11 +297,11 @@ QString FitText(double rms, double max) {
 }
 
 int TableRows(const ThicknessAnalysis& analysis, const ThicknessUncertainty* uncertainty) {
-    return int(TableRowsOf(analysis, uncertainty).size());
+    return int(TableRowsOf(analysis, uncertainty, QString()).size());
 }
 
 QByteArray Render(const ThicknessAnalysis& analysis, const ThicknessReportIdentity& identity,
-                  const ThicknessUncertainty* uncertainty, int* pages) {
+                  const ThicknessUncertainty* uncertainty, int* pages, ProgressPresenter* progress) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -288,9 +311,8 @@ QByteArray Render(const ThicknessAnalysis& analysis, const ThicknessReportIdenti
                      QStringLiteral("Thickness Report %1 %2").arg(identity.partNumber, identity.serialNumber),
                      kMargin);
         ReportPainter painter(writer, analysis, identity, uncertainty);
-        if (!painter.Active())
+        if (!painter.Active() || !painter.Draw(progress))
             return {};
-        painter.Draw();
         if (pages)
             *pages = painter.Pages();
     }

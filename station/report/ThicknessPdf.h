@@ -6,13 +6,16 @@
 // map with the names of the points out of tolerance or not decidable, the part frame's axes and a
 // scale in inches; then the group table and every point out of tolerance or not decidable, with
 // units, tolerance band, excess, U, the verdict and the decision, thick rows shaded red and thin
-// rows blue; last a signature line. Every page numbered "Page n of N". Letter pages, drawn with
+// rows blue; last a signature line. Past kPointTableLimit points the point table says where every
+// point is listed: the thickness report beside the PDF, by its file name. Every page numbered
+// "Page n of N". Letter pages, drawn with
 // Qt's own PDF writer (a QGuiApplication must exist for its fonts). What the maker of the report
 // does not know (queltctl works from files) reads "not known".
 
 #include <QByteArray>
 #include <QString>
 
+class ProgressPresenter;
 class ThicknessAnalysis;
 class ThicknessUncertainty;
 
@@ -35,14 +38,19 @@ struct ThicknessReportIdentity {
 namespace ThicknessPdf {
 // Table rows on a page after the first.
 constexpr int kRowsPerPage = 50;
+// A job of more points says, where its points are listed, that the points within tolerance are
+// listed in the thickness report alone.
+constexpr int kPointTableLimit = 300;
 
 // The rows after the first page: a title and a header for each table, a row per group, a row per
 // point out of tolerance or not decidable (or one "None" row), and the signature lines.
 int TableRows(const ThicknessAnalysis& analysis, const ThicknessUncertainty* uncertainty = nullptr);
 // The document's bytes; `uncertainty` of `analysis` (null: U and the decisions are not known);
-// `pages` (when given) gets the number of pages.
+// `pages` (when given) gets the number of pages. `progress` hears of every page; when it asks to
+// cancel, the drawing stops and nothing is returned.
 QByteArray Render(const ThicknessAnalysis& analysis, const ThicknessReportIdentity& identity,
-                  const ThicknessUncertainty* uncertainty = nullptr, int* pages = nullptr);
+                  const ThicknessUncertainty* uncertainty = nullptr, int* pages = nullptr,
+                  ProgressPresenter* progress = nullptr);
 // A locate's or drift check's figures as the header gives them: "RMS 0.0012 in, max 0.0021 in".
 QString FitText(double rms, double max);
 // Render written to `path` whole or not at all; false when it could not be written.

@@ -1,10 +1,28 @@
 #pragma once
 // The operator's Cancel on a progress window: finds the visible progress window (by its title when
-// one is given) and clicks its Cancel button, as a person would.
+// one is given) and clicks its Cancel button, as a person would; and the windows shown only past
+// the notice time brought forward for small tests.
+
+#include "zel/ZelRuntime.h"
 
 #include <QApplication>
 #include <QProgressDialog>
 #include <QPushButton>
+
+// While this lives, the progress windows that wait for the notice time (DeferredProgress) open at
+// their work's first report: a few hundred points then meet the window a real part's size shows.
+class ProgressWindowsAtOnce {
+public:
+    ProgressWindowsAtOnce() : before(DeferredProgress::NoticeSeconds()) {
+        DeferredProgress::SetNoticeSeconds(0);
+    }
+    ~ProgressWindowsAtOnce() { DeferredProgress::SetNoticeSeconds(before); }
+    ProgressWindowsAtOnce(const ProgressWindowsAtOnce&) = delete;
+    ProgressWindowsAtOnce& operator=(const ProgressWindowsAtOnce&) = delete;
+
+private:
+    double before;
+};
 
 // The progress window on screen now, with `title` when it is not empty; null when there is none.
 inline QProgressDialog* VisibleProgressWindow(const QString& title = QString()) {

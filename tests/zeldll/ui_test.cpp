@@ -14,8 +14,10 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 TEST(DataExchange, RejectsBadValuesWithTheClassLibraryMessageAndStopsThePass) {
     ScriptedModalRunner runner;
@@ -217,6 +219,76 @@ TEST(Progress, WindowShowsWhileInScopeAndItsCancelButtonSetsTheStopFlagAtOnce) {
         progress.Update(1, 5);
     }
     EXPECT_FALSE(StopNow) << "closing the window at the end of its work is no Cancel";
+}
+
+// Work that is over within the notice time shows no window but lets the events run at every report;
+// work still reporting past it opens its window with the title and the latest message.
+TEST(Progress, ADeferredWindowShowsOnlyPastTheNoticeTimeAndTheEventsRunMeanwhile) {
+    InstallProgressWindows();
+    StopNow = false;
+    int turns = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+    turn.start(0);
+    const double notice = DeferredProgress::NoticeSeconds();
+    DeferredProgress::SetNoticeSeconds(60);
+    {
+        DeferredProgress progress("Checking Scan Data for Outliers...");
+        progress.SetMessage("the IML scan");
+        ProgressTicker ticker(&progress, 3);
+        EXPECT_TRUE(ticker.Tick(0));
+        EXPECT_GT(turns, 0) << "a report lets the events run";
+        EXPECT_EQ(VisibleProgressWindow(), nullptr);
+        EXPECT_FALSE(progress.WindowOpen());
+
+        DeferredProgress::SetNoticeSeconds(0); // the work has gone on past the notice time
+        EXPECT_TRUE(ticker.Tick(3));
+        const QProgressDialog* window = VisibleProgressWindow("Checking Scan Data for Outliers...");
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->labelText(), "the IML scan");
+        EXPECT_EQ(window->value(), 3);
+        EXPECT_FALSE(StopNow);
+    }
+    EXPECT_EQ(VisibleProgressWindow(), nullptr) << "the work is over";
+    EXPECT_FALSE(StopNow) << "closing the window is no Cancel";
+    DeferredProgress::SetNoticeSeconds(notice);
+}
+
+// Work in a thread of its own: its reports reach the window, the window's Cancel reaches the work,
+// and an error of the work comes back to the caller.
+TEST(Progress, WorkBesideTheEventLoopIsShownAndCancelledAndItsErrorsComeBack) {
+    InstallProgressWindows();
+    const ProgressWindowsAtOnce atOnce;
+    StopNow = false;
+    constexpr int kItems = 100000;
+    int reached = 0;
+    bool clicked = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        const QProgressDialog* window = VisibleProgressWindow("Exporting...");
+        if (!clicked && window && window->value() > 0 && window->labelText() == "page by page")
+            clicked = ClickProgressCancel("Exporting...");
+    });
+    cancel.start(0);
+    {
+        DeferredProgress progress("Exporting...");
+        RunBesideEventLoop(progress, [&](ProgressPresenter& relay) {
+            relay.SetMessage("page by page");
+            ProgressTicker ticker(&relay, kItems);
+            for (reached = 0; reached < kItems && ticker.Tick(reached); ++reached)
+                QThread::usleep(100); // at most 10 s uncancelled
+        });
+        EXPECT_TRUE(clicked);
+        EXPECT_TRUE(progress.CancelRequested());
+    }
+    EXPECT_LT(reached, kItems) << "the work stopped at the Cancel";
+    EXPECT_EQ(VisibleProgressWindow(), nullptr);
+
+    StopNow = false;
+    DeferredProgress progress("Exporting...");
+    EXPECT_THROW(
+        RunBesideEventLoop(progress, [](ProgressPresenter&) { throw std::runtime_error("disk full"); }),
+        std::runtime_error);
 }
 
 int main(int argc, char** argv) {

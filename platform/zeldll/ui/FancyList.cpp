@@ -218,11 +218,29 @@ void FancyList::DeleteAllColumns() {
     setHeaderHidden(true);
 }
 
+namespace {
+void AlignAsHeader(QTreeWidgetItem& item, const QTreeWidgetItem& header, int columns) {
+    for (int c = 0; c < columns; ++c)
+        item.setTextAlignment(c, Qt::Alignment::fromInt(header.textAlignment(c) & ~Qt::TextWordWrap));
+}
+} // namespace
+
 int FancyList::AddRow(const QStringList& cells) {
     auto* item = new QTreeWidgetItem(this, cells);
-    for (int c = 0; c < columnCount(); ++c)
-        item->setTextAlignment(c, Qt::Alignment::fromInt(headerItem()->textAlignment(c) & ~Qt::TextWordWrap));
+    AlignAsHeader(*item, *headerItem(), columnCount());
     return indexOfTopLevelItem(item);
+}
+
+void FancyList::AddRows(const QList<QStringList>& rows, int firstData) {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    for (const QStringList& cells : rows) {
+        auto* item = new QTreeWidgetItem(cells);
+        AlignAsHeader(*item, *headerItem(), columnCount());
+        item->setData(0, Qt::UserRole, firstData++);
+        items << item;
+    }
+    addTopLevelItems(items);
 }
 
 QString FancyList::GetItemText(int row, int column) const {

@@ -59,6 +59,11 @@ ScanPass::Result ScanPass::Run(const ScanRun& run) {
     }
 
     const bool outliers = CheckOutliers(run);
+    if (checkCancelled) {
+        Log(run,
+            QStringLiteral("Outlier check cancelled.  Nothing judged: press Auto Measure to check again."));
+        return Result::Stopped;
+    }
     if (!outliers && missing == 0) {
         Log(run, QStringLiteral("Scan data checked for outliers.  None found."));
         Log(run, QStringLiteral("Scan data will be saved once drift test passes."));
@@ -188,11 +193,20 @@ bool ScanPass::CheckOutliers(const ScanRun& run) {
     // The checks list every point: one write per log for the list, not one per point.
     const LogBatch batch(run.log);
     const double sigma = run.settings.scanOutlierSigmaLevel;
-    if (run.imlPhase)
-        return points.checkImlOutliers(sigma, run.log);
+    // A check is a loop of its own: a Stop of the pass before it (the second pass goes on to the
+    // checks) is no Cancel of the check.
+    StopNow = false;
+    ProgressPresenter* progress = run.checkProgress;
+    if (progress)
+        progress->Show(QStringLiteral("Checking Scan Data for Outliers..."));
     const ScanPointList none;
-    return CheckToolOutliers(points, run.imlPoints ? *run.imlPoints : none, sigma, run.settings.filmThickness,
-                             run.log);
+    const bool found = run.imlPhase ? points.checkImlOutliers(sigma, run.log, progress)
+                                    : CheckToolOutliers(points, run.imlPoints ? *run.imlPoints : none, sigma,
+                                                        run.settings.filmThickness, run.log, progress);
+    checkCancelled = progress && progress->CancelRequested();
+    if (progress)
+        progress->Close();
+    return found && !checkCancelled;
 }
 
 void ScanPass::ResetTiming() {

@@ -52,13 +52,16 @@ struct ScanRun {
     const ScanPointList* imlPoints = nullptr;
     // Every accepted point is appended to it as it is taken; none when null.
     ScanJournal* journal = nullptr;
+    // The outlier checks' progress (shown from Show to Close); its Cancel stops them with nothing
+    // judged, as a Stop in the first pass leaves the scan.
+    ProgressPresenter* checkProgress = nullptr;
 };
 
 class ScanPass {
 public:
     enum class Outcome { Skipped, CommandFailed, LowQuality, Recorded, InstrumentLost };
     enum class Result {
-        Stopped,         // stopped in the first pass: nothing judged
+        Stopped,         // stopped in the first pass, or the checks cancelled: nothing judged
         MissingCritical, // a whole sub-group is missing: the surface must be checked
         Finished,        // everything measured, no outliers
         Outliers,        // flagged (outliers and unmeasured points) for measuring one by one
@@ -84,7 +87,9 @@ public:
     // False (and the point unchanged) when the quality is below the Scan Quality Threshold.
     bool Record(const ScanRun& run, int index, const InstrumentReading& reading);
     // Sub-group and outlier checks as the end of a scan runs them; true when outliers were found.
+    // When the check is cancelled, false with `checkCancelled` set and every point as it was.
     bool CheckOutliers(const ScanRun& run);
+    bool checkCancelled = false; // the last CheckOutliers was cancelled
 
     // A new scan: no instrument time yet, the second pass still to come.
     void ResetTiming();

@@ -3,6 +3,7 @@
 #include "log/LogSink.h"
 #include "points/NumberText.h"
 #include "points/OutlierBand.h"
+#include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 
 #include <QSet>
@@ -272,16 +273,20 @@ bool ScanPointList::checkSubGroups(QStringList& messages) const {
     return missing;
 }
 
-bool ScanPointList::checkImlOutliers(double sigmaLevel, LogSink* log) {
+bool ScanPointList::checkImlOutliers(double sigmaLevel, LogSink* log, ProgressPresenter* progress) {
     const auto logEntry = [log](const QString& text) {
         if (log)
             log->AddLogEntry(text);
     };
     logEntry(QStringLiteral("** IML measurement outlier check (based on distance to nominal) **"));
+    // The points change only once the check is through, so a cancelled check leaves them as they were.
+    const int count = points.GetSize();
+    ProgressTicker ticker(progress, 2 * count);
     DoubleArray values;
-    for (ScanPoint* p : points) {
-        p->outlier = false;
-        p->outlierReason.clear();
+    for (int i = 0; i < count; ++i) {
+        if (!ticker.Tick(i))
+            return false;
+        const ScanPoint* p = points.GetAt(i);
         if (!p->status)
             continue;
         values.Add(p->error);
@@ -289,15 +294,24 @@ bool ScanPointList::checkImlOutliers(double sigmaLevel, LogSink* log) {
     }
     const OutlierBand band = OutlierBand::FromValues(values, sigmaLevel);
     logEntry(band.LogLine());
-    bool found = false;
-    for (ScanPoint* p : points) {
+    std::vector<std::pair<int, QString>> flagged; // point, reason
+    for (int i = 0; i < count; ++i) {
+        if (!ticker.Tick(count + i))
+            return false;
+        const ScanPoint* p = points.GetAt(i);
         if (!p->status || !band.IsOutlier(p->error))
             continue;
-        p->outlier = true;
-        p->outlierReason = band.Reason(p->name, QStringLiteral("distance to nominal"), p->error);
-        found = true;
+        flagged.emplace_back(i, band.Reason(p->name, QStringLiteral("distance to nominal"), p->error));
         logEntry(QStringLiteral("OUTLIER Detected:  '%1':  Error = %2").arg(p->name, FormatF(p->error)));
-        logEntry(p->outlierReason);
+        logEntry(flagged.back().second);
     }
-    return found;
+    for (ScanPoint* p : points) {
+        p->outlier = false;
+        p->outlierReason.clear();
+    }
+    for (const auto& [i, reason] : flagged) {
+        points.GetAt(i)->outlier = true;
+        points.GetAt(i)->outlierReason = reason;
+    }
+    return !flagged.empty();
 }

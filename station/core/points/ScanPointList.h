@@ -16,6 +16,7 @@
 #include <vector>
 
 class LogSink;
+class ProgressPresenter;
 
 class ScanPointList : public PointListFrame<ScanPoint> {
 public:
@@ -56,7 +57,9 @@ public:
     // lies outside the band of OutlierBand at `sigmaLevel`. Logs the check's header, each value,
     // the band and each outlier as entries of their own, each outlier also with its reason
     // (`outlierReason`, which the check sets for each point it flags). True when a point was flagged.
-    bool checkImlOutliers(double sigmaLevel, LogSink* log);
+    // `progress` hears of every point; when it asks to cancel, the check stops with every point as
+    // it was (false).
+    bool checkImlOutliers(double sigmaLevel, LogSink* log, ProgressPresenter* progress = nullptr);
 
     QStringList observationRows() const; // header first unless the list is empty
     QStringList measurementRows() const;

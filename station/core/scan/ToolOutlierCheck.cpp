@@ -6,30 +6,35 @@
 #include "points/ScanPairing.h"
 #include "points/ScanPointList.h"
 #include "scan/ThicknessItem.h"
+#include "zel/ZelRuntime.h"
+
+#include <utility>
 
 bool CheckToolOutliers(ScanPointList& tool, const ScanPointList& iml, double sigmaLevel, double filmThickness,
-                       LogSink* log) {
+                       LogSink* log, ProgressPresenter* progress) {
     const auto logEntry = [log](const QString& text) {
         if (log)
             log->AddLogEntry(text);
     };
     logEntry(QStringLiteral("** Tool measurement outlier check (based on thickness computation) **"));
-    for (int i = 0; i < tool.GetSize(); ++i) {
-        tool.GetAt(i)->outlier = false;
-        tool.GetAt(i)->outlierReason.clear();
-    }
 
     const ScanPairing pairing = PairScanPointsByName(iml, tool);
     if (log)
         log->AddLogEntries(pairing.UnpairedLines());
 
+    // The points change only once the check is through, so a cancelled check leaves them as they were.
     struct Value {
         int tool;
         double excess;
     };
+    const int pairs = static_cast<int>(pairing.pairs.size());
+    ProgressTicker ticker(progress, 2 * pairs);
     std::vector<Value> judged;
     DoubleArray values;
-    for (const ScanPairing::Pair& pair : pairing.pairs) {
+    for (int k = 0; k < pairs; ++k) {
+        if (!ticker.Tick(k))
+            return false;
+        const ScanPairing::Pair& pair = pairing.pairs[size_t(k)];
         ThicknessItem item;
         item.compute(*iml.GetAt(pair.iml), *tool.GetAt(pair.tool), filmThickness);
         if (!item.BothValid())
@@ -41,17 +46,26 @@ bool CheckToolOutliers(ScanPointList& tool, const ScanPointList& iml, double sig
     }
     const OutlierBand band = OutlierBand::FromValues(values, sigmaLevel);
     logEntry(band.LogLine());
-    bool found = false;
-    for (const Value& v : judged) {
+    std::vector<std::pair<int, QString>> flagged; // tool point, reason
+    for (size_t k = 0; k < judged.size(); ++k) {
+        if (!ticker.Tick(pairs + int(k)))
+            return false;
+        const Value& v = judged[k];
         if (!band.IsOutlier(v.excess))
             continue;
-        ScanPoint* point = tool.GetAt(v.tool);
-        point->outlier = true;
-        point->outlierReason = band.Reason(point->name, QStringLiteral("extra thickness"), v.excess);
-        found = true;
-        logEntry(QStringLiteral("OUTLIER Detected:  '%1':  Extra Thickness = %2")
-                     .arg(point->name, FormatF(v.excess)));
-        logEntry(point->outlierReason);
+        const QString& name = tool.GetAt(v.tool)->name;
+        flagged.emplace_back(v.tool, band.Reason(name, QStringLiteral("extra thickness"), v.excess));
+        logEntry(
+            QStringLiteral("OUTLIER Detected:  '%1':  Extra Thickness = %2").arg(name, FormatF(v.excess)));
+        logEntry(flagged.back().second);
     }
-    return found;
+    for (int i = 0; i < tool.GetSize(); ++i) {
+        tool.GetAt(i)->outlier = false;
+        tool.GetAt(i)->outlierReason.clear();
+    }
+    for (const auto& [i, reason] : flagged) {
+        tool.GetAt(i)->outlier = true;
+        tool.GetAt(i)->outlierReason = reason;
+    }
+    return !flagged.empty();
 }

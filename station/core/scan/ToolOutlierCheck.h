@@ -6,10 +6,12 @@
 // of its points are measured. The thickness records made here are discarded.
 
 class LogSink;
+class ProgressPresenter;
 class ScanPointList;
 
 // Clears the outlier flag of every tool point, then flags. Logs the check's header, the
 // unpaired points (one entry), each value, the band and each outlier with its reason
-// (`outlierReason`, set for each point flagged). True when a point was flagged.
+// (`outlierReason`, set for each point flagged). True when a point was flagged. `progress` hears
+// of every pair; when it asks to cancel, the check stops with every point as it was (false).
 bool CheckToolOutliers(ScanPointList& tool, const ScanPointList& iml, double sigmaLevel, double filmThickness,
-                       LogSink* log);
+                       LogSink* log, ProgressPresenter* progress = nullptr);

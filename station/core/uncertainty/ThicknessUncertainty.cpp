@@ -7,6 +7,7 @@
 #include "uncertainty/ErrorModel.h"
 #include "uncertainty/RecordedValue.h"
 #include "zel/ZelCsvWriter.h"
+#include "zel/ZelRuntime.h"
 
 #include <cmath>
 
@@ -55,7 +56,7 @@ void Finish(ThicknessUncertaintyParts& parts, double excess, const Tolerance& ba
 bool ThicknessUncertainty::Compute(const ThicknessAnalysis& analysis, const ScanPointList& iml,
                                    const ScanPointList& tool, const LocPointList& imlBalls,
                                    const LocPointList& toolBalls, const QueltSettings& settings,
-                                   const ErrorModel& model, QString& error) {
+                                   const ErrorModel& model, QString& error, ProgressPresenter* progress) {
     points.clear();
     groups.clear();
     imlLocate = LocateUncertainty::Compute(imlBalls, model);
@@ -82,7 +83,12 @@ bool ThicknessUncertainty::Compute(const ThicknessAnalysis& analysis, const Scan
     };
     std::vector<GroupSums> sums(size_t(analysis.groups.GetSize()));
     points.resize(size_t(analysis.items.GetSize()));
+    ProgressTicker ticker(progress, analysis.items.GetSize());
     for (int i = 0; i < analysis.items.GetSize(); ++i) {
+        if (!ticker.Tick(i)) {
+            points.clear();
+            return false;
+        }
         const ThicknessItem& item = *analysis.items.GetAt(i);
         if (!item.BothValid() || i >= iml.GetSize() || toolOf[size_t(i)] < 0)
             continue;

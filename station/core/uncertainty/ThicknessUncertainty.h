@@ -24,6 +24,7 @@
 class CsvWriter;
 class ErrorModel;
 class LocPointList;
+class ProgressPresenter;
 class QueltSettings;
 class ScanPointList;
 class ThicknessAnalysis;
@@ -42,10 +43,11 @@ class ThicknessUncertainty {
 public:
     // For `analysis` as computed from `iml` and `tool` (the same lists), with the balls each phase's
     // locate used. False with `error` set when a locate cannot be refitted from its balls; the
-    // figures are then empty.
+    // figures are then empty. `progress` hears of every point; when it asks to cancel, Compute
+    // stops, false with the figures empty and `error` as it was.
     bool Compute(const ThicknessAnalysis& analysis, const ScanPointList& iml, const ScanPointList& tool,
                  const LocPointList& imlBalls, const LocPointList& toolBalls, const QueltSettings& settings,
-                 const ErrorModel& model, QString& error);
+                 const ErrorModel& model, QString& error, ProgressPresenter* progress = nullptr);
 
     std::vector<ThicknessUncertaintyParts> points; // one per analysis item
     std::vector<ThicknessUncertaintyParts> groups; // one per analysis group

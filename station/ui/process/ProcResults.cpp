@@ -10,21 +10,47 @@
 #include "settings/QueltSettings.h"
 #include "trend/TrendRun.h"
 #include "widgets/ThicknessMapView.h"
+#include "zel/ZelCsvWriter.h"
 #include "zel/ZelNumbers.h"
+#include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 #include "zel/ZelWindows.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <cmath>
 
 namespace {
 const QColor kThick(255, 255, 108);
 const QColor kThin(157, 157, 255);
 const QColor kNoData(255, 0, 0);
+const QColor kWarning(200, 200, 0);
 
 QString Three(double value) {
     return FixedText(AdjustDoubleForRounding(value, 3), 3);
 }
+
+// While the step works with the window's events running, the panel's history switch, which would
+// read the analysis anew, waits; the process window keeps its own inputs off meanwhile.
+class HistorySwitchWaits {
+public:
+    explicit HistorySwitchWaits(ResultsPanel* panel) : box(panel ? panel->HistorySwitch() : nullptr) {
+        if (box) {
+            wasEnabled = box->isEnabled();
+            box->setEnabled(false);
+        }
+    }
+    ~HistorySwitchWaits() {
+        if (box)
+            box->setEnabled(wasEnabled);
+    }
+    HistorySwitchWaits(const HistorySwitchWaits&) = delete;
+    HistorySwitchWaits& operator=(const HistorySwitchWaits&) = delete;
+
+private:
+    QPointer<QCheckBox> box;
+    bool wasEnabled = true;
+};
 } // namespace
 
 ProcResults::ProcResults(ActionWrapper& context) : ProcStep(context) {
@@ -50,7 +76,7 @@ void ProcResults::computeThickness() {
     analysis.computeThickness(iml ? *iml : none, tool ? *tool : none, context.settings->filmThickness);
 }
 
-void ProcResults::computeUncertainty() {
+bool ProcResults::computeUncertainty(ProgressPresenter* progress) {
     uncertaintyKnown = false;
     const ScanPointList* iml = ScanPoints(imlScanIndex);
     const ScanPointList* tool = ScanPoints(toolScanIndex);
@@ -59,9 +85,14 @@ void ProcResults::computeUncertainty() {
     QString error = QStringLiteral("the plan has no scan and locate of each phase.");
     if (iml && tool && imlLocate && toolLocate)
         uncertaintyKnown = uncertainty.Compute(analysis, *iml, *tool, imlLocate->points, toolLocate->points,
-                                               *context.settings, context.errorModel, error);
+                                               *context.settings, context.errorModel, error, progress);
+    if (progress && progress->CancelRequested()) {
+        uncertaintyNote.clear();
+        return false;
+    }
     uncertaintyNote =
         uncertaintyKnown ? uncertainty.NotDecidableLine() : QStringLiteral("No uncertainty: %1").arg(error);
+    return true;
 }
 
 bool ProcResults::Activate() {
@@ -127,26 +158,84 @@ void ProcResults::ShowAgainstHistory(bool on) {
         panel->HistoryText()->setText(historyNote);
         panel->HistoryText()->setVisible(on);
     }
-    RefreshList();
+    // The history changes the groups' names alone.
+    ShowGroupNames();
 }
 
 bool ProcResults::Start() {
+    cancelled = false;
+    // Everything up to the files may be cancelled; the files are written whole once begun.
+    StopNow = false;
+    CsvWriter report, companion;
+    {
+        const HistorySwitchWaits waits(panel);
+        DeferredProgress progress(QStringLiteral("Computing Thickness..."));
+        if (!Analyse(progress, report, companion)) {
+            ShowCancelled();
+            return true;
+        }
+    }
+    ShowStatusLines();
+    context.AddLogEntries(analysis.unpairedLines);
+    context.AddLogEntries(
+        {QStringLiteral("Thickness Analysis Completed."), analysis.StatusLine1(), analysis.StatusLine2()});
+    WriteReport(report);
+    WriteUncertainty(companion);
+    return true;
+}
+
+bool ProcResults::Analyse(ProgressPresenter& progress, CsvWriter& report, CsvWriter& companion) {
+    progress.SetMessage(QStringLiteral("Pairing the points of both scans"));
     computeThickness();
-    computeUncertainty();
+    progress.SetMessage(QStringLiteral("Uncertainty of every thickness"));
+    if (!computeUncertainty(&progress))
+        return false;
     if (mapView) {
         mapView->SetAnalysis(&analysis);
         mapView->SetNotDecidable(NotDecidableItems());
     }
     if (panel)
         panel->DecisionText()->setText(uncertaintyNote);
-    RefreshList();
-    ShowStatusLines();
-    context.AddLogEntries(analysis.unpairedLines);
-    context.AddLogEntries(
-        {QStringLiteral("Thickness Analysis Completed."), analysis.StatusLine1(), analysis.StatusLine2()});
-    WriteReport();
-    WriteUncertainty();
-    return true;
+    progress.SetMessage(QStringLiteral("Filling the list"));
+    if (DMain* window = Window(); window && !FillRows(*window->mainList, &progress))
+        return false;
+    progress.SetMessage(QStringLiteral("Writing the thickness report"));
+    ProgressTicker ticker(&progress, 2);
+    if (!ticker.Tick(0))
+        return false;
+    report = analysis.ThicknessFile();
+    if (uncertaintyKnown)
+        companion = uncertainty.CompanionFile(analysis);
+    return ticker.Tick(2);
+}
+
+void ProcResults::ShowCancelled() {
+    cancelled = true;
+    // Nothing of a cancelled analysis stays on screen, so nothing shown passes for a report.
+    const ScanPointList none;
+    analysis.computeThickness(none, none, context.settings->filmThickness);
+    uncertaintyKnown = false;
+    uncertaintyNote.clear();
+    saved = SavedReport{};
+    if (mapView) {
+        mapView->SetAnalysis(&analysis);
+        mapView->SetNotDecidable({});
+    }
+    if (panel)
+        panel->DecisionText()->clear();
+    ShowSaved();
+    if (DMain* window = Window()) {
+        FillRows(*window->mainList, nullptr);
+        window->statusLine1->setText(CancelledText());
+        window->statusLine1->SetBkColor(kWarning);
+        window->statusLine2->clear();
+        window->statusLine2->SetDefaultBkColor();
+    }
+    context.AddLogEntry(CancelledText());
+}
+
+QString ProcResults::CancelledText() {
+    return QStringLiteral("Thickness analysis cancelled: no report written.");
 }
 
 void ProcResults::ShowStatusLines() {
@@ -162,12 +251,12 @@ void ProcResults::ShowStatusLines() {
     window->statusLine2->SetDefaultBkColor();
 }
 
-void ProcResults::WriteReport() {
+void ProcResults::WriteReport(const CsvWriter& file) {
     reportDate = JobPaths::Today();
     const JobPaths paths = context.Paths();
     const JobPaths::DualWriteResult written = paths.WriteBothCopies(
         paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessReportName(reportDate),
-        [this](const QString& path) { return analysis.writeThicknessFile(path); });
+        [&file](const QString& path) { return file.SaveToFile(path); });
     saved = SavedReport{QStringLiteral("%1 %2").arg(context.partNumber, context.serialNumber), written, {}};
     ShowSaved();
     // A lost backup copy is as much worth knowing as a lost job copy, and the operator must not
@@ -191,14 +280,13 @@ void ProcResults::WriteReport() {
             QMessageBox::Ok, QMessageBox::Warning);
 }
 
-void ProcResults::WriteUncertainty() {
+void ProcResults::WriteUncertainty(const CsvWriter& file) {
     if (!uncertaintyKnown) {
         context.AddLogEntry(uncertaintyNote);
         return;
     }
     context.AddLogEntries({uncertainty.residualCheck.Line(), uncertaintyNote});
     const JobPaths paths = context.Paths();
-    const CsvWriter file = uncertainty.CompanionFile(analysis);
     const JobPaths::DualWriteResult written = paths.WriteBothCopies(
         paths.backupRecordFolder(), paths.jobRecordFolder(), paths.uncertaintyReportName(reportDate),
         [&file](const QString& path) { return file.SaveToFile(path); });
@@ -263,13 +351,34 @@ ThicknessReportIdentity ProcResults::ReportIdentity(const JobPaths& paths) const
 }
 
 bool ProcResults::exportPdf() {
+    if (cancelled) {
+        context.ShowMessage(
+            QStringLiteral("The thickness analysis was cancelled: there is no report to export."),
+            QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
     if (reportDate.isEmpty())
         reportDate = JobPaths::Today();
     const JobPaths paths = context.Paths();
     const ThicknessReportIdentity identity = ReportIdentity(paths);
     // Rendered once: the document carries its creation time, and both copies must be the same file.
-    const QByteArray pdf =
-        ThicknessPdf::Render(analysis, identity, uncertaintyKnown ? &uncertainty : nullptr);
+    // Nothing is written before it is whole, so a Cancel leaves an earlier PDF as it was.
+    // The writer spends a second and more of a large job inside single calls (the map's page is
+    // compressed in one), so it draws in a thread of its own while the window stays alive.
+    StopNow = false;
+    QByteArray pdf;
+    {
+        const HistorySwitchWaits waits(panel);
+        DeferredProgress progress(QStringLiteral("Exporting the Thickness PDF..."));
+        RunBesideEventLoop(progress, [&](ProgressPresenter& relay) {
+            pdf = ThicknessPdf::Render(analysis, identity, uncertaintyKnown ? &uncertainty : nullptr, nullptr,
+                                       &relay);
+        });
+        if (progress.CancelRequested()) {
+            context.AddLogEntry(QStringLiteral("Thickness PDF cancelled: no PDF written."));
+            return false;
+        }
+    }
     const JobPaths::DualWriteResult written = paths.WriteBothCopies(
         paths.backupRecordFolder(), paths.jobRecordFolder(), paths.thicknessPdfName(reportDate),
         [&](const QString& path) { return !pdf.isEmpty() && SaveFileAtomically(path, pdf); });
@@ -307,7 +416,11 @@ void ProcResults::OnAction(int action) {
         return;
     case 3:
         showGroups = !showGroups;
-        RefreshList();
+        if (DMain* window = Window(); window && !FillListWithProgress(*window->mainList)) {
+            // A Cancel keeps the view there was.
+            showGroups = !showGroups;
+            FillListWithProgress(*window->mainList);
+        }
         HighlightSelection();
         return;
     default:
@@ -331,41 +444,76 @@ bool ProcResults::GetAction3Caption(QString& caption) {
 }
 
 void ProcResults::FillList(MainList& list) {
+    FillListWithProgress(list);
+}
+
+bool ProcResults::FillListWithProgress(MainList& list) {
+    const HistorySwitchWaits waits(panel);
+    StopNow = false;
+    DeferredProgress progress(QStringLiteral("Filling the List..."));
+    return FillRows(list, &progress);
+}
+
+bool ProcResults::FillRows(MainList& list, ProgressPresenter* progress) {
     list.SetRedraw(false);
     const int selected = list.GetSelectedRow();
     list.DeleteAllItems();
     groupRowStart = pointRowStart = 0;
-    const auto add = [&list](const QStringList& cells) {
-        const int row = list.AddRow(cells);
-        list.topLevelItem(row)->setData(0, Qt::UserRole, row);
-    };
-    if (showGroups) {
-        list.AddRow({QStringLiteral("*** Groups ***")});
-        groupRowStart = 1;
-        for (int i = 0; i < analysis.groups.GetSize(); ++i) {
-            const ThicknessGroupItem* g = analysis.groups.GetAt(i);
-            // Against the history a group beyond its limits says so after its name.
-            const int beyond =
-                showHistory && size_t(i) < history.groupBeyond.size() ? history.groupBeyond[size_t(i)] : 0;
-            const QString name = beyond ? QStringLiteral("%1 - %2").arg(
-                                              g->name, PartAgainstHistory::BeyondText(beyond, history.parts))
-                                        : g->name;
-            add({name, Three(g->thicknesses.Average()), Three(g->nominalThickness),
-                 Three(g->excessThickness)});
+    list.AddRow({showGroups ? QStringLiteral("*** Groups ***") : QStringLiteral("*** Points ***")});
+    (showGroups ? groupRowStart : pointRowStart) = 1;
+    const int count = showGroups ? analysis.groups.GetSize() : analysis.items.GetSize();
+    // Rows go in by the thousand: the list measures a batch at once, and the event loop runs between.
+    constexpr int kBatch = 1000;
+    ProgressTicker ticker(progress, count);
+    QList<QStringList> rows;
+    for (int i = 0; i < count; ++i) {
+        if (!ticker.Tick(i)) {
+            list.SetRedraw(true);
+            return false;
         }
-    } else {
-        list.AddRow({QStringLiteral("*** Points ***")});
-        pointRowStart = 1;
-        for (const ThicknessItem* item : analysis.items) {
-            const QString thickness = item->BothValid() ? Three(item->measuredThickness)
-                                      : !item->imlValid ? QStringLiteral("No IML")
-                                                        : QStringLiteral("No Tool");
-            add({item->name, thickness, Three(item->nominalThickness),
-                 item->BothValid() ? Three(item->excessRounded) : QString()});
+        rows << (showGroups ? GroupCells(i) : PointCells(i));
+        if (rows.size() == kBatch || i + 1 == count) {
+            list.AddRows(rows, list.GetItemCount());
+            rows.clear();
         }
     }
+    ticker.Tick(count);
     list.SelectRow(selected < list.GetItemCount() ? selected : -1);
     list.SetRedraw(true);
+    return !ticker.Cancelled();
+}
+
+QStringList ProcResults::GroupCells(int i) const {
+    const ThicknessGroupItem* g = analysis.groups.GetAt(i);
+    // Against the history a group beyond its limits says so after its name.
+    const int beyond =
+        showHistory && size_t(i) < history.groupBeyond.size() ? history.groupBeyond[size_t(i)] : 0;
+    const QString name =
+        beyond ? QStringLiteral("%1 - %2").arg(g->name, PartAgainstHistory::BeyondText(beyond, history.parts))
+               : g->name;
+    return {name, Three(g->thicknesses.Average()), Three(g->nominalThickness), Three(g->excessThickness)};
+}
+
+QStringList ProcResults::PointCells(int i) const {
+    const ThicknessItem* item = analysis.items.GetAt(i);
+    const QString thickness = item->BothValid() ? Three(item->measuredThickness)
+                              : !item->imlValid ? QStringLiteral("No IML")
+                                                : QStringLiteral("No Tool");
+    return {item->name, thickness, Three(item->nominalThickness),
+            item->BothValid() ? Three(item->excessRounded) : QString()};
+}
+
+void ProcResults::ShowGroupNames() {
+    DMain* window = Window();
+    if (!window || !showGroups)
+        return;
+    MainList& list = *window->mainList;
+    for (int i = 0; i < analysis.groups.GetSize() && groupRowStart + i < list.GetItemCount(); ++i)
+        if (QTreeWidgetItem* row = list.topLevelItem(groupRowStart + i)) {
+            const QString name = GroupCells(i).value(0);
+            if (row->text(0) != name)
+                row->setText(0, name);
+        }
 }
 
 bool ProcResults::GetRowColor(int row, QColor& background) {

@@ -10,6 +10,11 @@
 // decision ("conforms", "does not conform", "not decidable") into its companion file, from both
 // locates' balls and the station's error model; the map hatches the points not decidable and a
 // label counts them.
+//
+// At a real part's size the analysis, its list and the files take a while: they run under a
+// progress window shown past the notice time (DeferredProgress), whose Cancel leaves the step on
+// screen with nothing computed and no report written, as a status line and the log say. A
+// cancelled PDF is not written, and an earlier one stays as it was.
 
 #include "ThicknessPdf.h"
 #include "process/ProcStep.h"
@@ -23,6 +28,8 @@
 #include <QPointer>
 #include <vector>
 
+class CsvWriter;
+class ProgressPresenter;
 class ScanPointList;
 
 class ProcResults : public ProcStep {
@@ -50,10 +57,16 @@ public:
 
     // The analysis of the two scan steps' points with the Film Thickness setting.
     void computeThickness();
-    // The uncertainty of `analysis` from both locates' balls, the settings and the error model.
-    void computeUncertainty();
-    // Writes the PDF report into both record folders; false (logged and shown) when a copy failed.
+    // The uncertainty of `analysis` from both locates' balls, the settings and the error model;
+    // false when `progress` asked to cancel (nothing known then).
+    bool computeUncertainty(ProgressPresenter* progress = nullptr);
+    // Writes the PDF report into both record folders; false (logged and shown) when a copy failed,
+    // and false with nothing written when cancelled (logged).
     bool exportPdf();
+    // The analysis was cancelled: nothing shown, no report written.
+    bool Cancelled() const { return cancelled; }
+    // "Thickness analysis cancelled: no report written." in the status line and the log.
+    static QString CancelledText();
 
     // Shows the thickness map beside the list.
     bool Activate() override;
@@ -77,9 +90,19 @@ public:
 
 private:
     const ScanPointList* ScanPoints(int index) const;
+    // The analysis, its uncertainty, the map, the list and both files' contents; false when cancelled.
+    bool Analyse(ProgressPresenter& progress, CsvWriter& report, CsvWriter& companion);
+    void ShowCancelled();
+    // The list anew, under a progress window of its own; false when cancelled (rows so far shown).
+    bool FillListWithProgress(MainList& list);
+    bool FillRows(MainList& list, ProgressPresenter* progress);
+    QStringList GroupCells(int group) const;
+    QStringList PointCells(int item) const;
+    // The group rows' names as the history switch has them, in place.
+    void ShowGroupNames();
     void ShowStatusLines();
-    void WriteReport();
-    void WriteUncertainty();
+    void WriteReport(const CsvWriter& file);
+    void WriteUncertainty(const CsvWriter& file);
     // Per analysis item: its thickness is not decidable within its uncertainty.
     std::vector<bool> NotDecidableItems() const;
     // Who and what the PDF report's header names, as far as this run knows it.
@@ -91,6 +114,7 @@ private:
     // the group rows against them, or takes that back.
     void ShowAgainstHistory(bool on);
     bool historyRead = false;
+    bool cancelled = false;
 
     QPointer<ResultsPanel> panel;
     QPointer<ThicknessMapView> mapView;

@@ -121,13 +121,16 @@ ScanRun ProcScan::Run(Instrument& instrument) {
             .observer = follower.get(),
             .progress = follower.get(),
             .imlPoints = iml ? &iml->points : nullptr,
-            .journal = context.Journal(Phase())};
+            .journal = context.Journal(Phase()),
+            .checkProgress = &checkProgress};
 }
 
 void ProcScan::autoMeasure() {
     RadarInstrument instrument(context.radar.get());
     switch (pass.Run(Run(instrument))) {
     case ScanPass::Result::Stopped:
+        // A Stop, or a Cancel of the checks: the points as measured, nothing judged.
+        showProgress(1);
         return;
     case ScanPass::Result::MissingCritical:
         showProgress(1);
@@ -149,8 +152,10 @@ void ProcScan::autoMeasure() {
     if (window)
         window->UpdateActionButtons();
     showProgress(2);
-    if (window)
-        FillList(*window->mainList);
+    // Row by row, not the list anew: at a hundred thousand points a refill takes seconds, and only
+    // the flagged rows change.
+    for (int i = 0; i < points.GetSize(); ++i)
+        UpdateRow(i);
     selectNextOutlier();
 }
 
@@ -263,11 +268,24 @@ void ProcScan::FillList(MainList& list) {
     list.SetRedraw(false);
     const int selected = list.GetSelectedRow();
     list.DeleteAllItems();
+    // Rows go in by the thousand: the list measures a batch in one pass (a row at a time costs
+    // seconds at a hundred thousand points), and the windows stay alive between batches.
+    constexpr int kBatch = 1000;
+    QElapsedTimer turn;
+    turn.start();
+    QList<QStringList> rows;
     QStringList cells;
     for (int i = 0; i < points.GetSize(); ++i) {
         FillRow(cells, *points.GetAt(i));
-        const int row = list.AddRow(cells);
-        list.topLevelItem(row)->setData(0, Qt::UserRole, i);
+        rows << cells;
+        if (rows.size() < kBatch && i + 1 < points.GetSize())
+            continue;
+        list.AddRows(rows, i + 1 - int(rows.size()));
+        rows.clear();
+        if (turn.elapsed() >= ProgressTicker::kIntervalMs) {
+            ProcessWaitingMessages();
+            turn.start();
+        }
     }
     list.SelectRow(selected);
     list.SetRedraw(true);
@@ -286,7 +304,8 @@ void ProcScan::UpdateRow(int index) {
     QStringList cells;
     FillRow(cells, *points.GetAt(index));
     for (int column = 1; column < cells.size(); ++column)
-        item->setText(column, cells[column]);
+        if (item->text(column) != cells[column]) // a cell set again is measured again by the list
+            item->setText(column, cells[column]);
 }
 
 QString ProcScan::RowNote(int row) const {

@@ -13,6 +13,7 @@
 #include "measure/ScanPass.h"
 #include "points/ScanPointList.h"
 #include "process/ProcStep.h"
+#include "zel/ZelRuntime.h"
 
 #include <QElapsedTimer>
 #include <QtGlobal>
@@ -78,5 +79,7 @@ private:
     ScanRun Run(Instrument& instrument);
 
     std::unique_ptr<WindowFollower> follower;
+    // The outlier checks' window, shown only when a check takes longer than the notice time.
+    DeferredProgress checkProgress{QString()};
     QElapsedTimer displayClock;
 };

@@ -1,3 +1,4 @@
+#include "PdfText.h"
 #include "ResultsTestData.h"
 #include "ThicknessPdf.h"
 #include "results/ThicknessAnalysis.h"
@@ -73,6 +74,57 @@ TEST(ThicknessPdf, IsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(PdfPageCount(file.readAll()), 2);
     EXPECT_FALSE(ThicknessPdf::Write(dir.filePath("missing/report.pdf"), a, Identity()));
     EXPECT_FALSE(QFile::exists(dir.filePath("missing")));
+}
+
+// The points within tolerance are never listed one by one; past the limit the table says where
+// they are: the thickness report the identity names. Up to the limit the PDF is as it always was.
+TEST(ThicknessPdf, PastThePointLimitThePointTableNamesTheReportThatListsEveryPoint) {
+    const int limit = ThicknessPdf::kPointTableLimit;
+    const QString all =
+        QString("The points within tolerance are not listed here: all %1 points, each with its "
+                "thickness, are in")
+            .arg(limit + 1);
+    const struct {
+        int points;
+        QString reportFile;
+        QStringList note; // empty: none
+    } cases[] = {
+        {limit, "QUELT_QD-100_S1_THICKNESS0_12-16-26.csv", {}},
+        {limit + 1,
+         "QUELT_QD-100_S1_THICKNESS0_12-16-26.csv",
+         {all, "the thickness report QUELT_QD-100_S1_THICKNESS0_12-16-26.csv beside this PDF."}},
+        {limit + 1, "", {all, "the thickness report beside this PDF."}},
+    };
+    QTemporaryDir dir;
+    for (const auto& row : cases) {
+        ScanPointList iml, tool;
+        for (int i = 0; i < row.points; ++i)
+            AddPairs(iml, tool, {{"", i == 7 ? 0.05 : 0.0}});
+        for (int i = 0; i < iml.GetSize(); ++i)
+            iml.GetAt(i)->name = tool.GetAt(i)->name = QString("P%1").arg(i, 4, 10, QChar('0'));
+        ThicknessAnalysis a;
+        a.computeThickness(iml, tool, kFilm);
+        ThicknessReportIdentity identity = Identity();
+        identity.reportFile = row.reportFile;
+        const QString path =
+            dir.filePath(QString("report %1 %2.pdf").arg(row.points).arg(row.reportFile.size()));
+        ASSERT_TRUE(ThicknessPdf::Write(path, a, identity));
+        const QString text = SimplifiedLines(PdfText(path));
+        const QStringList lines = text.split('\n');
+        const int title = int(lines.indexOf("Points out of tolerance or not decidable"));
+        ASSERT_GE(title, 0) << text.toStdString();
+        if (row.note.isEmpty()) {
+            EXPECT_TRUE(lines.value(title + 1).startsWith("Point Thickness (in)")) << text.toStdString();
+            EXPECT_FALSE(text.contains("not listed here")) << text.toStdString();
+        } else {
+            EXPECT_EQ(lines.value(title + 1), row.note[0]) << text.toStdString();
+            EXPECT_EQ(lines.value(title + 2), row.note[1]) << text.toStdString();
+            EXPECT_TRUE(lines.value(title + 3).startsWith("Point Thickness (in)")) << text.toStdString();
+        }
+        EXPECT_EQ(lines.count("P0007 0.300 0.250 -0.010 to +0.020 0.0500 not known OUT> Thick not known"), 1)
+            << "the point out of tolerance: " << text.toStdString();
+        EXPECT_FALSE(text.contains("P0008 ")) << "a point within tolerance";
+    }
 }
 
 } // namespace

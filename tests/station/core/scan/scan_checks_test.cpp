@@ -3,8 +3,10 @@
 #include "points/ScanPairing.h"
 #include "scan/ThicknessItem.h"
 #include "scan/ToolOutlierCheck.h"
+#include "zel/ZelRuntime.h"
 
 #include <QRegularExpression>
+#include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -237,6 +239,69 @@ TEST(ToolOutliers, PairsByNameAndFlagsTheToolPointOfTheDeviantThickness) {
     EXPECT_NEAR(shown.captured(2).toDouble(), band.captured(2).toDouble(), 0.00005);
     EXPECT_TRUE(log.Has(reason));
     EXPECT_EQ(tool.GetAt(0)->outlierReason, "") << "a stale reason goes with its flag";
+}
+
+// A progress window slow enough that every item of a check reports (the checks report at most every
+// 50 ms), whose Cancel is pressed as its N-th report arrives.
+class SlowWindowCancelledAt : public ProgressPresenter {
+public:
+    explicit SlowWindowCancelledAt(int report, bool slow = true) : cancelAt(report), slow(slow) {}
+    void Show(const QString&) override {}
+    void SetMessage(const QString&) override {}
+    void SetProgress(int, int) override {
+        ++reports;
+        if (slow)
+            QThread::msleep(ProgressTicker::kIntervalMs);
+    }
+    bool CancelRequested() const override { return reports >= cancelAt; }
+    void Close() override {}
+    int reports = 0;
+
+private:
+    int cancelAt;
+    bool slow;
+};
+
+// Cancelled at its first report or while it judges (after the far-off point was found), either
+// check leaves every point as it was, stale flags and all, and stops at once.
+TEST(OutlierChecks, ACancelledCheckLeavesEveryPointAsItWas) {
+    constexpr int kPoints = 4;
+    for (const bool imlCheck : {true, false})
+        for (const int cancelAt : {1, kPoints + 2}) {
+            ScanPointList iml, tool;
+            for (int i = 0; i < kPoints; ++i) {
+                const QString name = QString("G%1").arg(i);
+                const double off = i == 0 ? 0.02 : 0.0001 * i; // G0 far off
+                iml.Add(Measured(FlatPoint(name), 0.25 + kFilm + off, off));
+                tool.Add(Measured(FlatPoint(name), 0.0));
+            }
+            ScanPointList& judged = imlCheck ? iml : tool;
+            judged.GetAt(3)->outlier = true;
+            judged.GetAt(3)->outlierReason = "stale";
+            SlowWindowCancelledAt window(cancelAt);
+            LogRecorder log;
+            const bool found = imlCheck ? iml.checkImlOutliers(0.0, &log, &window)
+                                        : CheckToolOutliers(tool, iml, 0.0, kFilm, &log, &window);
+            EXPECT_FALSE(found) << imlCheck << cancelAt;
+            EXPECT_EQ(window.reports, cancelAt) << "no item after the Cancel: " << imlCheck << cancelAt;
+            for (int i = 0; i < kPoints; ++i) {
+                const ScanPoint& p = *judged.GetAt(i);
+                EXPECT_EQ(p.outlier, i == 3) << imlCheck << cancelAt << i;
+                EXPECT_EQ(p.outlierReason, i == 3 ? "stale" : "") << imlCheck << cancelAt << i;
+            }
+            if (cancelAt > kPoints) {
+                EXPECT_TRUE(log.entries.join('\n').contains("OUTLIER Detected:  'G0'")) << "G0 was judged";
+            }
+        }
+    // Not cancelled, a window changes nothing of what the check finds.
+    ScanPointList list;
+    for (int i = 0; i < kPoints; ++i)
+        list.Add(Measured(FlatPoint(QString("G%1").arg(i)), 0, i == 0 ? 0.02 : 0.0001 * i));
+    SlowWindowCancelledAt never(1000, false);
+    EXPECT_TRUE(list.checkImlOutliers(1.0, nullptr, &never));
+    EXPECT_EQ(never.reports, 1);
+    for (int i = 0; i < kPoints; ++i)
+        EXPECT_EQ(list.GetAt(i)->outlier, i == 0) << i;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "PdfText.h"
+#include "ProgressCancel.h"
 #include "ResultsTestData.h"
 #include "ScanFixture.h"
 
@@ -518,6 +519,212 @@ TEST_F(DemoJob, ThePdfGivesEachGroupAndPointItsUAndDecisionBesideTheVerdict) {
             << group.name.toStdString() << "\n"
             << text.toStdString();
     }
+}
+
+// A part of more points than the PDF lists one by one, with both locates done: the analysis, its
+// uncertainty, list and files take long enough at a real part's size to show their progress window,
+// which these tests bring forward (ProgressWindowsAtOnce) and cancel as the operator does.
+class LargeResults : public ResultsFixture {
+protected:
+    static constexpr int kPoints = ThicknessPdf::kPointTableLimit + 30;
+    static constexpr int kIml = 2, kTool = 3, kResults = 4;
+    void SetUp() override {
+        ResultsFixture::SetUp();
+        scene = CleanScene();
+        StartInstrument();
+        PrepareJob();
+        AddLocatedBalls(true);
+        AddLocatedBalls(false);
+        iml = AddScan(true);
+        tool = AddScan(false, kIml);
+        iml->points.clear();
+        tool->points.clear();
+        // Groups of three on a grid over the part: one point in 37 thick, one in 41 thin, one in
+        // 53 just inside the upper limit (not decidable), the rest well inside the band.
+        for (int i = 0; i < kPoints; ++i) {
+            const QString name = QString("G%1%2").arg(i / 3, 3, 10, QChar('0')).arg(i % 3);
+            const double excess = i % 37 == 5    ? 0.03
+                                  : i % 41 == 7  ? -0.02
+                                  : i % 53 == 11 ? 0.0198
+                                                 : 0.001 * (i % 5) - 0.002;
+            ScanPoint* a = FlatPoint(name, i % 30 * 0.4, i / 30 * 0.4);
+            ScanPoint* b = FlatPoint(name, i % 30 * 0.4, i / 30 * 0.4);
+            iml->points.Add(Measured(a, a->nominalThickness + kFilm + excess));
+            tool->points.Add(Measured(b, 0.0));
+        }
+        iml->status = tool->status = 1;
+        results = AddResults(kIml, kTool);
+        results->imlLocateIndex = 0;
+        results->toolLocateIndex = 1;
+        context->currentStep = kResults;
+    }
+    QString CompanionPath(bool backup = false) const {
+        const JobPaths paths = context->Paths();
+        return (backup ? paths.backupRecordFolder() : paths.jobRecordFolder()) +
+               paths.uncertaintyReportName(JobPaths::Today());
+    }
+    QString PdfPath(bool backup = false) const {
+        const JobPaths paths = context->Paths();
+        return (backup ? paths.backupRecordFolder() : paths.jobRecordFolder()) +
+               paths.thicknessPdfName(JobPaths::Today());
+    }
+    const ProgressWindowsAtOnce atOnce;
+    ProcScan* iml = nullptr;
+    ProcScan* tool = nullptr;
+    ProcResults* results = nullptr;
+};
+
+// The window's message while the analysis is in one of its stages; empty: not cancelled at all.
+class ResultsCancel : public LargeResults, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ResultsCancel, LeavesTheStepOnScreenWithNoReportWrittenAndSaysSo) {
+    const QString stage = GetParam();
+    bool shown = false, clicked = false;
+    When cancel(
+        [&] {
+            const QProgressDialog* window = VisibleProgressWindow("Computing Thickness...");
+            shown = shown || window;
+            return window && !stage.isEmpty() && window->labelText() == stage;
+        },
+        [&] { clicked = ClickProgressCancel("Computing Thickness..."); });
+    OpenWindow();
+    ASSERT_FALSE(robot->Closed());
+    ASSERT_TRUE(shown) << "the progress window shows past the notice time";
+    if (stage.isEmpty()) {
+        // The window alone cancels nothing: the step reports as it always has.
+        EXPECT_FALSE(results->Cancelled());
+        EXPECT_TRUE(QFile::exists(ReportPath()) && QFile::exists(ReportPath(true)));
+        EXPECT_TRUE(QFile::exists(CompanionPath()));
+        EXPECT_EQ(robot->StatusLine1(), results->analysis.StatusLine1());
+        EXPECT_EQ(robot->ListRowCount(), 1 + results->analysis.groups.GetSize());
+        EXPECT_FALSE(Logged(ProcResults::CancelledText()));
+        return;
+    }
+    ASSERT_TRUE(clicked) << stage.toStdString();
+    EXPECT_EQ(context->currentStep, kResults) << "the step stays";
+    EXPECT_TRUE(results->Cancelled());
+    for (const QString& path : {ReportPath(), ReportPath(true), CompanionPath(), CompanionPath(true)})
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    EXPECT_EQ(robot->StatusLine1(), "Thickness analysis cancelled: no report written.");
+    EXPECT_EQ(robot->StatusLine2(), "");
+    EXPECT_TRUE(Logged("Thickness analysis cancelled: no report written."));
+    EXPECT_EQ(CountEntries("Thickness Analysis Completed."), 0);
+    EXPECT_EQ(CountEntries("Thickness Data saved to: "), 0);
+    EXPECT_EQ(SavedLines(), QStringList{""}) << "nothing saved to name";
+    EXPECT_EQ(robot->ListRowCount(), 1) << "nothing of the cancelled analysis is listed";
+    EXPECT_TRUE(runner.messages.isEmpty()) << runner.messages.join('|').toStdString();
+
+    // Nothing to export: said so, and no PDF either.
+    ASSERT_TRUE(robot->Press("Export PDF"));
+    EXPECT_EQ(runner.messages.size(), 1);
+    EXPECT_EQ(runner.messages.value(0),
+              "The thickness analysis was cancelled: there is no report to export.");
+    EXPECT_FALSE(QFile::exists(PdfPath()));
+    EXPECT_FALSE(robot->Closed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, ResultsCancel,
+                         ::testing::Values("", "Uncertainty of every thickness", "Filling the list",
+                                           "Writing the thickness report"));
+
+struct PdfCancelCase {
+    const char* name;
+    bool earlierPdf;
+};
+
+class PdfCancel : public LargeResults, public ::testing::WithParamInterface<PdfCancelCase> {};
+
+TEST_P(PdfCancel, WritesNoFileAndLeavesAnEarlierPdfWhole) {
+    OpenWindow();
+    ASSERT_FALSE(results->Cancelled());
+    const QByteArray earlier = "%PDF-1.4 an earlier export of this job\n";
+    if (GetParam().earlierPdf) {
+        for (const QString& path : {PdfPath(), PdfPath(true)})
+            ASSERT_TRUE(SaveFileAtomically(path, earlier)) << path.toStdString();
+    }
+    bool clicked = false;
+    When cancel([] { return VisibleProgressWindow("Exporting the Thickness PDF...") != nullptr; },
+                [&] { clicked = ClickProgressCancel("Exporting the Thickness PDF..."); });
+    ASSERT_TRUE(robot->Press("Export PDF"));
+    ASSERT_TRUE(clicked);
+    for (const QString& path : {PdfPath(), PdfPath(true)}) {
+        if (GetParam().earlierPdf)
+            EXPECT_EQ(Bytes(path), earlier) << path.toStdString();
+        else
+            EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    }
+    EXPECT_TRUE(Logged("Thickness PDF cancelled: no PDF written."));
+    EXPECT_EQ(CountEntries("Thickness PDF saved to: "), 0);
+    EXPECT_EQ(CountEntries("Error - could not save thickness PDF"), 0) << "a Cancel is no failure";
+    EXPECT_EQ(SavedLines().value(1), "PDF: not exported");
+    EXPECT_TRUE(runner.messages.isEmpty()) << runner.messages.join('|').toStdString();
+    EXPECT_TRUE(QDir(context->Paths().jobRecordFolder()).entryList({"*.tmp*", "*~"}, QDir::Files).isEmpty());
+
+    // Exported again without a Cancel, the PDF replaces the earlier one.
+    ASSERT_TRUE(robot->Press("Export PDF"));
+    EXPECT_TRUE(Bytes(PdfPath()).startsWith("%PDF-"));
+    EXPECT_NE(Bytes(PdfPath()), earlier);
+    EXPECT_EQ(Bytes(PdfPath(true)), Bytes(PdfPath()));
+    EXPECT_TRUE(Logged("Thickness PDF saved to: " + PdfPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PdfCancel,
+                         ::testing::Values(PdfCancelCase{"NoEarlierPdf", false},
+                                           PdfCancelCase{"EarlierPdf", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Past the point table's limit the PDF still gives every group and every point out of tolerance or
+// not decidable in full, leaves out the points within tolerance and names the report that lists
+// every point.
+TEST_F(LargeResults, APdfPastThePointLimitListsWhatIsJudgedAndNamesTheReportWithEveryPoint) {
+    OpenWindow();
+    ASSERT_TRUE(results->uncertaintyKnown) << results->uncertaintyNote.toStdString();
+    ASSERT_TRUE(robot->Press("Export PDF"));
+    const JobPaths paths = context->Paths();
+    const QString csv = paths.thicknessReportName(JobPaths::Today());
+    const QString text = SimplifiedLines(PdfText(PdfPath()));
+    const QStringList lines = text.split('\n');
+    const ThicknessAnalysis& a = results->analysis;
+    ASSERT_EQ(a.items.GetSize(), kPoints);
+
+    EXPECT_TRUE(lines.contains(QString("The points within tolerance are not listed here: all %1 points, each "
+                                       "with its thickness, are in")
+                                   .arg(kPoints)))
+        << text.toStdString();
+    EXPECT_TRUE(lines.contains("the thickness report " + csv + " beside this PDF.")) << text.toStdString();
+    int out = 0, undecided = 0, inside = 0;
+    for (int i = 0; i < a.items.GetSize(); ++i) {
+        const ThicknessItem& item = *a.items.GetAt(i);
+        const ThicknessUncertaintyParts& p = results->uncertainty.points[size_t(i)];
+        const bool listed = item.outOfTolerance || p.decision == Decision::NotDecidable;
+        (item.outOfTolerance ? out : listed ? undecided : inside) += 1;
+        const QString row =
+            QString("%1 %2 %3 %4 %5 %6 %7%8")
+                .arg(
+                    item.name, QString::asprintf("%.3f", item.measuredThickness),
+                    QString::asprintf("%.3f", item.nominalThickness),
+                    QString::asprintf("%+.3f to %+.3f", item.tolerance.GetLower(), item.tolerance.GetUpper()),
+                    QString::asprintf("%.4f", item.excessThickness), QString::asprintf("%.4f", p.U),
+                    item.outOfTolerance ? ThicknessAnalysis::Verdict(item.excessRounded) + " " : QString(),
+                    DecisionText(p.decision));
+        if (listed)
+            EXPECT_EQ(lines.count(row), 1) << row.toStdString();
+        else
+            EXPECT_FALSE(text.contains(item.name + " ")) << item.name.toStdString() << " is within tolerance";
+    }
+    EXPECT_GE(out, 15);
+    EXPECT_GE(undecided, 5) << "the points just inside the upper limit";
+    EXPECT_GT(inside, kPoints / 2);
+    for (int g = 0; g < a.groups.GetSize(); ++g) {
+        const QString name = a.groups.GetAt(g)->name;
+        EXPECT_EQ(lines.filter(QRegularExpression("^" + name + " [0-9.]+ 3 ")).size(), 1)
+            << name.toStdString();
+    }
+    // The report beside it lists every point.
+    const QString report = QString::fromUtf8(Bytes(ReportPath()));
+    for (int i = 0; i < a.items.GetSize(); ++i)
+        EXPECT_TRUE(report.contains("\r\n" + a.items.GetAt(i)->name + ","))
+            << a.items.GetAt(i)->name.toStdString();
 }
 
 } // namespace

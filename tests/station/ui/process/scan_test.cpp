@@ -1,3 +1,4 @@
+#include "ProgressCancel.h"
 #include "ScanFixture.h"
 
 #include "process/ProcScan.h"
@@ -292,5 +293,79 @@ TEST_F(ScanStep, StopDuringAPassStartedByAutoMeasureCannotBeUndoneWhileThePassWa
     ASSERT_TRUE(robot->Press("Auto Measure"));
     EXPECT_TRUE(robot->Closed());
 }
+
+// The outlier checks of a scan whose points are all measured (as the instrument would have left
+// them, one point far off), under the progress window a real part's size shows: its Cancel leaves
+// the scan as a Stop does, and "Auto Measure" then checks it.
+class OutlierCheckCancel : public ScanStep, public ::testing::WithParamInterface<bool> {
+protected:
+    static constexpr int kFarOff = 10;
+    // The scan of the phase, its points measured: distances to nominal a few ten-thousandths, the
+    // point kFarOff 0.02 in off.
+    ProcScan* MeasuredScan(bool imlPhase) {
+        scene = CleanScene();
+        StartInstrument();
+        PrepareJob();
+        ProcScan* iml = AddScan(true);
+        MeasureAll(*iml, true);
+        if (imlPhase)
+            return iml;
+        iml->status = 1;
+        ProcScan* tool = AddScan(false, 0);
+        MeasureAll(*tool, false);
+        context->currentStep = 1;
+        return tool;
+    }
+    void MeasureAll(ProcScan& scan, bool imlPhase) const {
+        const bool farOffHere = imlPhase == GetParam();
+        for (int i = 0; i < scan.points.GetSize(); ++i) {
+            ScanPoint& p = *scan.points.GetAt(i);
+            const double off = 0.0001 * (i % 7 - 3) + (farOffHere && i == kFarOff ? 0.02 : 0.0);
+            p.status = true;
+            p.error = off;
+            p.measured =
+                (imlPhase ? p.imlNominal + p.direction * context->settings->filmThickness : p.nominal) +
+                p.direction * (imlPhase ? off : -off);
+        }
+    }
+};
+
+TEST_P(OutlierCheckCancel, LeavesTheScanAsAStopDoesAndAutoMeasureChecksItAgain) {
+    const ProgressWindowsAtOnce atOnce;
+    ProcScan* scan = MeasuredScan(GetParam());
+    const int step = context->currentStep;
+    bool clicked = false;
+    When cancel([] { return VisibleProgressWindow("Checking Scan Data for Outliers...") != nullptr; },
+                [&] { clicked = ClickProgressCancel("Checking Scan Data for Outliers..."); });
+    OpenWindow();
+
+    ASSERT_TRUE(clicked);
+    ASSERT_FALSE(robot->Closed());
+    EXPECT_EQ(context->currentStep, step);
+    EXPECT_EQ(robot->StatusLine2(), "Missing critical scan data.  Check surface and press Auto Measure.");
+    EXPECT_EQ(robot->ActionCaption(1), "Auto Measure");
+    EXPECT_TRUE(robot->ActionEnabled(1));
+    EXPECT_FALSE(scan->remeasureMode);
+    for (int i = 0; i < scan->points.GetSize(); ++i) {
+        const ScanPoint& p = *scan->points.GetAt(i);
+        EXPECT_TRUE(p.status && !p.outlier && p.outlierReason.isEmpty()) << p.name.toStdString();
+    }
+    EXPECT_EQ(Statuses(), QStringList(scan->points.GetSize(), "Measured"));
+    EXPECT_TRUE(Logged("Outlier check cancelled.  Nothing judged: press Auto Measure to check again."));
+    EXPECT_EQ(CountEntries("Scan data checked for outliers."), 0) << "nothing judged";
+
+    ASSERT_TRUE(robot->Press("Auto Measure"));
+    ASSERT_FALSE(robot->Closed());
+    EXPECT_EQ(CountEntries("Scan data checked for outliers.  1 found."), 1);
+    EXPECT_EQ(robot->ActionCaption(1), "ReMeasure Point");
+    EXPECT_EQ(robot->StatusLine2(), "Outliers Detected.  Check highlighted point, and press ReMeasure");
+    EXPECT_TRUE(scan->points.GetAt(kFarOff)->outlier);
+    EXPECT_EQ(Statuses().value(kFarOff), "OUTLIER");
+    EXPECT_EQ(Statuses().count("Measured"), scan->points.GetSize() - 1);
+    EXPECT_EQ(robot->SelectedRow(), kFarOff);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, OutlierCheckCancel, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Iml" : "Tool"; });
 
 } // namespace
