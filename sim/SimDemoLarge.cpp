@@ -51,8 +51,32 @@ QString ColumnLetters(int column) {
     return letters;
 }
 
-QString PointName(int ix, int iy) {
-    return ColumnLetters(ix / 3) + QString::number(iy + 1) + QString::number(ix % 3 + 1);
+// Which side of each ply drop (x, y) lies on, one bit a drop: points of one mask lie on one plateau
+// of the nominal thickness (a point on a ramp counts to the plateau it is nearer).
+unsigned PlateauMask(const SimScene& scene, double x, double y) {
+    unsigned mask = 0;
+    for (size_t i = 0; i < scene.thickness.plyDrops.size() && i < 32; ++i)
+        if (scene.thickness.plyDrops[i].Share(x, y) >= 0.5)
+            mask |= 1u << i;
+    return mask;
+}
+
+// "<column letters><row><point digit>". A sub-group keeps to one plateau, as a drive file's author
+// lays them, so that its mean is judged against a nominal its points share: a point of a cell on
+// another plateau than the cell's first point gets a sub-group of its own, the plateau's letter
+// after the row ("AB17B3": the second plateau met in cell AB17).
+QString PointName(const SimScene& scene, const Grid& g, int ix, int iy) {
+    const int first = ix - ix % 3;
+    std::vector<unsigned> plateaus;
+    for (int k = first; k <= ix; ++k) {
+        const unsigned mask = PlateauMask(scene, g.X(k), g.Y(iy));
+        if (std::find(plateaus.begin(), plateaus.end(), mask) == plateaus.end())
+            plateaus.push_back(mask);
+    }
+    const auto plateau = std::find(plateaus.begin(), plateaus.end(), PlateauMask(scene, g.X(ix), g.Y(iy)));
+    const int letter = static_cast<int>(plateau - plateaus.begin());
+    return ColumnLetters(ix / 3) + QString::number(iy + 1) +
+           (letter > 0 ? QString(QChar('A' + letter)) : QString()) + QString::number(ix % 3 + 1);
 }
 
 // The part without its planted spots: what the drive file knows of it and the waviness it does not.
@@ -135,7 +159,7 @@ std::vector<DrivePoint> LargeDrivePoints(const SimScene& scene, int points) {
     drive.reserve(static_cast<size_t>(std::max(points, 0)));
     for (int i = 0; i < points; ++i) {
         const int ix = i % g.nx, iy = i / g.nx;
-        drive.push_back(SimDemoFiles::DrivePointAt(scene, PointName(ix, iy), g.X(ix), g.Y(iy)));
+        drive.push_back(SimDemoFiles::DrivePointAt(scene, PointName(scene, g, ix, iy), g.X(ix), g.Y(iy)));
     }
     return drive;
 }
@@ -145,7 +169,7 @@ std::vector<PlantedSpot> LargePlantedSpots(const SimScene& scene, int points) {
     const std::vector<int> indices = PlantedIndices(scene, points);
     std::vector<PlantedSpot> planted;
     for (size_t i = 0; i < indices.size(); ++i)
-        planted.push_back({PointName(indices[i] % g.nx, indices[i] / g.nx), kPlants[i].delta});
+        planted.push_back({PointName(scene, g, indices[i] % g.nx, indices[i] / g.nx), kPlants[i].delta});
     return planted;
 }
 

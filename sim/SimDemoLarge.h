@@ -4,10 +4,10 @@
 // seen from the instrument's stand at incidences from about 10 to 50 degrees, so a scan plans its
 // points in every region of the usual settings. Its drive file lays any number of points on a grid
 // over the part, three to a sub-group along X, named by column letters, row number and the
-// point's digit ("AB173": column AB, row 17, point 3; sub-group "AB17"); its nominal thickness
-// follows the ply drops. Three drive points are planted out of tolerance (thick, thin, thick) and
-// the tolerance band is the demo's. The scene goes to its own file (kLargeSceneFileName), since the
-// simulator runs one scene: the one it was started on.
+// point's digit ("AB173": column AB, row 17, point 3; sub-group "AB17"; a point of the cell beyond
+// a ply drop has a sub-group of its own, "AB17B3"); its nominal thickness follows the ply drops. Three drive
+// points are planted out of tolerance (thick, thin, thick) and the tolerance band is the demo's. The scene
+// goes to its own file (kLargeSceneFileName), since the simulator runs one scene: the one it was started on.
 
 #include "SimDemo.h"
 
