@@ -29,23 +29,26 @@ QList<QStringList> CsvRows(const QString& path) {
 
 // How far the simulator's inner surface may lie from the thickness map along a tool normal at
 // (x, y) (SimSurface.h): the tool's curvature over the thickness, and the change of the thickness
-// over the sideways step of the normal, to second order.
+// over the sideways step of the normal, to second order (its steepest bend within the step).
 double HeightFieldBound(const SimScene& s, double x, double y) {
     constexpr double h = 1e-3;
     const double t = s.thickness.True(x, y);
     const Vector n = s.tool.Normal(x, y);
     const double step = t * std::hypot(n.x, n.y);
     const auto f = [&](double u, double v) { return s.tool.Height(u, v); };
-    const auto T = [&](double u, double v) { return s.thickness.True(u, v); };
     const double fxx = (f(x + h, y) - 2 * f(x, y) + f(x - h, y)) / (h * h);
     const double fyy = (f(x, y + h) - 2 * f(x, y) + f(x, y - h)) / (h * h);
     const double fxy = (f(x + h, y + h) - f(x + h, y - h) - f(x - h, y + h) + f(x - h, y - h)) / (4 * h * h);
     const double curvature = std::max(std::fabs(fxx) + std::fabs(fxy), std::fabs(fxy) + std::fabs(fyy));
-    const double slope = std::hypot(T(x + h, y) - T(x - h, y), T(x, y + h) - T(x, y - h)) / (2 * h);
-    // The steepest bend of the thickness within the step: the ply ramps' (quintic: 5.8 delta / ramp^2).
+    // The thickness along the sideways direction of the normal.
+    const double ux = step > 0 ? n.x / std::hypot(n.x, n.y) : 1.0, uy = step > 0 ? n.y / std::hypot(n.x, n.y) : 0.0;
+    const auto T = [&](double along) { return s.thickness.True(x + ux * along, y + uy * along); };
+    const double slope = std::fabs(T(h) - T(-h)) / (2 * h);
     double bend = 0;
-    for (const SimPlyDrop& d : s.thickness.plyDrops)
-        bend += 5.8 * std::fabs(d.delta) / (d.ramp * d.ramp);
+    for (int i = 0; i <= 8; ++i) {
+        const double at = step * i / 8;
+        bend = std::max(bend, std::fabs(T(at + h) - 2 * T(at) + T(at - h)) / (h * h));
+    }
     return 2.0 * (t * t * curvature / 2 + slope * step + bend * step * step / 2) + 2e-6;
 }
 
