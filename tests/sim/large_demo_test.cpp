@@ -41,7 +41,8 @@ double HeightFieldBound(const SimScene& s, double x, double y) {
     const double fxy = (f(x + h, y + h) - f(x + h, y - h) - f(x - h, y + h) + f(x - h, y - h)) / (4 * h * h);
     const double curvature = std::max(std::fabs(fxx) + std::fabs(fxy), std::fabs(fxy) + std::fabs(fyy));
     // The thickness along the sideways direction of the normal.
-    const double ux = step > 0 ? n.x / std::hypot(n.x, n.y) : 1.0, uy = step > 0 ? n.y / std::hypot(n.x, n.y) : 0.0;
+    const double ux = step > 0 ? n.x / std::hypot(n.x, n.y) : 1.0,
+                 uy = step > 0 ? n.y / std::hypot(n.x, n.y) : 0.0;
     const auto T = [&](double along) { return s.thickness.True(x + ux * along, y + uy * along); };
     const double slope = std::fabs(T(h) - T(-h)) / (2 * h);
     double bend = 0;
