@@ -96,8 +96,8 @@ TEST(SimPlyDrops, TheNominalThicknessStepsBetweenPlateausOverASmoothRamp) {
 // A drive file of N points and the scene written with it, for a few sizes: every point on the
 // scene's tool, its IML point the nominal thickness along the tool's normal, the simulator's inner
 // surface there as thick as the scene says within the height field's stated approximation, the
-// nominal thickness whole plies off the ramps with several plateaus, the three planted points and no
-// other out of tolerance, and incidences in every region of the usual settings.
+// nominal thickness whole plies off the ramps with several plateaus and one a sub-group, the three
+// planted points and no other out of tolerance, and incidences in every region of the usual settings.
 TEST(SimLargeDemo, ASizedDriveFileAndItsSceneAgreeWithTheSimulator) {
     for (const int count : {1, 10, 400}) {
         SCOPED_TRACE(count);
@@ -138,6 +138,7 @@ TEST(SimLargeDemo, ASizedDriveFileAndItsSceneAgreeWithTheSimulator) {
 
         std::set<QString> names;
         std::set<long> plateaus;
+        std::map<QString, std::set<long>> groupPlateaus; // by sub-group: the name without its last character
         double lowest = 90, highest = 0;
         int midRange = 0;
         for (int i = 0; i < count; ++i) {
@@ -166,6 +167,7 @@ TEST(SimLargeDemo, ASizedDriveFileAndItsSceneAgreeWithTheSimulator) {
             if (!onRamp) {
                 EXPECT_NEAR(plies, std::round(plies), 2e-6 / kPly) << name;
                 plateaus.insert(std::lround(plies));
+                groupPlateaus[row[0].chopped(1)].insert(std::lround(plies));
             }
             // The planted points, and no other, lie beyond the band (by what was planted, give or
             // take the part's waviness).
@@ -184,6 +186,9 @@ TEST(SimLargeDemo, ASizedDriveFileAndItsSceneAgreeWithTheSimulator) {
             highest = std::max(highest, incidence);
             midRange += incidence > 20 && incidence <= 45;
         }
+        // A sub-group's mean is judged against one nominal: its points lie on one plateau.
+        for (const auto& [group, inGroup] : groupPlateaus)
+            EXPECT_EQ(inGroup.size(), 1u) << group.toStdString();
         if (count >= 400) {
             // Plateaus of 0, 1, 2, 3 plies and more: the drive file's nominals step.
             EXPECT_GE(plateaus.size(), 4u);
