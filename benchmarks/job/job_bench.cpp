@@ -191,10 +191,10 @@ void PrintExtras(const QString& base, const QString& fixedRoot) {
     const QString huge = base + "/drive-1000000.csv";
     if (WriteLargeDriveFile(huge, 1000000)) {
         const BeyondLimits b = LoadBeyondLimits(huge, 1000000);
-        std::printf(
-            "  %d rows (%.1f MB, beyond the limits of \"QUELT Station.ini\"): the reader returned after "
-            "%.3f s (%s, %d points, %.0f MB added at its peak); the station says:\n",
-            b.rows, b.bytes / 1e6, b.seconds, b.loaded ? "loaded" : "refused", b.points, b.addedMb);
+        std::printf("  %d rows (%.1f MB, beyond the 500,000 rows \"QUELT Station.ini\" allows by default): "
+                    "the reader returned after "
+                    "%.3f s (%s, %d points, %.0f MB added at its peak); the station says:\n",
+                    b.rows, b.bytes / 1e6, b.seconds, b.loaded ? "loaded" : "refused", b.points, b.addedMb);
         if (b.message.isEmpty())
             std::printf("    (nothing: the file is read as any other)\n");
         for (const QString& line : b.message.mid(0, 5))
