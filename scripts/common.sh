@@ -41,10 +41,21 @@ build_all() {
 # Needs radar-sim and queltctl built; $1 the demo folder, $2 the data root.
 write_demo() {
     # A third argument: the simulator's port the demo's "radar connection.csv" names (default 8000).
-    local demo_dir="$1" data_root="$2" port="${3:-8000}"
-    if [[ ! -f "$demo_dir/demo-scene.json" || ! -d "$data_root" ]]; then
-        echo "Writing the demo scene and data root into $demo_dir"
-        "$BUILD_DIR/sim/radar-sim" --write-demo "$demo_dir" --data-root "$data_root" --listen "127.0.0.1:$port"
+    # A fourth: the drive points of the large part QD-200 (default: as written, else radar-sim's
+    # default); the demo is written again when its drive file holds another number.
+    local demo_dir="$1" data_root="$2" port="${3:-8000}" points="${4:-}"
+    local large_drive="$data_root/Part_Templates/QD-200/QD-200_VGLR_R01.csv"
+    local size_args=() rewrite=""
+    if [[ -n "$points" ]]; then
+        size_args=(--points "$points")
+        # The drive file: a title row, then one row a point.
+        [[ -f "$large_drive" && "$(wc -l <"$large_drive")" -eq $((points + 1)) ]] || rewrite=1
+    fi
+    if [[ -n "$rewrite" || ! -f "$demo_dir/demo-scene.json" || ! -f "$demo_dir/demo-scene-large.json" ||
+        ! -d "$data_root" ]]; then
+        echo "Writing the demo scenes and data root into $demo_dir"
+        "$BUILD_DIR/sim/radar-sim" --write-demo "$demo_dir" --data-root "$data_root" --listen "127.0.0.1:$port" \
+            "${size_args[@]}"
     fi
     local settings="$data_root/QUELT_Config/QUELT Settings.queltbin"
     if [[ ! -f "$settings" ]]; then

@@ -1,18 +1,19 @@
 #include "SimDemo.h"
 
+#include "SimDemoFiles.h"
+#include "SimDemoLarge.h"
 #include "SimWorld.h"
-#include "zel/ZelNumbers.h"
 #include "zel/ZelText.h"
 
 #include <QDir>
 #include <cmath>
-#include <random>
 
 namespace SimDemo {
 
-namespace {
-constexpr double kTolLower = -0.010, kTolUpper = 0.020;
+using SimDemoFiles::Num;
+using SimDemoFiles::WriteLines;
 
+namespace {
 // True (x, y) of the sub-group seen at high incidence: on the far flank of the bump, picked by
 // searching for the planned incidence nearest 53 degrees (beyond the first region of most
 // settings, within the default 60-degree limit).
@@ -30,36 +31,6 @@ void HighIncidenceSpot(const SimScene& scene, double& bx, double& by) {
         }
 }
 
-DrivePoint MakePoint(const SimScene& scene, const QString& name, double x, double y) {
-    DrivePoint p;
-    p.name = name;
-    p.tool = scene.tool.PointAt(x, y);
-    p.thickness = scene.thickness.Nominal(x, y);
-    p.iml = p.tool + scene.tool.Normal(x, y) * p.thickness;
-    p.lower = kTolLower;
-    p.upper = kTolUpper;
-    return p;
-}
-
-QString Num(double v) {
-    return QString::asprintf("%.6f", AdjustDoubleForRounding(v, 6));
-}
-
-QStringList ToolDefinitionLines(const std::vector<SimBall>& balls) {
-    QStringList lines{StringHelper::SetCSVItemsIntoRow({"Name", "X", "Y", "Z"})};
-    for (const SimBall& b : balls)
-        lines << StringHelper::SetCSVItemsIntoRow(
-            {b.name, Num(b.centre.x), Num(b.centre.y), Num(b.centre.z)});
-    return lines;
-}
-
-bool WriteLines(const QString& path, const QStringList& lines, QString& error) {
-    if (!TextFileContainer(lines).SaveToFile(path)) {
-        error = QString("cannot write %1").arg(path);
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 SimScene BuildScene() {
@@ -158,13 +129,14 @@ std::vector<DrivePoint> DrivePoints(const SimScene& scene) {
             const double y =
                 scene.partRect.y0 + 5.0 + r * (scene.partRect.y1 - scene.partRect.y0 - 10.0) / 2.0;
             for (int i = 0; i < 3; ++i)
-                points.push_back(MakePoint(scene, QString("%1%2%3").arg(columns[c]).arg(r + 1).arg(i + 1),
-                                           x + (i - 1) * 1.5, y));
+                points.push_back(SimDemoFiles::DrivePointAt(
+                    scene, QString("%1%2%3").arg(columns[c]).arg(r + 1).arg(i + 1), x + (i - 1) * 1.5, y));
         }
     double hx = 0, hy = 0;
     HighIncidenceSpot(scene, hx, hy);
     for (int i = 0; i < 3; ++i)
-        points.push_back(MakePoint(scene, QString("H1%1").arg(i + 1), hx, hy + (i - 1) * 0.5));
+        points.push_back(
+            SimDemoFiles::DrivePointAt(scene, QString("H1%1").arg(i + 1), hx, hy + (i - 1) * 0.5));
     return points;
 }
 
@@ -179,33 +151,25 @@ double PlannedIncidence(const SimScene& scene, const DrivePoint& p) {
     return std::acos(std::clamp(sight.Dot(-normal), -1.0, 1.0)) * 180.0 / M_PI;
 }
 
-bool Write(const QString& folder, QString& error, const QString& dataRootIn, quint16 port) {
+bool Write(const QString& folder, QString& error, const QString& dataRootIn, quint16 port, int largePoints) {
     const SimScene scene = BuildScene();
     const QString root =
         QDir(dataRootIn.isEmpty() ? QDir(folder).filePath(kDataRootName) : dataRootIn).absolutePath();
     const QString config = root + "/QUELT_Config";
     const QString partFolder = root + "/Part_Templates/" + kPart;
     const QString toolFolder = partFolder + "/Tool Definition";
-    for (const QString& dir :
-         {folder, config, toolFolder, root + "/Serial_Jobs", root + "/TY Measurement Plans",
-          root + "/QUELT_Backup/Serial_Jobs", root + "/QUELT_Backup/Part_Templates", root + "/QUELT_TY_MP"})
-        if (!EnsureDirectoryExists(dir)) {
-            error = QString("cannot create folder %1").arg(dir);
-            return false;
-        }
+    if (!SimDemoFiles::MakeFolders({folder, config, toolFolder, root + "/Serial_Jobs",
+                                    root + "/TY Measurement Plans", root + "/QUELT_Backup/Serial_Jobs",
+                                    root + "/QUELT_Backup/Part_Templates", root + "/QUELT_TY_MP"},
+                                   error))
+        return false;
     if (!BuildSceneWithBrackets().SaveToFile(QDir(folder).filePath(kSceneFileName), error))
         return false;
 
     // Tool definition: nominals as a survey would give them, a few thousandths off the truth.
-    std::mt19937_64 rng(scene.seed + 1);
-    std::uniform_real_distribution<double> off(-0.003, 0.003);
-    std::vector<SimBall> toolDefinition;
-    for (const SimBall& b : scene.balls) {
-        SimBall nominal = b;
-        nominal.centre += Vector{off(rng), off(rng), off(rng)}; // braces: drawn in x, y, z order
-        toolDefinition.push_back(nominal);
-    }
-    if (!WriteLines(toolFolder + "/" + kTool + "_TB.csv", ToolDefinitionLines(toolDefinition), error))
+    const std::vector<SimBall> toolDefinition = SimDemoFiles::SurveyedBalls(scene.balls, scene.seed + 1);
+    if (!WriteLines(toolFolder + "/" + kTool + "_TB.csv", SimDemoFiles::ToolDefinitionLines(toolDefinition),
+                    error))
         return false;
     // The same survey in a frame off the part's: a hundredth of an inch along each axis and a few
     // thousandths of a degree, which moves every ball 0.016 to 0.024 in.
@@ -213,8 +177,8 @@ bool Write(const QString& folder, QString& error, const QString& dataRootIn, qui
     std::vector<SimBall> reValueDefinition = toolDefinition;
     for (SimBall& b : reValueDefinition)
         b.centre = offFrame * b.centre;
-    if (!WriteLines(toolFolder + "/" + kReValueTool + "_TB.csv", ToolDefinitionLines(reValueDefinition),
-                    error))
+    if (!WriteLines(toolFolder + "/" + kReValueTool + "_TB.csv",
+                    SimDemoFiles::ToolDefinitionLines(reValueDefinition), error))
         return false;
 
     // What a revaluation hands the analysis: the part's job file and the measurement plans, whose
@@ -235,34 +199,16 @@ bool Write(const QString& folder, QString& error, const QString& dataRootIn, qui
         if (!WriteLines(plans + plan.name, {plan.text}, error))
             return false;
 
-    // A starting transform as good as a tape measure: half an inch and a third of a degree off.
-    const Transform guess =
-        Transform::FromEulerXYZ(0.0, 0.0, 0.3, Vector(0.4, -0.5, 0.3)) * scene.instrumentToTool;
     const QString guessPath = toolFolder + "/instrument to part transform guess.csv";
-    if (!guess.SaveToCSVFile(guessPath)) {
+    if (!SimDemoFiles::TransformGuess(scene.instrumentToTool).SaveToCSVFile(guessPath)) {
         error = QString("cannot write %1").arg(guessPath);
         return false;
     }
-
-    QStringList drive{
-        StringHelper::SetCSVItemsIntoRow({"Name", "Tool X", "Tool Y", "Tool Z", "IML X", "IML Y", "IML Z",
-                                          "Nominal Thickness", "Tolerance Lower", "Tolerance Upper"})};
-    for (const DrivePoint& p : DrivePoints(scene))
-        drive << StringHelper::SetCSVItemsIntoRow({p.name, Num(p.tool.x), Num(p.tool.y), Num(p.tool.z),
-                                                   Num(p.iml.x), Num(p.iml.y), Num(p.iml.z), Num(p.thickness),
-                                                   Num(p.lower), Num(p.upper)});
-    if (!WriteLines(partFolder + "/" + kPart + "_VGLR_R01.csv", drive, error))
+    if (!WriteLines(partFolder + "/" + kPart + "_VGLR_R01.csv",
+                    SimDemoFiles::DriveFileLines(DrivePoints(scene)), error))
         return false;
-
-    if (!WriteLines(config + "/part number lookup.csv",
-                    {StringHelper::SetCSVItemsIntoRow({kTypedPattern, kPart}),
-                     StringHelper::SetCSVItemsIntoRow({kPart, kPart})},
-                    error))
-        return false;
-    if (!WriteLines(root + "/radar connection.csv",
-                    {StringHelper::SetCSVItemsIntoRow({"127.0.0.1", QString::number(port)}), "200"}, error))
-        return false;
-    return true;
+    return SimDemoFiles::WriteSharedConfig(root, port, error) &&
+           WriteSized(folder, largePoints, error, root, port);
 }
 
 } // namespace SimDemo

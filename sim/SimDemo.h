@@ -8,6 +8,9 @@
 // plants out-of-tolerance thickness spots, a sub-group seen at high incidence and one ball that measures
 // worse than the rest. sim/PROTOCOL.md ("The demo") says what is planted where and which faults a trainer can
 // inject into it with radar-sim-ctl.
+//
+// Beside it the demo writes a part of production size (SimDemoLarge.h): its own template, tool and
+// scene file, for a simulator started on that scene.
 
 #include "SimScene.h"
 
@@ -26,6 +29,14 @@ inline const QString kReValueTool = "T101";
 inline const QString kSceneFileName = "demo-scene.json";
 inline const QString kDataRootName = "QUELT Data";
 
+// The large part (SimDemoLarge.h): a doubly curved skin with ply drops and a few thousand points.
+inline const QString kLargePart = "QD-200";
+inline const QString kLargeTypedPattern = "DEMO-2001*";
+inline const QString kLargeTypedPart = "DEMO-2001"; // a typed part number of the pattern
+inline const QString kLargeTool = "T200";
+inline const QString kLargeSceneFileName = "demo-scene-large.json";
+constexpr int kLargePoints = 3000; // drive points of the template the demo writes
+
 SimScene BuildScene();
 // The targets of the T1/T2 brackets: tooling balls on two brackets clamped to the tool's ends for a
 // revaluation, "T1-A", "T1-B" at the -X end and "T2-A", "T2-B" at the +X end (true centres).
@@ -37,9 +48,11 @@ SimScene BuildSceneWithBrackets();
 // centres, tool-surface sample points with their normals, and the tooling balls' nominals as
 // `toolDefinition` gives them (the demo writes kReValueTool's).
 QStringList JobFileLines(const SimScene& scene, const std::vector<SimBall>& toolDefinition);
-// Writes `folder`/demo-scene.json and the data root `folder`/QUELT Data/ (or `dataRoot` when given).
+// Writes `folder`/demo-scene.json and the data root `folder`/QUELT Data/ (or `dataRoot` when given),
+// and the large part's scene and template (WriteSized) with `largePoints` drive points.
 // Existing files of the same names are replaced; false with a message on the first failure.
-bool Write(const QString& folder, QString& error, const QString& dataRoot = QString(), quint16 port = 8000);
+bool Write(const QString& folder, QString& error, const QString& dataRoot = QString(), quint16 port = 8000,
+           int largePoints = kLargePoints);
 
 struct DrivePoint {
     QString name;

@@ -13,7 +13,11 @@
 //            "bumps":[{"centre":[x,y], "height":h, "sigma":s}]},
 //    "part":{"present":true, "x":[x0,x1], "y":[y0,y1], "filmThickness":0.0028,
 //            "thickness":{"nominal":0.25, "gradient":[gx,gy], "spots":[{"centre":[x,y], "delta":d,
-//            "sigma":s}]}},
+//            "sigma":s}], "plyDrops":[drop, ...]}},
+//    a ply drop (SimPlyDrop) changes the nominal thickness by "delta" over a ramp "ramp" wide:
+//      {"through":[x,y], "normal":[nx,ny], "delta":0.0075, "ramp":0.8}    a line; thicker on the
+//                                                                         side the normal points to
+//      {"x":[x0,x1], "y":[y0,y1], "delta":0.0225, "ramp":2.0}             a region; thicker inside
 //    "balls":[{"name":"TB1", "centre":[x,y,z], "radius":0.25, "noiseFactor":1, "qualityDrop":0}],
 //    "faults":[ see SimFault ]}
 

@@ -3,6 +3,7 @@
 #include "zel/ZelJson.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <cmath>
 
 using ZelJson::Presence;
@@ -87,6 +88,28 @@ QJsonObject SimToolSurface::ToJson() const {
         {"slope", QJsonArray{sx, sy}},       {"curvature", QJsonArray{kxx, kxy, kyy}}, {"bumps", bumpArray}};
 }
 
+namespace {
+// 0 below -width/2, 1 above +width/2, between them the quintic smooth step.
+double SmoothStep(double d, double width) {
+    const double u = std::clamp(d / width + 0.5, 0.0, 1.0);
+    return u * u * u * (10.0 + u * (-15.0 + 6.0 * u));
+}
+} // namespace
+
+double SimPlyDrop::Share(double x, double y) const {
+    if (!region)
+        return SmoothStep((x - px) * nx + (y - py) * ny, ramp);
+    return SmoothStep(x - rect.x0, ramp) * SmoothStep(rect.x1 - x, ramp) * SmoothStep(y - rect.y0, ramp) *
+           SmoothStep(rect.y1 - y, ramp);
+}
+
+double SimThicknessMap::Nominal(double x, double y) const {
+    double t = nominal + gx * x + gy * y;
+    for (const SimPlyDrop& drop : plyDrops)
+        t += drop.delta * drop.Share(x, y);
+    return t;
+}
+
 double SimThicknessMap::True(double x, double y) const {
     double t = Nominal(x, y);
     for (const SimSpot& s : spots) {
@@ -96,6 +119,40 @@ double SimThicknessMap::True(double x, double y) const {
     return t;
 }
 
+namespace {
+bool ReadPlyDrop(const QJsonObject& o, SimPlyDrop& drop, QString& error) {
+    if (!ZelJson::ReadNumber(o, "delta", drop.delta, error) ||
+        !ZelJson::ReadNumber(o, "ramp", drop.ramp, error))
+        return false;
+    if (!(drop.ramp > 0)) {
+        error = "ply drop ramp must be positive";
+        return false;
+    }
+    drop.region = o.contains("x") || o.contains("y");
+    if (drop.region) {
+        if (!ReadRect(o, drop.rect, error))
+            return false;
+        if (!(drop.rect.x1 > drop.rect.x0) || !(drop.rect.y1 > drop.rect.y0)) {
+            error = "ply drop region is empty";
+            return false;
+        }
+        return true;
+    }
+    double through[2], normal[2];
+    if (!ZelJson::ReadNumbers(o, "through", through, error) ||
+        !ZelJson::ReadNumbers(o, "normal", normal, error))
+        return false;
+    const double length = std::hypot(normal[0], normal[1]);
+    if (!(length > 0) || !std::isfinite(length)) {
+        error = "ply drop normal needs a length";
+        return false;
+    }
+    drop.px = through[0], drop.py = through[1];
+    drop.nx = normal[0] / length, drop.ny = normal[1] / length;
+    return true;
+}
+} // namespace
+
 bool SimThicknessMap::FromJson(const QJsonObject& o, QString& error) {
     SimThicknessMap m;
     double gradient[2] = {0, 0};
@@ -103,6 +160,14 @@ bool SimThicknessMap::FromJson(const QJsonObject& o, QString& error) {
         !ZelJson::ReadNumbers(o, "gradient", gradient, error, Presence::Optional))
         return false;
     m.gx = gradient[0], m.gy = gradient[1];
+    for (const QJsonValue& v : o.value("plyDrops").toArray()) {
+        SimPlyDrop drop;
+        if (!ReadPlyDrop(v.toObject(), drop, error)) {
+            error = "ply drop: " + error;
+            return false;
+        }
+        m.plyDrops.push_back(drop);
+    }
     for (const QJsonValue& v : o.value("spots").toArray()) {
         SimSpot s;
         const QJsonObject so = v.toObject();
@@ -131,5 +196,20 @@ QJsonObject SimThicknessMap::ToJson() const {
     for (const SimSpot& s : spots)
         spotArray.append(
             QJsonObject{{"centre", QJsonArray{s.cx, s.cy}}, {"delta", s.delta}, {"sigma", s.sigma}});
-    return QJsonObject{{"nominal", nominal}, {"gradient", QJsonArray{gx, gy}}, {"spots", spotArray}};
+    QJsonObject o{{"nominal", nominal}, {"gradient", QJsonArray{gx, gy}}, {"spots", spotArray}};
+    // Only a part that has ply drops names them: a scene without keeps its text.
+    if (!plyDrops.empty()) {
+        QJsonArray drops;
+        for (const SimPlyDrop& d : plyDrops)
+            drops.append(d.region ? QJsonObject{{"x", QJsonArray{d.rect.x0, d.rect.x1}},
+                                                {"y", QJsonArray{d.rect.y0, d.rect.y1}},
+                                                {"delta", d.delta},
+                                                {"ramp", d.ramp}}
+                                  : QJsonObject{{"through", QJsonArray{d.px, d.py}},
+                                                {"normal", QJsonArray{d.nx, d.ny}},
+                                                {"delta", d.delta},
+                                                {"ramp", d.ramp}});
+        o["plyDrops"] = drops;
+    }
+    return o;
 }

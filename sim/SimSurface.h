@@ -6,8 +6,9 @@
 // lies the thickness t(x, y) above it along the normal; it is modelled as the height field
 // f + t * sqrt(1 + |grad f|^2), which is exactly that for a locally flat tool of even thickness and
 // otherwise off by about t^2 * k / 2 for curvature k plus the change of t over the small sideways step
-// of the normal (up to 0.00025 in at the demo's drive points, next to its bump). The truth operation
-// reports the thickness along the normal itself.
+// of the normal (up to 0.00025 in at the demo's drive points, next to its bump; on a ply drop's ramp
+// about t * sin(tool slope) * the ramp's slope of t). The truth operation reports the thickness along
+// the normal itself.
 
 #include "zel/ZelGeometry.h"
 
@@ -46,14 +47,32 @@ struct SimSpot {
     double cx = 0, cy = 0, delta = 0, sigma = 1;
 };
 
-// Thickness of the part: a nominal that may vary linearly, plus planted deviations (Gaussian spots).
+// A ply drop: where plies end, the nominal thickness changes by `delta` (one or more ply
+// thicknesses; negative where plies end towards the thicker side's outside) over a ramp `ramp`
+// wide, centred on the drop's edge. The ramp is a quintic smooth step (its slope and curvature
+// are zero at both ends), so the inner surface stays smooth and flat off the ramp: the nominal
+// thickness steps between plateaus. Either a line, thicker by `delta` on the side `normal` points
+// to, or a region (rectangle), thicker by `delta` inside.
+struct SimPlyDrop {
+    bool region = false;
+    double px = 0, py = 0, nx = 1, ny = 0; // line: a point on it and its unit normal in the plane
+    SimRect rect;                          // region
+    double delta = 0, ramp = 1;
+
+    // The share of `delta` at (x, y): 0 on the thin side, 1 on the thick side.
+    double Share(double x, double y) const;
+};
+
+// Thickness of the part: a nominal that may vary linearly and step at ply drops, plus planted
+// deviations (Gaussian spots) that the drive file does not know.
 class SimThicknessMap {
 public:
     double nominal = 0.25;
     double gx = 0, gy = 0;
+    std::vector<SimPlyDrop> plyDrops;
     std::vector<SimSpot> spots;
 
-    double Nominal(double x, double y) const { return nominal + gx * x + gy * y; }
+    double Nominal(double x, double y) const;
     double True(double x, double y) const;
 
     bool FromJson(const QJsonObject& o, QString& error);

@@ -1,5 +1,6 @@
 // radar-sim: serves the instrument protocol (sim/PROTOCOL.md) for a scene, or writes the demo.
 #include "SimDemo.h"
+#include "SimDemoLarge.h"
 #include "SimServer.h"
 
 #include <QCommandLineParser>
@@ -24,7 +25,13 @@ int main(int argc, char* argv[]) {
         "write-demo", "Write the demo scene and its data root into the folder, then exit.", "folder");
     const QCommandLineOption dataRootOption("data-root", "With --write-demo: the data root to fill.",
                                             "folder");
-    parser.addOptions({sceneOption, listenOption, scaleOption, demoOption, dataRootOption});
+    const QCommandLineOption pointsOption(
+        "points",
+        QString("With --write-demo: drive points of the large part %1 (default %2), on a grid over it.")
+            .arg(SimDemo::kLargePart)
+            .arg(SimDemo::kLargePoints),
+        "count");
+    parser.addOptions({sceneOption, listenOption, scaleOption, demoOption, dataRootOption, pointsOption});
     parser.process(app);
 
     const QString listen = parser.value(listenOption);
@@ -40,13 +47,26 @@ int main(int argc, char* argv[]) {
     }
 
     if (parser.isSet(demoOption)) {
+        int points = SimDemo::kLargePoints;
+        if (parser.isSet(pointsOption)) {
+            bool ok = false;
+            points = parser.value(pointsOption).toInt(&ok);
+            if (!ok || points < 1 || points > SimDemo::kMaxSizedPoints) {
+                err << "radar-sim: --points needs a whole number from 1 to " << SimDemo::kMaxSizedPoints
+                    << "\n";
+                return 2;
+            }
+        }
         QString error;
         const QString folder = parser.value(demoOption);
-        if (!SimDemo::Write(folder, error, parser.value(dataRootOption), static_cast<quint16>(port))) {
+        if (!SimDemo::Write(folder, error, parser.value(dataRootOption), static_cast<quint16>(port),
+                            points)) {
             err << "radar-sim: " << error << "\n";
             return 1;
         }
         out << "Demo scene: " << QDir(folder).absoluteFilePath(SimDemo::kSceneFileName) << "\n";
+        out << "Large part scene (" << SimDemo::kLargePart << ", " << points
+            << " points): " << QDir(folder).absoluteFilePath(SimDemo::kLargeSceneFileName) << "\n";
         return 0;
     }
 

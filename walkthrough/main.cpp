@@ -1,5 +1,6 @@
 // quelt-walkthrough: the demo job of the thickness process on the station's windows against the
 // instrument simulator, one printed line per step (see Walkthrough.h).
+#include "SimDemo.h"
 #include "Walkthrough.h"
 
 #include "job/JobPaths.h"
@@ -62,11 +63,19 @@ int main(int argc, char** argv) {
         QStringLiteral("Revalue the tool instead (\"Revalue Tool\"): the part is taken off first; "
                        "prints the installed tooling ball file and its backups. Needs tessaly-standin "
                        "beside this program or on PATH."));
+    const QCommandLineOption large(
+        QStringLiteral("large"),
+        QStringLiteral(
+            "Run the demo's large part instead: part %1 (template %2, a few thousand drive points, "
+            "or as many as radar-sim --write-demo --points wrote), tool %3. Start radar-sim on "
+            "the demo's %4.")
+            .arg(SimDemo::kLargeTypedPart, SimDemo::kLargePart, SimDemo::kLargeTool,
+                 SimDemo::kLargeSceneFileName));
     const QCommandLineOption screenshots(
         QStringLiteral("screenshots"),
         QStringLiteral("Save a picture of the windows at every step into DIR."), QStringLiteral("DIR"));
     parser.addOptions({dataRoot, host, port, part, serial, tool, resume, continueJob, dropConnections,
-                       revalue, screenshots});
+                       revalue, large, screenshots});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -89,6 +98,16 @@ int main(int argc, char** argv) {
     if (options.continueJob && (options.revalue || options.resumeAtToolPhase || options.serial.isEmpty())) {
         out << "quelt-walkthrough: --continue needs --serial and goes with neither --revalue nor --resume\n";
         return 2;
+    }
+    if (parser.isSet(large) && (options.revalue || parser.isSet(part) || parser.isSet(tool))) {
+        out << "quelt-walkthrough: --large names its own part and tool and goes with neither --revalue, "
+               "--part "
+               "nor --tool\n";
+        return 2;
+    }
+    if (parser.isSet(large)) {
+        options.part = SimDemo::kLargeTypedPart;
+        options.tool = SimDemo::kLargeTool;
     }
     if (parser.isSet(tool))
         options.tool = parser.value(tool);

@@ -24,6 +24,8 @@ TEST(RadarSimCommandLine, BadArgumentsAreRefusedWithAMessage) {
         {{"--scene", dir.filePath("absent.json")}, 1, "cannot read scene file"},
         {{"--scene", broken.fileName()}, 1, "is not a JSON object"},
         {{"--listen", QString("127.0.0.1:%1").arg(occupied.serverPort())}, 1, "cannot listen"},
+        {{"--write-demo", dir.filePath("demo"), "--points", "0"}, 2, "--points needs a whole number"},
+        {{"--write-demo", dir.filePath("demo"), "--points", "many"}, 2, "--points needs a whole number"},
     };
     for (const auto& c : cases) {
         QProcess sim;
@@ -46,6 +48,16 @@ TEST(RadarSimCommandLine, WritesTheDemoIntoTheGivenFolders) {
     EXPECT_TRUE(QFile::exists(dir.filePath("demo/demo-scene.json")));
     EXPECT_TRUE(QFile::exists(dir.filePath("root/Part_Templates/QD-100/QD-100_VGLR_R01.csv")));
     EXPECT_TRUE(QFile::exists(dir.filePath("root/QUELT_Config/part number lookup.csv")));
+    // The large part beside it, in its own scene file, with as many drive points as asked for.
+    QProcess sized;
+    sized.start(RADAR_SIM_EXE, {"--write-demo", dir.filePath("demo"), "--data-root", dir.filePath("root"),
+                                "--points", "25"});
+    ASSERT_TRUE(sized.waitForFinished(10000));
+    EXPECT_EQ(sized.exitCode(), 0) << sized.readAllStandardError().constData();
+    EXPECT_TRUE(QFile::exists(dir.filePath("demo/demo-scene-large.json")));
+    QFile drive(dir.filePath("root/Part_Templates/QD-200/QD-200_VGLR_R01.csv"));
+    ASSERT_TRUE(drive.open(QIODevice::ReadOnly));
+    EXPECT_EQ(drive.readAll().count('\n'), 26); // the title row and 25 points
 }
 
 TEST(RadarSimCtl, InjectsFaultsAndAsksForTheTruthAlongNormals) {

@@ -73,6 +73,18 @@ TEST(SimScene, BrokenScenesAreRefusedWithAMessageNamingTheFault) {
          "rotation"},
         {R"({"tool":{"x":[0,1],"y":[0,1]},"part":{"thickness":{"nominal":0}}})", "thickness"},
         {R"({"tool":{"x":[0,1],"y":[0,1]},"part":{"filmThickness":-0.001}})", "filmThickness"},
+        {R"({"tool":{"x":[0,1],"y":[0,1]},"part":{"thickness":{"nominal":0.2,"plyDrops":[
+            {"through":[0,0],"normal":[1,0],"delta":0.0075,"ramp":0}]}}})",
+         "ramp must be positive"},
+        {R"({"tool":{"x":[0,1],"y":[0,1]},"part":{"thickness":{"nominal":0.2,"plyDrops":[
+            {"through":[0,0],"normal":[0,0],"delta":0.0075,"ramp":1}]}}})",
+         "normal needs a length"},
+        {R"({"tool":{"x":[0,1],"y":[0,1]},"part":{"thickness":{"nominal":0.2,"plyDrops":[
+            {"x":[2,1],"y":[0,1],"delta":0.0075,"ramp":1}]}}})",
+         "region is empty"},
+        {R"({"tool":{"x":[0,1],"y":[0,1]},"part":{"thickness":{"nominal":0.2,"plyDrops":[
+            {"through":[0,0],"normal":[1,0],"ramp":1}]}}})",
+         "delta"},
         {R"({"tool":{"x":[0,1],"y":[0,1]},"noise":{"ballShots":3}})", "ballShots"},
         {R"({"tool":{"x":[0,1],"y":[0,1]},"noise":{"spotSigma":"x"}})", "spotSigma"},
         {R"({"tool":{"x":[0,1],"y":[0,1]},"faults":[{"kind":"bias","balls":["B"]}]})", "offset"},

@@ -7,13 +7,16 @@
 // repeatability. A revaluation of the demo tool runs the same way with the analysis stand-in.
 #include "ReValuedBalls.h"
 #include "SimDemo.h"
+#include "SimDemoLarge.h"
 #include "SimErrorModel.h"
 #include "SimFault.h"
 #include "SimServer.h"
 #include "StandinOnPath.h"
 #include "Walkthrough.h"
 #include "points/LocPointList.h"
+#include "points/PartNumberLookup.h"
 #include "points/ScanPointList.h"
+#include "scan/ScanPlanning.h"
 #include "settings/QueltSettings.h"
 #include "settings/SettingsFile.h"
 #include "zel/ZelRuntime.h"
@@ -33,6 +36,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -76,8 +80,8 @@ protected:
         sim->SetFrameSize(32, 24);
         QString error;
         ASSERT_TRUE(sim->Listen(QHostAddress::LocalHost, 0, error)) << error.toStdString();
-        ASSERT_TRUE(SimDemo::Write(dir.filePath("demo"), error, root, sim->Port())) << error.toStdString();
-        QueltSettings settings;
+        ASSERT_TRUE(SimDemo::Write(dir.filePath("demo"), error, root, sim->Port(), LargePoints()))
+            << error.toStdString();
         settings.checklistPreIml = kPreImlChecklist;
         settings.checklistPreTool = kPreToolChecklist;
         ASSERT_TRUE(
@@ -85,6 +89,20 @@ protected:
     }
 
     virtual SimScene DemoScene() const { return SimDemo::BuildScene(); }
+    // The part the job is for: what is typed, its template and tool, and the points the scene plants
+    // out of tolerance with the report's verdict for each.
+    struct DemoPart {
+        QString typed, templateName, tool;
+        std::map<QString, QString> planted;
+    };
+    virtual DemoPart Part() const {
+        return {"DEMO-1001",
+                SimDemo::kPart,
+                SimDemo::kTool,
+                {{"B22", "OUT> Thick"}, {"E32", "OUT> Thick"}, {"D12", "OUT> Thin"}}};
+    }
+    virtual std::vector<SimDemo::DrivePoint> DrivePoints() const { return SimDemo::DrivePoints(scene); }
+    virtual int LargePoints() const { return SimDemo::kLargePoints; }
 
     // Runs the walkthrough on the demo job "SN-0001" (or a revaluation of its tool); `onLine` sees
     // every line as it is printed.
@@ -94,6 +112,8 @@ protected:
         options.dataRoot = root;
         options.port = sim->Port();
         options.serial = "SN-0001";
+        options.part = Part().typed;
+        options.tool = Part().tool;
         options.resumeAtToolPhase = resume;
         options.revalue = revalue;
         options.dropConnections = dropConnections;
@@ -129,23 +149,24 @@ protected:
     }
 
     // The file names the job must hold (relative to its folder), for a pre-comp job dated today.
-    static QStringList ExpectedJobFiles() {
+    QStringList ExpectedJobFiles() const {
         const QString d = QDate::currentDate().toString("MM-dd-yy");
-        QStringList files{"QD-100_SN-0001_P0_" + d + ".csv",
-                          "QD-100_SN-0001_T0_" + d + ".csv",
+        const QString t = Part().templateName;
+        QStringList files{t + "_SN-0001_P0_" + d + ".csv",
+                          t + "_SN-0001_T0_" + d + ".csv",
                           "QUELT/instrument to part transform guess.csv",
                           "QUELT/log.csv",
-                          "QUELT/QUELT_QD-100_SN-0001_IML_TB0_" + d + ".csv",
-                          "QUELT/QUELT_QD-100_SN-0001_TOOL_TB0_" + d + ".csv",
-                          "QUELT/QUELT_QD-100_SN-0001_IML_DRIFT0_" + d + ".csv",
-                          "QUELT/QUELT_QD-100_SN-0001_TOOL_DRIFT0_" + d + ".csv",
-                          "QUELT/QUELT_QD-100_SN-0001_IML_COMPLETE0_" + d + ".csv",
-                          "QUELT/QUELT_QD-100_SN-0001_TOOL_COMPLETE0_" + d + ".csv",
-                          "QUELT/QUELT_QD-100_SN-0001_P0_" + d + ".csv",
-                          "QUELT/QUELT_QD-100_SN-0001_T0_" + d + ".csv",
-                          "QUELT/QUELT_QD-100_SN-0001_THICKNESS0_" + d + ".csv",
-                          "QUELT/QUELT_QD-100_SN-0001_THICKNESS0_" + d + ".pdf",
-                          "QUELT/QUELT_QD-100_SN-0001_UNCERTAINTY0_" + d + ".csv"};
+                          "QUELT/QUELT_" + t + "_SN-0001_IML_TB0_" + d + ".csv",
+                          "QUELT/QUELT_" + t + "_SN-0001_TOOL_TB0_" + d + ".csv",
+                          "QUELT/QUELT_" + t + "_SN-0001_IML_DRIFT0_" + d + ".csv",
+                          "QUELT/QUELT_" + t + "_SN-0001_TOOL_DRIFT0_" + d + ".csv",
+                          "QUELT/QUELT_" + t + "_SN-0001_IML_COMPLETE0_" + d + ".csv",
+                          "QUELT/QUELT_" + t + "_SN-0001_TOOL_COMPLETE0_" + d + ".csv",
+                          "QUELT/QUELT_" + t + "_SN-0001_P0_" + d + ".csv",
+                          "QUELT/QUELT_" + t + "_SN-0001_T0_" + d + ".csv",
+                          "QUELT/QUELT_" + t + "_SN-0001_THICKNESS0_" + d + ".csv",
+                          "QUELT/QUELT_" + t + "_SN-0001_THICKNESS0_" + d + ".pdf",
+                          "QUELT/QUELT_" + t + "_SN-0001_UNCERTAINTY0_" + d + ".csv"};
         files.sort();
         return files;
     }
@@ -155,9 +176,9 @@ protected:
         // Scans: every drive point measured, the IML on the release film over the inner surface, the
         // tool on the bare tool, and the pair's thickness the part's true thickness.
         ScanPointList iml, tool;
-        ASSERT_TRUE(iml.loadObservations(JobFile("QUELT/QUELT_QD-100_SN-0001_P0_%1.csv")));
-        ASSERT_TRUE(tool.loadObservations(JobFile("QUELT/QUELT_QD-100_SN-0001_T0_%1.csv")));
-        const std::vector<SimDemo::DrivePoint> drive = SimDemo::DrivePoints(scene);
+        ASSERT_TRUE(iml.loadObservations(JobFile("QUELT/QUELT_%T_SN-0001_P0_%1.csv")));
+        ASSERT_TRUE(tool.loadObservations(JobFile("QUELT/QUELT_%T_SN-0001_T0_%1.csv")));
+        const std::vector<SimDemo::DrivePoint> drive = DrivePoints();
         ASSERT_EQ(iml.GetSize(), static_cast<int>(drive.size()));
         ASSERT_EQ(tool.GetSize(), static_cast<int>(drive.size()));
         QJsonArray along;
@@ -169,14 +190,14 @@ protected:
         const QJsonArray truth = Truth(along).value("points").toArray();
         const std::map<QString, double> sigmas = SurfaceSigmas();
         const double located = WorstBallSigma(); // what the located transform's noise adds at a scan point
-        const QList<QStringList> imlRows = Rows(JobFile("QD-100_SN-0001_P0_%1.csv"));
-        const QList<QStringList> toolRows = Rows(JobFile("QD-100_SN-0001_T0_%1.csv"));
+        const QList<QStringList> imlRows = Rows(JobFile("%T_SN-0001_P0_%1.csv"));
+        const QList<QStringList> toolRows = Rows(JobFile("%T_SN-0001_T0_%1.csv"));
         ASSERT_EQ(imlRows.size(), iml.GetSize());
         ASSERT_EQ(toolRows.size(), tool.GetSize());
         // The thickness report's point section, by name (the group section comes first).
         std::map<QString, QStringList> reported;
         bool pointSection = false;
-        for (const QStringList& row : Rows(JobFile("QUELT/QUELT_QD-100_SN-0001_THICKNESS0_%1.csv"))) {
+        for (const QStringList& row : Rows(JobFile("QUELT/QUELT_%T_SN-0001_THICKNESS0_%1.csv"))) {
             if (row.value(0) == "// Name")
                 pointSection = true;
             else if (pointSection)
@@ -184,8 +205,7 @@ protected:
         }
         ASSERT_EQ(reported.size(), drive.size());
         // The planted spots, and no other point, come out of tolerance.
-        const std::map<QString, QString> planted{
-            {"B22", "OUT> Thick"}, {"E32", "OUT> Thick"}, {"D12", "OUT> Thin"}};
+        const std::map<QString, QString> planted = Part().planted;
         for (int i = 0; i < iml.GetSize(); ++i) {
             const ScanPoint& a = *iml.GetAt(i);
             const ScanPoint& b = *tool.GetAt(i);
@@ -230,8 +250,9 @@ protected:
     // phase was complete; the journals are taken out of the list returned.
     QStringList BackupFilesWithoutJournals() const {
         QStringList files = FilesBelow(backupFolder);
-        const QStringList journals = files.filter(
-            QRegularExpression(R"(^QUELT/Finished [0-9_-]+ Scan journal QD-100_SN-0001_(IML|TOOL)0\.txt$)"));
+        const QStringList journals =
+            files.filter(QRegularExpression(R"(^QUELT/Finished [0-9_-]+ Scan journal )" +
+                                            Part().templateName + R"(_SN-0001_(IML|TOOL)0\.txt$)"));
         EXPECT_EQ(journals.size(), 2) << files.join(", ").toStdString();
         for (const QString& journal : journals)
             files.removeAll(journal);
@@ -239,9 +260,10 @@ protected:
     }
     bool dropConnections = false; // the walkthrough pulls the cable once in each measuring step
 
+    // `kind` names the file with %1 for its date and %T for the job's template.
     QString JobFile(const QString& kind) const {
         const QString d = QDate::currentDate().toString("MM-dd-yy");
-        return jobFolder + kind.arg(d);
+        return jobFolder + QString(kind).replace("%T", Part().templateName).arg(d);
     }
 
     // One standard deviation of a ball centre across the beam (the larger of the two), by ball.
@@ -258,7 +280,8 @@ protected:
     // survey is a few thousandths off): what a located transform carries into the part frame.
     double SurveyError() const {
         LocPointList nominals;
-        EXPECT_TRUE(nominals.loadNominals(root + "Part_Templates/QD-100/Tool Definition/T100_TB.csv"));
+        EXPECT_TRUE(nominals.loadNominals(root + "Part_Templates/" + Part().templateName +
+                                          "/Tool Definition/" + Part().tool + "_TB.csv"));
         double worst = 0;
         for (int i = 0; i < nominals.GetSize(); ++i)
             for (const SimBall& ball : scene.balls)
@@ -272,15 +295,18 @@ protected:
             worst = std::max(worst, sigma);
         return worst;
     }
-    // One standard deviation of a scanned point along its normal, by drive point (stacking 8, 50
-    // spots: the region every demo point is scanned in).
+    // One standard deviation of a scanned point along its normal, by drive point, with the stacking
+    // and number of spots of the region its planned incidence chooses.
     std::map<QString, double> SurfaceSigmas() const {
         const SimErrorModel model(scene, 0);
         const Vector instrument = scene.instrumentToTool * Vector();
         std::map<QString, double> sigmas;
-        for (const SimDemo::DrivePoint& p : SimDemo::DrivePoints(scene))
-            sigmas[p.name] = model.SurfacePointSigma((p.iml - instrument).Length(),
-                                                     SimDemo::PlannedIncidence(scene, p), 8, 50);
+        for (const SimDemo::DrivePoint& p : DrivePoints()) {
+            const double incidence = SimDemo::PlannedIncidence(scene, p);
+            const ScanRegionChoice region = ChooseScanRegion(incidence, settings);
+            sigmas[p.name] = model.SurfacePointSigma((p.iml - instrument).Length(), incidence,
+                                                     region.stacking, region.numPoints);
+        }
         return sigmas;
     }
 
@@ -313,6 +339,7 @@ protected:
 
     QTemporaryDir dir;
     QString root;
+    QueltSettings settings; // the station's, with the checklists
     SimScene scene;
     std::unique_ptr<SimServer> sim;
     QStringList lines;
@@ -498,6 +525,103 @@ TEST_F(WalkthroughJob, AJobLeftAfterItsImlPhaseIsResumedAtItsToolPhase) {
         EXPECT_FALSE(name.contains("TOOL_") || name.contains("_T0_")) << name.toStdString();
     EXPECT_EQ(FilesBelow(jobFolder), ExpectedJobFiles());
     EXPECT_EQ(BackupFilesWithoutJournals(), ExpectedJobFiles());
+}
+
+// The demo's large part at a small size: a doubly curved skin whose thickness steps at ply drops,
+// seen at incidences from about 10 to 50 degrees, with region limits of 60, 45 and 20 degrees so
+// that its points are planned in all three regions.
+class WalkthroughLargeJob : public WalkthroughJob {
+protected:
+    static constexpr int kPoints = 200;
+    WalkthroughLargeJob() {
+        settings.scanIncidenceAngle = {60.0, 45.0, 20.0};
+        settings.scanStacking = {8.0, 4.0, 4.0};
+        settings.scanNumPoints = {50.0, 50.0, 25.0};
+    }
+    SimScene DemoScene() const override { return SimDemo::BuildLargeScene(kPoints); }
+    DemoPart Part() const override {
+        DemoPart part{SimDemo::kLargeTypedPart, SimDemo::kLargePart, SimDemo::kLargeTool, {}};
+        for (const SimDemo::PlantedSpot& spot : SimDemo::LargePlantedSpots(scene, kPoints))
+            part.planted[spot.name] = spot.delta > 0 ? "OUT> Thick" : "OUT> Thin";
+        return part;
+    }
+    std::vector<SimDemo::DrivePoint> DrivePoints() const override {
+        return SimDemo::LargeDrivePoints(scene, kPoints);
+    }
+    int LargePoints() const override { return kPoints; }
+};
+
+TEST_F(WalkthroughLargeJob, TheLargePartsJobRunsEndToEndInEveryRegionAndItsFilesHoldTheTruth) {
+    ASSERT_EQ(RunWalkthrough(false), Walkthrough::Done) << lines.join('\n').toStdString();
+    QStringList thick, thin;
+    for (const SimDemo::DrivePoint& p : DrivePoints())
+        if (Part().planted.count(p.name))
+            (Part().planted.at(p.name) == "OUT> Thick" ? thick : thin) << p.name;
+    ASSERT_EQ(thick.size() + thin.size(), 3);
+    ExpectLinesInOrder(
+        lines,
+        {"Job entry: part DEMO-2001 (template QD-200), serial SN-0001, tool T200, user walkthrough: "
+         "Pre-Comp; Launch Process enabled",
+         "Measure Tooling Balls (IML phase): TB1, TB2, TB3 steered onto with the video pane and measured "
+         "by hand, the other 7 measured automatically",
+         "Scan IML Surface: 200 points scanned; flagged and re-measured: ",
+         "Check Tooling Balls for Drift: 9 of 10 balls measured",
+         "Measure Tooling Balls (tool phase): 10 balls measured automatically",
+         "Check Tooling Balls for Drift: largest drift", "Scan Tool Surface (second attempt): 200 points",
+         "Check Tooling Balls for Drift: 10 of 10 balls measured",
+         QString("Analyze Measurements to Compute Thickness: 200 points paired; out of tolerance thick "
+                 "%1, thin %2;")
+             .arg(thick.join(", "), thin.join(", ")),
+         "Process finished", "Walkthrough finished."});
+    ASSERT_EQ(FilesBelow(jobFolder), ExpectedJobFiles());
+    ASSERT_EQ(BackupFilesWithoutJournals(), ExpectedJobFiles());
+    ExpectScansAndReportHoldTheTruth(SurveyError());
+
+    // Each scan planned its points in all three regions: the log's plan lines name each region's
+    // stacking and number of spots.
+    std::set<QString> regions;
+    const QRegularExpression plan(R"(^Pt: .*, so BoxDim = [0-9.]+, Stacking = (\d+), numPts = (\d+)$)");
+    for (const QStringList& row : Rows(jobFolder + "QUELT/log.csv"))
+        if (const QRegularExpressionMatch m = plan.match(row.value(2)); m.hasMatch())
+            regions.insert(m.captured(1) + "/" + m.captured(2));
+    EXPECT_EQ(regions, (std::set<QString>{"8/50", "4/50", "4/25"}));
+}
+
+// The data root the demo writes holds the large part beside the small one, and the station reads
+// both: every drive file row a point (no row skipped, no name twice), the tool definitions and
+// the transform guesses, the typed part numbers looked up to their templates.
+TEST(DemoDataRoot, HoldsBothPartsAsTheStationReadsThem) {
+    QTemporaryDir dir;
+    const QString root = dir.filePath("QUELT Data") + "/";
+    QString error;
+    ASSERT_TRUE(SimDemo::Write(dir.filePath("demo"), error, root)) << error.toStdString();
+    PartNumberLookup lookup;
+    ASSERT_TRUE(lookup.Load(root + "QUELT_Config/part number lookup.csv"));
+    const struct {
+        QString typed, part, tool;
+        size_t points, balls;
+    } parts[] = {
+        {"DEMO-1001", SimDemo::kPart, SimDemo::kTool, SimDemo::DrivePoints(SimDemo::BuildScene()).size(), 8},
+        {"DEMO-2001-07", SimDemo::kLargePart, SimDemo::kLargeTool, size_t(SimDemo::kLargePoints), 10},
+    };
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.part.toStdString());
+        QString planning;
+        EXPECT_TRUE(lookup.LookupPartNumber(part.typed, planning));
+        EXPECT_EQ(planning, part.part);
+        const QString folder = root + "Part_Templates/" + part.part + "/";
+        ScanPointList points;
+        std::vector<RowProblem> skipped;
+        ASSERT_TRUE(points.loadDriveFile(folder + part.part + "_VGLR_R01.csv", nullptr, &skipped));
+        EXPECT_EQ(size_t(points.GetSize()), part.points);
+        EXPECT_TRUE(skipped.empty());
+        EXPECT_TRUE(points.duplicatedNames().isEmpty()) << points.duplicatedNames().join(", ").toStdString();
+        LocPointList balls;
+        ASSERT_TRUE(balls.loadNominals(folder + "Tool Definition/" + part.tool + "_TB.csv"));
+        EXPECT_EQ(size_t(balls.GetSize()), part.balls);
+        Transform guess;
+        EXPECT_TRUE(guess.LoadFromCSVFile(folder + "Tool Definition/instrument to part transform guess.csv"));
+    }
 }
 
 #ifdef TESSALY_STANDIN_EXE
