@@ -18,18 +18,19 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <map>
-#include <sys/resource.h>
+#include <vector>
 
 namespace {
 
 double ThreadCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
 // Lets the event loop run for `ms` milliseconds of wall time.
@@ -123,8 +124,13 @@ double LogPoints(ActionWrapper& context, int first, int count, double pointMs) {
 }
 
 struct ViewerFigures {
-    double usPerEntry = 0;
+    std::vector<double> usPerEntry; // one a run
     double openMb = 0;
+    double Median() const {
+        std::vector<double> sorted = usPerEntry;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    }
 };
 std::map<std::pair<int, int>, ViewerFigures> viewerFigures; // by rows held, points per second
 
@@ -160,7 +166,9 @@ void BM_ViewerAppend(benchmark::State& state) {
         state.SetIterationTime(with);
         state.counters["viewer us/entry"] = us;
         state.counters["rows"] = viewer->List()->GetItemCount();
-        viewerFigures[{held, pointsPerSecond}] = {us, openMb};
+        ViewerFigures& figures = viewerFigures[{held, pointsPerSecond}];
+        figures.usPerEntry.push_back(us);
+        figures.openMb = openMb;
     }
 }
 BENCHMARK(BM_ViewerAppend)
@@ -168,7 +176,7 @@ BENCHMARK(BM_ViewerAppend)
     ->Args({100000, 100})
     ->Args({1000, 1000})
     ->Args({100000, 1000})
-    ->Iterations(1)
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -194,9 +202,10 @@ int main(int argc, char** argv) {
     for (int pace : {100, 1000}) {
         const auto small = viewerFigures.find({1000, pace}), large = viewerFigures.find({100000, pace});
         if (small != viewerFigures.end() && large != viewerFigures.end())
-            std::printf("Log viewer CPU per entry at %d points a second (9 entries a point): %.1f us holding "
-                        "1,000 rows, %.1f us holding 100,000 rows\n",
-                        pace, small->second.usPerEntry, large->second.usPerEntry);
+            std::printf(
+                "Log viewer CPU per entry at %d points a second (9 entries a point, median of 3): %.1f us "
+                "holding 1,000 rows, %.1f us holding 100,000 rows\n",
+                pace, small->second.Median(), large->second.Median());
     }
     if (const auto large = viewerFigures.find({100000, 100}); large != viewerFigures.end())
         std::printf("Log viewer opened on 100,000 rows: %.1f MB added (%.0f bytes a row)\n",
