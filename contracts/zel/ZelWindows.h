@@ -120,11 +120,14 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
 private:
     void FitRows(int first, int last);
     void FitColumnsToCaptions();
     void FitRowHeight();
+    void ShowTopRowWhole();
 
     bool gridLines = false;
     QList<int> leastWidths;

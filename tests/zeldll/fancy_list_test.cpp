@@ -192,4 +192,16 @@ TEST(FancyModelList, ShowsFancyListsLook) {
     EXPECT_EQ(modelList.horizontalHeader()->sizeHint().height(), list.header()->sizeHint().height());
     EXPECT_EQ(modelList.GetItemCount(), 300);
     EXPECT_EQ(modelList.GetItemText(299, 0), "299");
+
+    // Scrolled to the last row, each shows its top row whole, the last row whole below it.
+    list.EnsureVisible(299);
+    modelList.EnsureVisible(299);
+    for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{&list, &modelList}) {
+        const QModelIndex top = view->indexAt(QPoint(5, 1));
+        EXPECT_EQ(view->visualRect(top).top(), 0) << view->metaObject()->className();
+        const QRect last = view->visualRect(view->model()->index(299, 0));
+        EXPECT_LE(last.bottom(), view->viewport()->height()) << view->metaObject()->className();
+        EXPECT_EQ(last.top() - view->visualRect(top).top(), (299 - top.row()) * last.height());
+    }
+    EXPECT_EQ(modelList.indexAt(QPoint(5, 1)).row(), list.indexAt(QPoint(5, 1)).row());
 }

@@ -609,6 +609,31 @@ void FancyModelList::changeEvent(QEvent* event) {
     }
 }
 
+void FancyModelList::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    if (dy)
+        ShowTopRowWhole();
+}
+
+void FancyModelList::updateGeometries() {
+    QTableView::updateGeometries();
+    ShowTopRowWhole();
+}
+
+void FancyModelList::ShowTopRowWhole() {
+    // At the end of its rows a table lines its last row up with the bottom and cuts the top one; a
+    // FancyList shows its top row whole and leaves the room below the last.
+    QScrollBar* bar = verticalScrollBar();
+    if (verticalScrollMode() != QAbstractItemView::ScrollPerItem || bar->maximum() == 0 ||
+        bar->value() != bar->maximum())
+        return;
+    const int offset = verticalHeader()->sectionPosition(bar->value());
+    if (offset == verticalHeader()->offset())
+        return;
+    verticalHeader()->setOffset(offset);
+    viewport()->update();
+}
+
 int FancyModelList::GetItemCount() const {
     return model() ? model()->rowCount() : 0;
 }

@@ -31,7 +31,8 @@ bool NewestInView(const FancyModelList& list) {
 bool ShowsLast(const DLogFileView& viewer, const QString& entry) {
     const FancyModelList& list = *viewer.List();
     return QTest::qWaitFor([&] {
-        return list.GetItemCount() > 0 && list.GetItemText(list.GetItemCount() - 1, 2) == entry && NewestInView(list);
+        return list.GetItemCount() > 0 && list.GetItemText(list.GetItemCount() - 1, 2) == entry &&
+               NewestInView(list);
     });
 }
 
@@ -65,8 +66,11 @@ TEST(LogViewer, ABurstOfEntriesShowsWholeAndInOrderInOneBatchWithTheNewestInView
         const QString entry = QStringLiteral("entry %1, with a comma and \"quotes\"").arg(i);
         if (i % 50 == 0) {
             context.AddLogEntries({entry, "  its second line", "  its third line"});
-            entries << entry << "  its second line" << "  its third line";
-            users << "Ann" << "" << "";
+            entries << entry << "  its second line"
+                    << "  its third line";
+            users << "Ann"
+                  << ""
+                  << "";
         } else {
             context.AddLogEntry(entry);
             entries << entry;
@@ -74,7 +78,8 @@ TEST(LogViewer, ABurstOfEntriesShowsWholeAndInOrderInOneBatchWithTheNewestInView
         }
     }
     // Late and long: the Entry column widens to it.
-    const QString longEntry = QStringLiteral("the last entry of the burst, longer than all before it ").repeated(6);
+    const QString longEntry =
+        QStringLiteral("the last entry of the burst, longer than all before it ").repeated(6);
     context.AddLogEntry(longEntry);
     entries << longEntry;
     users << "Ann";
@@ -116,7 +121,9 @@ TEST(LogViewer, HoldsTheRowsTheLogKeepsAfterARowNamingTheFileWithTheOlderOnes) {
     const auto expected = [&](int logged) {
         QStringList rows;
         if (log.DroppedRows() > 0)
-            rows << QStringLiteral("(%1 earlier rows are in %2)").arg(log.DroppedRows()).arg(log.MainLogPath());
+            rows << QStringLiteral("(%1 earlier rows are in %2)")
+                        .arg(log.DroppedRows())
+                        .arg(log.MainLogPath());
         for (qint64 i = log.DroppedRows(); i < logged; ++i)
             rows << QStringLiteral("entry %1").arg(i);
         return rows;
