@@ -6,7 +6,7 @@
 // - the live log viewer's CPU per log entry while it holds 1,000 and 100,000 rows, the entries
 //   coming nine at a time (one scan point's lines) at 100 and at 1,000 points a second, less what
 //   the same entries cost with no viewer open (target: the same per entry whatever it holds);
-// - the memory the viewer adds when it opens on 100,000 rows.
+// - the time the viewer takes to open on 100,000 rows and the memory it adds.
 #include "../common/MemoryProbe.h"
 #include "process/ActionWrapper.h"
 #include "widgets/DLogFileView.h"
@@ -126,6 +126,7 @@ double LogPoints(ActionWrapper& context, int first, int count, double pointMs) {
 struct ViewerFigures {
     std::vector<double> usPerEntry; // one a run
     double openMb = 0;
+    double openSeconds = 0;
     double Median() const {
         std::vector<double> sorted = usPerEntry;
         std::sort(sorted.begin(), sorted.end());
@@ -150,8 +151,12 @@ void BM_ViewerAppend(benchmark::State& state) {
         next += entries;
 
         const MemoryProbe memory;
+        QElapsedTimer opening;
+        opening.start();
         context.OpenLogViewer();
         auto* viewer = qobject_cast<DLogFileView*>(context.dialogTracker.Find(DLogFileView::kKind));
+        QCoreApplication::processEvents(); // shown with its rows
+        const double openSeconds = opening.nsecsElapsed() / 1e9;
         RunEventsFor(300);
         const double openMb = memory.AddedMb();
 
@@ -169,6 +174,7 @@ void BM_ViewerAppend(benchmark::State& state) {
         ViewerFigures& figures = viewerFigures[{held, pointsPerSecond}];
         figures.usPerEntry.push_back(us);
         figures.openMb = openMb;
+        figures.openSeconds = openSeconds;
     }
 }
 BENCHMARK(BM_ViewerAppend)
@@ -208,7 +214,8 @@ int main(int argc, char** argv) {
                 pace, small->second.Median(), large->second.Median());
     }
     if (const auto large = viewerFigures.find({100000, 100}); large != viewerFigures.end())
-        std::printf("Log viewer opened on 100,000 rows: %.1f MB added (%.0f bytes a row)\n",
-                    large->second.openMb, large->second.openMb * 1024 * 1024 / 100000);
+        std::printf("Log viewer opened on 100,000 rows: %.3f s, %.1f MB added (%.0f bytes a row)\n",
+                    large->second.openSeconds, large->second.openMb,
+                    large->second.openMb * 1024 * 1024 / 100000);
     return 0;
 }

@@ -192,14 +192,15 @@ template <class Data> CellKind KindOf(const Data& data, QString& text) {
 }
 } // namespace
 
-// The width a cell needs in its column. A plain text of printable ASCII is measured by adding up
-// its characters' advances and the kerning of each neighbouring pair as the text engine applies
-// them (in its units of 1/64 pixel), plus the overhang of the last glyph past its advance: what
-// laying the text out gives, at the cost of a few table look-ups. The font's characters and pairs
-// are measured as the texts first use them. A pair the font draws as one glyph (a ligature such as
-// "fi", after which the kerning is that glyph's), another character or a cell with more than text
-// is laid out instead. What the delegate adds around a text (the margins, the grid line) is taken
-// once from its own answer for a real cell.
+// The width a cell needs in its column. Whether a plain text of printable ASCII fits is told by
+// adding up its characters' advances and the kerning of each neighbouring pair as the text engine
+// applies them (in its units of 1/64 pixel), plus the overhang of the last glyph past its advance:
+// what laying the text out gives, at the cost of a few table look-ups. The font's characters and
+// pairs are measured as the texts first use them. A text that may not fit is laid out, so that a
+// column widens exactly as far as its texts need, and so is a text with a pair the font draws as
+// one glyph (a ligature such as "fi", after which the kerning is that glyph's) or another
+// character; a cell with more than text is measured by its delegate. What the delegate adds around
+// a text (the margins, the grid line) is taken once from its own answer for a real cell.
 class FancyCellWidths {
 public:
     using OptionMaker = std::function<void(QStyleOptionViewItem*)>;
@@ -220,8 +221,7 @@ public:
             extra = measured - LaidOutWidth(text);
             return measured;
         }
-        // Counted, a text is at least as wide as laid out (trailing spaces count); one that may not
-        // fit is laid out, so that a column widens exactly as far as its texts need.
+        // Counted, a text is never narrower than laid out (its trailing spaces count).
         const int counted = CountedWidth(text);
         if (counted >= 0 && counted + extra <= have)
             return counted + extra;

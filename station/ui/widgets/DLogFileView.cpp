@@ -126,8 +126,6 @@ DLogFileView::DLogFileView(const AppLog& log, QWidget* owner)
     });
 }
 
-DLogFileView::~DLogFileView() = default;
-
 void DLogFileView::LogGrew() {
     // A burst of entries waits for one batch; after a quiet spell the next shows at once.
     if (!isVisible() || batch.isActive())

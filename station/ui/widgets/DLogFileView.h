@@ -22,7 +22,6 @@ public:
 
     // Shows `log`, which outlives the viewer's being open (the viewer reads it only while shown).
     explicit DLogFileView(const AppLog& log, QWidget* owner = nullptr);
-    ~DLogFileView() override;
     // The log made rows (and may have let old ones go): they show with the next batch, once the
     // event loop runs.
     void LogGrew();
