@@ -1,7 +1,8 @@
 #pragma once
-// Window helpers of the utility library (zeldll_ui): list with paint-time row colours, coloured
-// status text, multi-line edit, modeless window tracking, remembered window rectangles, the modal
-// runner through which every modal dialog and message box goes, and field data exchange.
+// Window helpers of the utility library (zeldll_ui): list with paint-time row colours (and its
+// look over a model the owner keeps), coloured status text, multi-line edit, modeless window
+// tracking, remembered window rectangles, the modal runner through which every modal dialog and
+// message box goes, and field data exchange.
 
 #include <QColor>
 #include <QDialog>
