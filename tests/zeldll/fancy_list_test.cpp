@@ -121,11 +121,15 @@ TEST(FancyList, RowsAddedInOneInsertionAndCellsWithAFontOfTheirOwnFit) {
     list.addTopLevelItems(items);
     EXPECT_EQ(list.columnWidth(0), Need(list, list.font(), "a long name among the numbers"));
 
-    QFont bold = list.font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() * 2);
-    list.topLevelItem(5)->setFont(1, bold);
-    EXPECT_GE(list.columnWidth(1), Need(list, bold, "0.25")) << "a cell in a larger font";
+    // A larger font given to a cell of a row added whole, then to one of a row AddRow made.
+    QFont large = list.font();
+    large.setBold(true);
+    large.setPointSize(large.pointSize() * 2);
+    list.topLevelItem(5)->setFont(1, large);
+    EXPECT_GE(list.columnWidth(1), Need(list, large, "0.25"));
+    list.AddRow({"1", "0.2500"});
+    list.topLevelItem(list.GetItemCount() - 1)->setFont(1, large);
+    EXPECT_GE(list.columnWidth(1), Need(list, large, "0.2500"));
 }
 
 TEST(FancyList, ACellTakesItsColumnsAlignment) {

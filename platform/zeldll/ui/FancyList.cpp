@@ -177,10 +177,36 @@ enum class CellKind {
     Other, // an icon, a check box, a font or a size of its own, or a value shown as text
 };
 
-// `data` gives the cell's value in a role; `text` is the text of a plain cell.
-template <class Data> CellKind KindOf(const Data& data, QString& text) {
-    if (data(Qt::FontRole).isValid() || data(Qt::DecorationRole).isValid() ||
-        data(Qt::CheckStateRole).isValid() || data(Qt::SizeHintRole).isValid())
+bool ChangesLook(int role, const QVariant& value) {
+    return role == Qt::FontRole || role == Qt::DecorationRole || role == Qt::CheckStateRole ||
+           role == Qt::SizeHintRole ||
+           ((role == Qt::DisplayRole || role == Qt::EditRole) && value.typeId() != QMetaType::QString);
+}
+
+// A row FancyList::AddRow made, which knows whether any of its cells was given more than a text:
+// for the rest, a cell's text is all that is asked.
+class TextRow : public QTreeWidgetItem {
+public:
+    static constexpr int kType = QTreeWidgetItem::UserType + 0x4c;
+    explicit TextRow(const QStringList& cells) : QTreeWidgetItem(cells, kType) {}
+    void setData(int column, int role, const QVariant& value) override {
+        if (ChangesLook(role, value))
+            textOnly = false;
+        QTreeWidgetItem::setData(column, role, value);
+    }
+    static bool TextOnly(const QTreeWidgetItem& item) {
+        return item.type() == kType && static_cast<const TextRow&>(item).textOnly;
+    }
+
+private:
+    bool textOnly = true;
+};
+
+// `data` gives the cell's value in a role; `text` is the text of a plain cell. `textOnly`: the
+// cell is known to hold a text and nothing else.
+template <class Data> CellKind KindOf(const Data& data, QString& text, bool textOnly = false) {
+    if (!textOnly && (data(Qt::FontRole).isValid() || data(Qt::DecorationRole).isValid() ||
+                      data(Qt::CheckStateRole).isValid() || data(Qt::SizeHintRole).isValid()))
         return CellKind::Other;
     const QVariant display = data(Qt::DisplayRole);
     if (!display.isValid())
@@ -372,11 +398,12 @@ void FancyList::FitRows(int first, int last) {
     QString text;
     for (int row = std::max(first, 0); row <= last && row < topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = topLevelItem(row);
+        const bool textOnly = TextRow::TextOnly(*item);
         for (int column = 0; column < columns; ++column) {
             if (WrapsColumn(column))
                 continue;
             const auto index = [&] { return model()->index(row, column); };
-            const CellKind kind = KindOf([&](int role) { return item->data(column, role); }, text);
+            const CellKind kind = KindOf([&](int role) { return item->data(column, role); }, text, textOnly);
             if (kind == CellKind::Empty)
                 continue;
             const int need = kind == CellKind::Plain ? cellWidths->PlainCell(text, have[column], index)
@@ -474,7 +501,7 @@ void FancyList::DeleteAllColumns() {
 
 int FancyList::AddRow(const QStringList& cells) {
     // Inserted whole: the list fits its columns to the new row once.
-    addTopLevelItem(new QTreeWidgetItem(cells));
+    addTopLevelItem(new TextRow(cells));
     return topLevelItemCount() - 1;
 }
 
