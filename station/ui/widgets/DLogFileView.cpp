@@ -134,6 +134,9 @@ void DLogFileView::LogGrew() {
 }
 
 void DLogFileView::TakeNewRows() {
+    // A viewer closed since the batch was due may outlive the log until it is deleted.
+    if (!isVisible())
+        return;
     rows->TakeChanges();
     list->EnsureVisible(list->GetItemCount() - 1);
     sinceBatch.restart();
