@@ -4,8 +4,9 @@
 //   row at a time with its row number as data, painting held off), until it is laid out and
 //   painted (target: at most 0.3 s);
 // - the live log viewer's CPU per log entry while it holds 1,000 and 100,000 rows, the entries
-//   coming nine at a time (one scan point's lines) at 100 and at 1,000 points a second, less what
-//   the same entries cost with no viewer open (target: the same per entry whatever it holds);
+//   coming nine at a time (one scan point's lines, 200 points) at 100 and at 1,000 points a
+//   second, less what the same entries cost with no viewer open (target: the same per entry
+//   whatever it holds);
 // - the time the viewer takes to open on 100,000 rows and the memory it adds.
 #include "../common/MemoryProbe.h"
 #include "process/ActionWrapper.h"
@@ -14,6 +15,7 @@
 #include "zel/ZelWindows.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -127,6 +129,7 @@ struct ViewerFigures {
     std::vector<double> usPerEntry; // one a run
     double openMb = 0;
     double openSeconds = 0;
+    int rowsFrom = 0, rowsTo = 0; // the rows the viewer held while the entries came
     double Median() const {
         std::vector<double> sorted = usPerEntry;
         std::sort(sorted.begin(), sorted.end());
@@ -138,9 +141,12 @@ std::map<std::pair<int, int>, ViewerFigures> viewerFigures; // by rows held, poi
 void BM_ViewerAppend(benchmark::State& state) {
     const int held = int(state.range(0));
     const int pointsPerSecond = int(state.range(1));
-    const int entries = 900;
+    const int entries = 9 * 200; // two hundred points
     for (auto _ : state) {
-        QTemporaryDir dir;
+        // The log's own writes, which the figure leaves out, vary least in memory.
+        QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                              ? QStringLiteral("/dev/shm/bench_lists-XXXXXX")
+                              : QDir::tempPath() + "/bench_lists-XXXXXX");
         ActionWrapper context(dir.path() + QLatin1Char('/'));
         int next = 0;
         // What the log holds before; the viewer holds `held` rows once the measured entries are in.
@@ -159,6 +165,7 @@ void BM_ViewerAppend(benchmark::State& state) {
         const double openSeconds = opening.nsecsElapsed() / 1e9;
         RunEventsFor(300);
         const double openMb = memory.AddedMb();
+        const int rowsFrom = viewer ? viewer->List()->GetItemCount() : 0;
 
         const double with = LogPoints(context, next, entries, pointMs);
         next += entries;
@@ -175,6 +182,8 @@ void BM_ViewerAppend(benchmark::State& state) {
         figures.usPerEntry.push_back(us);
         figures.openMb = openMb;
         figures.openSeconds = openSeconds;
+        figures.rowsFrom = rowsFrom;
+        figures.rowsTo = viewer->List()->GetItemCount();
     }
 }
 BENCHMARK(BM_ViewerAppend)
@@ -191,8 +200,8 @@ BENCHMARK(BM_ViewerAppend)
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(
-        true); // the viewer's remembered place stays out of the user's settings
+    // The viewer's remembered place stays out of the user's settings.
+    QStandardPaths::setTestModeEnabled(true);
     UseQtEventLoop();
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication app(argc, argv);
@@ -210,8 +219,9 @@ int main(int argc, char** argv) {
         if (small != viewerFigures.end() && large != viewerFigures.end())
             std::printf(
                 "Log viewer CPU per entry at %d points a second (9 entries a point, median of 3): %.1f us "
-                "holding 1,000 rows, %.1f us holding 100,000 rows\n",
-                pace, small->second.Median(), large->second.Median());
+                "holding %d to %d rows, %.1f us holding %d to %d rows\n",
+                pace, small->second.Median(), small->second.rowsFrom, small->second.rowsTo,
+                large->second.Median(), large->second.rowsFrom, large->second.rowsTo);
     }
     if (const auto large = viewerFigures.find({100000, 100}); large != viewerFigures.end())
         std::printf("Log viewer opened on 100,000 rows: %.3f s, %.1f MB added (%.0f bytes a row)\n",
