@@ -1,7 +1,8 @@
 #pragma once
-// Window helpers of the utility library (zeldll_ui): list with paint-time row colours, coloured
-// status text, multi-line edit, modeless window tracking, remembered window rectangles, the modal
-// runner through which every modal dialog and message box goes, and field data exchange.
+// Window helpers of the utility library (zeldll_ui): list with paint-time row colours (and its
+// look over a model the owner keeps), coloured status text, multi-line edit, modeless window
+// tracking, remembered window rectangles, the modal runner through which every modal dialog and
+// message box goes, and field data exchange.
 
 #include <QColor>
 #include <QDialog>
@@ -11,10 +12,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStringList>
+#include <QTableView>
 #include <QTreeWidget>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 class QLineEdit;
@@ -28,12 +31,16 @@ void SetProgressWindowsModal(bool modal);
 // The width a top-level window needs for its title to show whole in its title bar.
 int WindowWidthForTitle(const QWidget& window);
 
+class FancyCellWidths; // how wide a list's cells are, measured cheaply
+
 // A list view whose row colours are asked for when each row is painted, so colours follow the
 // data after every refill. Every text it holds stays whole on screen: a column is never narrower
 // than its caption's longest word or the text of any of its cells, a caption wider than its column
 // wraps onto more header lines, and rows leave room below the descenders for the grid line. A
 // wrapping column instead takes the room the other columns leave and wraps its cells onto taller
-// rows. Read-only text keeps its contrast while the list is disabled.
+// rows. Read-only text keeps its contrast while the list is disabled. Filling it costs the same
+// per row however many it holds: a cell of plain text is measured from its characters' widths, not
+// laid out.
 class FancyList : public QTreeWidget {
     Q_OBJECT
 public:
@@ -53,13 +60,16 @@ public:
     bool RowColors(int row, QColor& text, QColor& background) const;
 
     // Columns: caption, alignment (0 left, 1 right, 2 centred), the least width in pixels (the
-    // column grows to fit its texts).
+    // column grows to fit its texts). A cell takes its column's alignment unless its item has one.
     void AddColumn(const QString& caption, int format, int width);
+    Qt::Alignment ColumnAlignment(int column) const {
+        return alignments.value(column, Qt::AlignLeft | Qt::AlignVCenter);
+    }
     // Cells of `column` wrap at word boundaries onto taller rows instead of widening the column.
     void SetWrappingColumn(int column);
     bool WrapsColumn(int column) const { return column >= 0 && column == wrappingColumn; }
     void DeleteAllColumns();
-    int AddRow(const QStringList& cells);
+    int AddRow(const QStringList& cells); // its row, the last
     // The rows at once, the first at row `GetItemCount()`, each with `data` (Qt::UserRole of its
     // first column) from its index in `rows` onwards by one: the list measures them in one pass,
     // where a row at a time costs it a pass over the list for every row.
@@ -74,6 +84,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void FitRows(int first, int last);
@@ -83,8 +94,50 @@ private:
 
     RowColorCallback rowColor;
     bool gridLines = false;
-    QList<int> leastWidths; // per column, as AddColumn gave them
+    QList<int> leastWidths;          // per column, as AddColumn gave them
+    QList<Qt::Alignment> alignments; // per column, as AddColumn gave them
     int wrappingColumn = -1;
+    std::unique_ptr<FancyCellWidths> cellWidths;
+};
+
+// FancyList's look over a model its owner keeps, for a list too long to copy into items (a log of
+// 100,000 rows): the same grid lines, captions, row height and columns that widen to every text
+// the model holds, with rows that cost no memory of their own. Its columns and captions are the
+// model's (with their alignment from the model's header data); the rows are one line each.
+class FancyModelList : public QTableView {
+    Q_OBJECT
+public:
+    explicit FancyModelList(QWidget* parent = nullptr);
+    ~FancyModelList() override;
+    void SetGridLines(bool on) {
+        gridLines = on;
+        viewport()->update();
+    }
+    bool GridLines() const { return gridLines; }
+    // Shows `rows` (not owned; it must outlive the list or be replaced first) with each column at
+    // least as wide as `leastWidths` gives (pixels).
+    void SetModel(QAbstractItemModel* rows, const QList<int>& leastWidths);
+    int GetItemCount() const;
+    QString GetItemText(int row, int column) const;
+    int GetSelectedRow() const; // -1 when none
+    // Scrolls `row` into view, keeping the columns where they are.
+    void EnsureVisible(int row);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+
+private:
+    void FitRows(int first, int last);
+    void FitColumnsToCaptions();
+    void FitRowHeight();
+    void ShowTopRowWhole();
+
+    bool gridLines = false;
+    QList<int> leastWidths;
+    QList<QMetaObject::Connection> modelConnections;
+    std::unique_ptr<FancyCellWidths> cellWidths;
 };
 
 // A text that shows as much of itself as fits: a line wider than the label is elided (at the end

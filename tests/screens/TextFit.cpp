@@ -200,7 +200,8 @@ void CheckItemView(const QAbstractItemView& view, bool allRows, QStringList& out
                                .arg(view.isEnabled() ? QString() : QStringLiteral(" while disabled")));
     }
     const auto* list = qobject_cast<const FancyList*>(&view);
-    const int grid = list && list->GridLines() ? 1 : 0;
+    const auto* modelList = qobject_cast<const FancyModelList*>(&view);
+    const int grid = (list && list->GridLines()) || (modelList && modelList->GridLines()) ? 1 : 0;
     const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
     const QRect shown = view.viewport()->rect();
     for (int row = 0; row < model->rowCount(); ++row) {

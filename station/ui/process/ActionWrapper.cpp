@@ -42,10 +42,10 @@ ActionWrapper::ActionWrapper(const QString& root)
         }
         return d;
     });
-    log.SetListener([this](const QString& row) {
-        // Looked up at each entry: a viewer that was closed (and destroyed) is never written to.
+    log.SetListener([this](const QString&) {
+        // Looked up at each row: a viewer that was closed (and destroyed) is never told.
         if (auto* viewer = qobject_cast<DLogFileView*>(dialogTracker.Find(DLogFileView::kKind)))
-            viewer->AddRow(row);
+            viewer->LogGrew();
     });
     ResetProcess(false);
     toolPhaseStart = 0;
@@ -236,8 +236,7 @@ void ActionWrapper::OpenLogViewer() {
         open->activateWindow();
         return;
     }
-    auto* viewer = new DLogFileView;
-    viewer->AddEarlierRows(log.KeptRows(), log.DroppedRows(), log.MainLogPath());
+    auto* viewer = new DLogFileView(log);
     dialogTracker.Track(DLogFileView::kKind, viewer);
     viewer->show();
 }

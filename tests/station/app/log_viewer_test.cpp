@@ -49,13 +49,14 @@ void Click(QWidget* widget, QPoint pos = QPoint()) {
 bool SelectLastRow(DLogFileView* viewer) {
     if (!viewer || !QTest::qWaitForWindowExposed(viewer))
         return false;
-    FancyList* list = viewer->List();
+    FancyModelList* list = viewer->List();
     const int last = list->GetItemCount() - 1;
     if (last < 0)
         return false;
     list->clearSelection();
-    list->scrollToItem(list->topLevelItem(last));
-    Click(list->viewport(), QPoint(20, list->visualItemRect(list->topLevelItem(last)).center().y()));
+    const QModelIndex row = list->model()->index(last, 0);
+    list->scrollTo(row);
+    Click(list->viewport(), QPoint(20, list->visualRect(row).center().y()));
     return list->GetSelectedRow() == last;
 }
 
@@ -69,15 +70,16 @@ bool ScrollDown(DLogFileView* viewer) {
     return bar->value() > 0;
 }
 
-// The viewer's last row is `entry` and in view.
+// The viewer's last row is `entry` and in view, once the viewer has taken its newest rows.
 bool ShowsNewest(DLogFileView* viewer, const QString& entry) {
-    FancyList* list = viewer->List();
-    const int last = list->GetItemCount() - 1;
-    if (last < 0 || list->GetItemText(last, 2) != entry || !QTest::qWaitForWindowExposed(viewer))
+    if (!QTest::qWaitForWindowExposed(viewer))
         return false;
-    // The first show scrolls once the window has its size.
+    FancyModelList* list = viewer->List();
     return QTest::qWaitFor([&] {
-        const QRect row = list->visualItemRect(list->topLevelItem(last));
+        const int last = list->GetItemCount() - 1;
+        if (last < 0 || list->GetItemText(last, 2) != entry)
+            return false;
+        const QRect row = list->visualRect(list->model()->index(last, 0));
         return row.top() >= 0 && row.bottom() <= list->viewport()->height();
     });
 }

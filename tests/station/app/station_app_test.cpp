@@ -6,6 +6,7 @@
 #include "zel/ZelProcess.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QUuid>
 
 class StationApp : public StationFixture {
@@ -180,7 +181,9 @@ TEST_F(StationApp, OneLogViewerShowsLiveRowsAndAReopenedOneTheWholeLog) {
         viewers += qobject_cast<DLogFileView*>(w) && w->isVisible();
     EXPECT_EQ(viewers, 1);
     context->AddLogEntries({"a, b", "c"});
-    ASSERT_EQ(viewer->List()->GetItemCount(), 3);
+    // The viewer takes new rows once the event loop runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->List()->GetItemCount() == 3; }))
+        << viewer->List()->GetItemCount();
     EXPECT_EQ(viewer->List()->GetItemText(0, 2), "before the viewer opened");
     EXPECT_EQ(viewer->List()->GetItemText(1, 2), "a, b");
     EXPECT_EQ(viewer->List()->GetItemText(2, 0), "");

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 class ProcessWindow : public StepsFixture {
@@ -497,21 +498,32 @@ TEST_F(ProcessWindow, OpeningShowsTheJobAndLogsTheBeginning) {
 TEST_F(ProcessWindow, ProcessListAndLogViewerDrawGridLines) {
     BuildPlan();
     DMain dialog(*context);
-    DLogFileView viewer;
-    for (FancyList* list : {static_cast<FancyList*>(dialog.mainList), viewer.List()}) {
-        list->DeleteAllColumns();
-        list->AddColumn("A", 0, 80);
-        list->AddColumn("B", 0, 80);
-        list->AddRow({"a", "b"});
-        list->AddRow({"c", "d"});
-        list->resize(240, 120);
-        list->doItemsLayout();
-        const QImage image = list->viewport()->grab().toImage();
+    FancyList* list = dialog.mainList;
+    list->DeleteAllColumns();
+    list->AddColumn("A", 0, 80);
+    list->AddColumn("B", 0, 80);
+    list->AddRow({"a", "b"});
+    list->AddRow({"c", "d"});
+    list->resize(240, 120);
+    list->doItemsLayout();
+    // The viewer's last row continues an entry: its Time and User cells are empty.
+    context->AddLogEntries({"a", "c"});
+    context->OpenLogViewer();
+    auto* viewer = qobject_cast<DLogFileView*>(context->dialogTracker.Find(DLogFileView::kKind));
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return viewer->List()->GetItemText(viewer->List()->GetItemCount() - 1, 2) == "c"; }));
+    const struct {
+        QAbstractItemView* view;
+        int row;
+    } lists[] = {{list, 0}, {viewer->List(), viewer->List()->GetItemCount() - 1}};
+    for (const auto& l : lists) {
+        const QImage image = l.view->viewport()->grab().toImage();
         const qreal scale = image.devicePixelRatio();
-        const QRect row = list->visualItemRect(list->topLevelItem(0));
+        const QRect row = l.view->visualRect(l.view->model()->index(l.row, 0));
         const auto pixel = [&](int x, int y) { return image.pixelColor(QPoint(x, y) * scale); };
-        const int rightOfFirstColumn = list->columnWidth(0) - 1;
-        EXPECT_EQ(pixel(40, row.bottom()), FancyList::kGridColor) << "line below the first row";
+        const int rightOfFirstColumn = l.view->visualRect(l.view->model()->index(l.row, 1)).left() - 1;
+        EXPECT_EQ(pixel(40, row.bottom()), FancyList::kGridColor) << "line below the row";
         EXPECT_EQ(pixel(rightOfFirstColumn, row.center().y()), FancyList::kGridColor)
             << "line between columns";
         EXPECT_NE(pixel(40, row.bottom() - 3), FancyList::kGridColor) << "no line inside a cell";
