@@ -20,7 +20,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -161,6 +163,74 @@ void LoadDriveFile(benchmark::State& state) {
         [&] { list = std::make_unique<ScanPointList>(); });
 }
 
+// The yardstick of the two loaders: the same bytes read with one read and cut at line ends and
+// commas, every number taken by std::from_chars, each point a name and its numbers in one vector.
+// It checks nothing a station reader checks and makes no point object: what the station's loader
+// costs beyond it is what its checks, messages and points cost.
+struct PlainPoint {
+    std::string name;
+    double numbers[12];
+};
+
+// The numbers of `count` cells from `from` on; where the next cell starts (or the line's end), or
+// null when a cell holds no number.
+const char* PlainNumbers(const char* from, const char* lineEnd, double* numbers, int count) {
+    for (int i = 0; i < count; ++i) {
+        const auto [end, ec] = std::from_chars(from, lineEnd, numbers[i]);
+        if (ec != std::errc() || (end != lineEnd && *end != ','))
+            return nullptr;
+        from = end == lineEnd ? end : end + 1;
+    }
+    return from;
+}
+
+// Drive rows: a name and nine numbers. Observation rows: a name and eight numbers (the last the
+// status), and for a measured point (status 1) the three numbers of its measured point after them.
+enum class PlainRows { Drive, Observations };
+
+std::vector<PlainPoint> PlainLoad(const QString& path, PlainRows rows) {
+    std::vector<PlainPoint> points;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return points;
+    const QByteArray bytes = file.readAll();
+    const char* at = bytes.constData();
+    const char* const end = at + bytes.size();
+    while (at < end) {
+        const char* lineFeed = static_cast<const char*>(std::memchr(at, '\n', end - at));
+        const char* next = lineFeed ? lineFeed + 1 : end;
+        const char* lineEnd = lineFeed ? lineFeed : end;
+        if (lineEnd > at && lineEnd[-1] == '\r')
+            --lineEnd;
+        if (const char* comma = static_cast<const char*>(std::memchr(at, ',', lineEnd - at))) {
+            PlainPoint point;
+            const char* rest =
+                PlainNumbers(comma + 1, lineEnd, point.numbers, rows == PlainRows::Drive ? 9 : 8);
+            if (rest && rows == PlainRows::Observations && point.numbers[7] == 1.0)
+                rest = PlainNumbers(rest, lineEnd, point.numbers + 8, 3);
+            if (rest) {
+                point.name.assign(at, comma);
+                points.push_back(std::move(point));
+            }
+        }
+        at = next;
+    }
+    return points;
+}
+
+void PlainDriveFileLoad(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    const QString path = DriveFile(points);
+    std::vector<PlainPoint> list;
+    Measure(
+        state, "plain drive file load", FileBytes(path),
+        [&] {
+            list = PlainLoad(path, PlainRows::Drive);
+            return int(list.size()) == points;
+        },
+        [&] { list = {}; });
+}
+
 void SaveObservations(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));
     ScanPointList list;
@@ -173,20 +243,40 @@ void SaveObservations(benchmark::State& state) {
         Nothing);
 }
 
-void LoadObservations(benchmark::State& state) {
-    const int points = static_cast<int>(state.range(0));
+// A scan observation file of `points` points, nine of ten measured.
+QString ObservationFile(int points) {
+    const QString path = Folder().filePath(QStringLiteral("QUELT_X_S_P0_01-01-27_%1.csv").arg(points));
+    if (QFile::exists(path))
+        return path;
     ScanPointList source;
     source.loadDriveFile(DriveFile(points));
     MeasureAll(source);
-    const QString path = Folder().filePath(QStringLiteral("QUELT_X_S_P0_01-01-27_%1.csv").arg(points));
     source.saveObservations(path);
-    source.clear();
+    return path;
+}
+
+void LoadObservations(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    const QString path = ObservationFile(points);
     auto list = std::make_unique<ScanPointList>();
     const qint64 bytes = FileBytes(path);
     Measure(
         state, "observation file load", bytes,
         [&] { return list->loadObservations(path) && list->GetSize() == points; },
         [&] { list = std::make_unique<ScanPointList>(); });
+}
+
+void PlainObservationLoad(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    const QString path = ObservationFile(points);
+    std::vector<PlainPoint> list;
+    Measure(
+        state, "plain observation file load", FileBytes(path),
+        [&] {
+            list = PlainLoad(path, PlainRows::Observations);
+            return int(list.size()) == points;
+        },
+        [&] { list = {}; });
 }
 
 void SaveMeasurements(benchmark::State& state) {
@@ -266,8 +356,10 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(LoadDriveFile)->Apply(Sizes);
+BENCHMARK(PlainDriveFileLoad)->Apply(Sizes);
 BENCHMARK(SaveObservations)->Apply(Sizes);
 BENCHMARK(LoadObservations)->Apply(Sizes);
+BENCHMARK(PlainObservationLoad)->Apply(Sizes);
 BENCHMARK(SaveMeasurements)->Apply(Sizes);
 BENCHMARK(SaveToolingBalls)->Apply(Sizes);
 BENCHMARK(LoadToolingBalls)->Apply(Sizes);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -32,6 +33,41 @@ QString DecodeText(const QByteArray& bytes, TextEncoding* encoding = nullptr);
 // hold is written as UTF-8 instead, so nothing is lost.
 QByteArray EncodeText(const QString& text, const TextEncoding& encoding);
 
+// The most a text file reader takes unless it is given a limit of its own: more than any file the
+// station writes or reads holds, so that only a file that is not one of them (a device, a pipe, an
+// endless file, a file put in the wrong place) meets it.
+inline constexpr qint64 kTextFileMaxBytes = 200'000'000;
+
+// What became of reading a file whole within a byte limit. A regular file larger than the limit is
+// refused before anything is read (its size from the file system); any other file (a device, a
+// pipe) is read up to the limit and refused when more follows, so that an endless input ends.
+struct BoundedRead {
+    enum class Result { Read, Unreadable, TooLarge, Stopped };
+    Result result = Result::Unreadable;
+    bool regular = false; // a regular file: the file system gave its size
+    qint64 size = 0;      // the bytes read; TooLarge: a regular file's size, else the bytes read
+    QString error;        // Unreadable: the system's reason
+    bool Ok() const { return result == Result::Read; }
+};
+// Told after each piece is read: the piece, the bytes read so far and the file's size (-1 when it
+// is not a regular file). False stops the read (Stopped).
+using ReadObserver = std::function<bool(QByteArrayView piece, qint64 read, qint64 size)>;
+// The file's bytes in `bytes` (empty unless Read).
+BoundedRead ReadFileWithin(const QString& path, qint64 limit, QByteArray& bytes,
+                           const ReadObserver& observer = {});
+// The line feeds in `bytes` (each ends a line, in every encoding but UTF-16 and UTF-32).
+qsizetype CountLineFeeds(QByteArrayView bytes);
+// "1,234,567": a count with its thousands grouped, as messages give sizes.
+QString GroupedCount(qint64 count);
+// "200 MB" (of 1,000,000 bytes), "16 MiB" or "1,500 bytes": a byte limit as a message names it.
+QString ByteLimitText(qint64 limit);
+// What a message says of a file refused for its size: "300,000,000 bytes, beyond the limit of
+// 200 MB", or for a file that is not regular "more than 200,000,000 bytes, beyond the limit of
+// 200 MB". `limitText` names the limit instead of ByteLimitText when given.
+QString SizeBeyondLimitText(const BoundedRead& read, qint64 limit, const QString& limitText = {});
+// "The file <path> is too large: <SizeBeyondLimitText>."
+QString FileTooLargeText(const QString& path, const BoundedRead& read, qint64 limit);
+
 // The lines of a text one at a time, as TextFileContainer reads them in its Physical mode: every
 // LF ends a line and a CR just before it is dropped, as is a CR that ends the text; a last line
 // without a line end counts; an empty text has none. The views point into `text`, which must
@@ -48,17 +84,31 @@ private:
 
 // The lines of a text file one at a time, as TextFileContainer::LoadFromFile reads them in its
 // Physical mode. A file of plain ASCII (the usual data file) is never decoded whole: each line is
-// widened from the bytes as it is asked for; any other file is decoded whole first. A line's view
-// stays valid until the next call.
+// widened from the bytes as it is asked for, or handed out as its bytes; any other file is decoded
+// whole first. A line's view stays valid until the next call.
 class TextFileLineReader {
 public:
-    bool Open(const QString& path); // false if unreadable
-    bool Next(QStringView& line);   // false at the end
+    // False if unreadable, refused for its size (ReadFileWithin) or stopped by `observer`; Read()
+    // says which.
+    bool Open(const QString& path, qint64 limit = kTextFileMaxBytes, const ReadObserver& observer = {});
+    const BoundedRead& Read() const { return read; }
+    // FileTooLargeText when Open refused the file for its size; else empty.
+    QString Refusal(const QString& path) const;
+    // The file is plain ASCII: its lines may be taken as bytes.
+    bool Ascii() const { return ascii; }
+    // The physical lines in the file, as many as Next gives.
+    qsizetype LineCount() const;
+    bool Next(QStringView& line); // false at the end
+    // The next line's bytes; only for a file that is Ascii().
+    bool Next(QLatin1StringView& line);
 
 private:
     QByteArray bytes;
     QString text;
+    BoundedRead read;
+    qint64 byteLimit = kTextFileMaxBytes;
     bool ascii = false;
+    qsizetype lineFeeds = 0; // of an ASCII file's bytes
     qsizetype at = 0;
     std::vector<QChar> widened;
 };
@@ -90,8 +140,12 @@ public:
     TextFileContainer() = default;
     explicit TextFileContainer(QStringList lines) : lines(std::move(lines)) {}
 
-    bool LoadFromFile(const QString& path, LineMode mode = LineMode::Physical); // false if unreadable
-    bool GetNextLine(QString& line);                                            // false at the end
+    // False if unreadable or larger than `limit` (ReadFileWithin).
+    bool LoadFromFile(const QString& path, LineMode mode = LineMode::Physical,
+                      qint64 limit = kTextFileMaxBytes);
+    // FileTooLargeText when the last LoadFromFile refused the file for its size; else empty.
+    const QString& Refusal() const { return refusal; }
+    bool GetNextLine(QString& line); // false at the end
     void SeekToBegin() { cursor = 0; }
     void AddLine(const QString& line) { lines.append(line); }
     void RemoveAll() {
@@ -114,6 +168,7 @@ private:
     QStringList lines;
     int cursor = 0;
     TextEncoding encoding;
+    QString refusal;
 };
 
 namespace StringHelper {
@@ -177,5 +232,7 @@ QStringList GetFilesInDirectory(const QString& wildcardPath);
 bool EnsureDirectoryExists(const QString& folder);
 // Replaces `path` with `bytes` whole or not at all (temporary file, flush, rename, folder sync).
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes);
-// Reads a text file as DecodeText does; false if unreadable.
-bool ReadTextFile(const QString& path, QString& text, TextEncoding* encoding = nullptr);
+// Reads a text file as DecodeText does; false if unreadable or larger than `limit`
+// (ReadFileWithin), when `refusal` (if given) gets FileTooLargeText.
+bool ReadTextFile(const QString& path, QString& text, TextEncoding* encoding = nullptr,
+                  QString* refusal = nullptr, qint64 limit = kTextFileMaxBytes);

@@ -9,24 +9,38 @@
 #include <QSaveFile>
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-bool ReadFileBytes(const QString& path, QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFile::NoError;
-}
+// Whether the bytes are plain ASCII, and their line feeds: one pass, eight bytes at a time.
+struct ByteSurvey {
+    bool ascii = true;
+    qsizetype lineFeeds = 0;
+};
 
-bool IsAscii(const QByteArray& bytes) {
-    unsigned char any = 0;
-    for (const char b : bytes)
-        any |= static_cast<unsigned char>(b);
-    return any < 0x80;
+ByteSurvey Survey(const QByteArray& bytes) {
+    constexpr quint64 kTop = 0x8080808080808080ULL, kLow7 = ~kTop, kFeeds = 0x0A0A0A0A0A0A0A0AULL;
+    ByteSurvey survey;
+    const char* at = bytes.constData();
+    const char* const end = at + bytes.size();
+    quint64 any = 0;
+    for (; end - at >= 8; at += 8) {
+        quint64 word;
+        std::memcpy(&word, at, sizeof word);
+        any |= word;                     // a byte of 0x80 or more has its top bit set
+        const quint64 x = word ^ kFeeds; // a line feed became a zero byte
+        const quint64 zeros = ~(((x & kLow7) + kLow7) | x | kLow7) >> 7; // one in each such byte
+        survey.lineFeeds += static_cast<qsizetype>((zeros * 0x0101010101010101ULL) >> 56);
+    }
+    for (; at != end; ++at) {
+        any |= static_cast<unsigned char>(*at);
+        survey.lineFeeds += *at == '\n' ? 1 : 0;
+    }
+    survey.ascii = (any & kTop) == 0;
+    return survey;
 }
 
 // The next physical line of `text` from `at`: its start and length without the line end (LF, and
@@ -47,9 +61,14 @@ bool NextPhysicalLine(View text, Char lf, Char cr, qsizetype& at, qsizetype& sta
 
 } // namespace
 
-bool ReadTextFile(const QString& path, QString& text, TextEncoding* encoding) {
+bool ReadTextFile(const QString& path, QString& text, TextEncoding* encoding, QString* refusal,
+                  qint64 limit) {
     QByteArray bytes;
-    if (!ReadFileBytes(path, bytes))
+    const BoundedRead read = ReadFileWithin(path, limit, bytes);
+    if (refusal)
+        *refusal =
+            read.result == BoundedRead::Result::TooLarge ? FileTooLargeText(path, read, limit) : QString();
+    if (!read.Ok())
         return false;
     text = DecodeText(bytes, encoding);
     return true;
@@ -63,20 +82,38 @@ bool PhysicalLineReader::Next(QStringView& line) {
     return true;
 }
 
-bool TextFileLineReader::Open(const QString& path) {
+bool TextFileLineReader::Open(const QString& path, qint64 limit, const ReadObserver& observer) {
     bytes.clear();
     text.clear();
     at = 0;
-    if (!ReadFileBytes(path, bytes))
+    byteLimit = limit;
+    read = ReadFileWithin(path, limit, bytes, observer);
+    if (!read.Ok())
         return false;
     // Plain ASCII is the same text in every encoding without a byte-order mark (and has none), so
     // its lines need no decoding of the whole file.
-    ascii = IsAscii(bytes);
+    const ByteSurvey survey = Survey(bytes);
+    ascii = survey.ascii;
+    lineFeeds = survey.lineFeeds;
     if (!ascii) {
         text = DecodeText(bytes);
         bytes.clear();
     }
     return true;
+}
+
+QString TextFileLineReader::Refusal(const QString& path) const {
+    if (read.result != BoundedRead::Result::TooLarge)
+        return {};
+    return FileTooLargeText(path, read, byteLimit);
+}
+
+qsizetype TextFileLineReader::LineCount() const {
+    // Every line feed ends a line, and a last line without one counts.
+    if (ascii)
+        return lineFeeds + (!bytes.isEmpty() && bytes.back() != '\n' ? 1 : 0);
+    const qsizetype feeds = text.count(u'\n');
+    return feeds + (!text.isEmpty() && text.back() != u'\n' ? 1 : 0);
 }
 
 bool TextFileLineReader::Next(QStringView& line) {
@@ -95,6 +132,14 @@ bool TextFileLineReader::Next(QStringView& line) {
     for (qsizetype i = 0; i < length; ++i)
         widened[i] = QChar(static_cast<char16_t>(from[i]));
     line = QStringView(widened.data(), length);
+    return true;
+}
+
+bool TextFileLineReader::Next(QLatin1StringView& line) {
+    qsizetype start = 0, length = 0;
+    if (!ascii || !NextPhysicalLine(QByteArrayView(bytes), '\n', '\r', at, start, length))
+        return false;
+    line = QLatin1StringView(bytes.constData() + start, length);
     return true;
 }
 
@@ -156,10 +201,10 @@ bool SaveFileAtomically(const QString& path, const QByteArray& bytes) {
     return true;
 }
 
-bool TextFileContainer::LoadFromFile(const QString& path, LineMode mode) {
+bool TextFileContainer::LoadFromFile(const QString& path, LineMode mode, qint64 limit) {
     QString text;
     TextEncoding found;
-    if (!ReadTextFile(path, text, &found))
+    if (!ReadTextFile(path, text, &found, &refusal, limit))
         return false;
     encoding = found;
     lines = mode == LineMode::CsvRecords ? StringHelper::SplitCsvRecords(text) : SplitPhysicalLines(text);
