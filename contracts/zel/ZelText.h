@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -82,33 +83,54 @@ private:
     qsizetype at = 0;
 };
 
+class BoundedFile;
+
 // The lines of a text file one at a time, as TextFileContainer::LoadFromFile reads them in its
-// Physical mode. A file of plain ASCII (the usual data file) is never decoded whole: each line is
-// widened from the bytes as it is asked for, or handed out as its bytes; any other file is decoded
-// whole first. A line's view stays valid until the next call.
+// Physical mode, read within a byte limit as ReadFileWithin reads a file. The file is read a piece
+// at a time as its lines are asked for: while every byte so far is plain ASCII (the usual data
+// file) a line is handed out as its bytes, never decoded; from the first piece with any other byte
+// on, the rest is read whole and decoded as the whole file would be. A line stays valid until the
+// next call.
 class TextFileLineReader {
 public:
-    // False if unreadable, refused for its size (ReadFileWithin) or stopped by `observer`; Read()
-    // says which.
+    TextFileLineReader();
+    ~TextFileLineReader();
+    TextFileLineReader(const TextFileLineReader&) = delete;
+    TextFileLineReader& operator=(const TextFileLineReader&) = delete;
+
+    // False if the file cannot be opened or is a regular file beyond `limit`; a file that goes on
+    // past the limit, fails later or is stopped by `observer` (told of every piece read) ends its
+    // lines early instead. Read() says which.
     bool Open(const QString& path, qint64 limit = kTextFileMaxBytes, const ReadObserver& observer = {});
-    const BoundedRead& Read() const { return read; }
-    // FileTooLargeText when Open refused the file for its size; else empty.
+    // Read while the lines come and after the last; else why the reading ended.
+    const BoundedRead& Read() const;
+    // FileTooLargeText when the file was refused for its size; else empty.
     QString Refusal(const QString& path) const;
-    // The file is plain ASCII: its lines may be taken as bytes.
-    bool Ascii() const { return ascii; }
-    // The physical lines in the file, as many as Next gives.
-    qsizetype LineCount() const;
-    bool Next(QStringView& line); // false at the end
-    // The next line's bytes; only for a file that is Ascii().
-    bool Next(QLatin1StringView& line);
+
+    // One physical line: its bytes while the file has been plain ASCII so far, else its text.
+    struct Line {
+        bool ascii = true;
+        QLatin1StringView bytes;
+        QStringView text;
+    };
+    bool Next(Line& line);        // false at the end, or when the reading ended early
+    bool Next(QStringView& line); // the same line as text (an ASCII line widened)
+    // Takes the lines not yet taken without handing them out; how many.
+    qsizetype SkipRest();
 
 private:
-    QByteArray bytes;
-    QString text;
-    BoundedRead read;
-    qint64 byteLimit = kTextFileMaxBytes;
-    bool ascii = false;
-    qsizetype lineFeeds = 0; // of an ASCII file's bytes
+    bool Fill();          // more bytes after the unfinished line; false when the reading ended early
+    bool ReadRestWhole(); // the rest read and decoded; false when the reading ended early
+    bool NextText(Line& line);
+
+    std::unique_ptr<BoundedFile> file;
+    ReadObserver observer;
+    QByteArray buffer;
+    qsizetype begin = 0, end = 0; // the bytes not yet handed out
+    bool atEnd = false;
+    bool handedOut = false; // a line has been handed out
+    bool ascii = true;
+    QString text; // the decoded rest, once a byte beyond ASCII came
     qsizetype at = 0;
     std::vector<QChar> widened;
 };

@@ -1,4 +1,4 @@
-#include "ZelText.h"
+#include "BoundedFile.h"
 
 #include <QFile>
 #include <QLocale>
@@ -11,99 +11,124 @@
 
 namespace {
 
-// A regular file is read in pieces of this size into room for all of it, so that a slow share
-// reports its progress; any other file grows its room piece by piece up to the limit.
+// A regular file is read into room for all of it, a piece at a time so that a slow share reports
+// its progress; any other file grows its room piece by piece up to the limit.
 constexpr qint64 kPiece = qint64(1) << 20;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd(fd) {}
-    ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd;
-};
 
 QString SystemError(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-BoundedRead Unreadable(int code, QByteArray& bytes) {
-    bytes.clear();
-    BoundedRead read;
-    read.error = SystemError(code);
-    return read;
-}
-
 } // namespace
 
-BoundedRead ReadFileWithin(const QString& path, qint64 limit, QByteArray& bytes,
-                           const ReadObserver& observer) {
-    bytes.clear();
+BoundedFile::~BoundedFile() {
+    Close();
+}
+
+void BoundedFile::Close() {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+qint64 BoundedFile::Fail(BoundedRead::Result result) {
+    Close();
+    outcome.result = result;
+    return -1;
+}
+
+bool BoundedFile::Open(const QString& path, qint64 maxBytes, const ReadObserver* told) {
+    Close();
+    outcome = {};
+    limit = std::max<qint64>(maxBytes, 0);
+    observer = told && *told ? told : nullptr;
+    total = 0;
+    size = -1;
+    const auto unreadable = [&](int code) {
+        outcome.error = SystemError(code);
+        Fail(BoundedRead::Result::Unreadable);
+        return false;
+    };
     if (path.isEmpty())
-        return Unreadable(ENOENT, bytes);
+        return unreadable(ENOENT);
     const QByteArray name = QFile::encodeName(path);
-    int fd = -1;
     do
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return Unreadable(errno, bytes);
-    const Descriptor file(fd);
+        return unreadable(errno);
     struct stat status {};
     if (::fstat(fd, &status) != 0)
-        return Unreadable(errno, bytes);
+        return unreadable(errno);
     if (S_ISDIR(status.st_mode))
-        return Unreadable(EISDIR, bytes);
-
-    BoundedRead read;
-    read.regular = S_ISREG(status.st_mode);
-    const qint64 size = read.regular ? qint64(status.st_size) : -1;
-    if (read.regular && size > limit) {
-        read.result = BoundedRead::Result::TooLarge;
-        read.size = size;
-        return read;
+        return unreadable(EISDIR);
+    outcome.regular = S_ISREG(status.st_mode);
+    if (outcome.regular)
+        size = qint64(status.st_size);
+    if (outcome.regular && size > limit) {
+        outcome.size = size;
+        Fail(BoundedRead::Result::TooLarge);
+        return false;
     }
-    // One byte beyond what is expected shows a file that grew, or one that goes on past the limit.
-    const qint64 most = std::max<qint64>(limit, 0) + 1;
-    bytes.resize(std::min(most, read.regular ? size + 1 : kPiece));
+    outcome.result = BoundedRead::Result::Read; // so far
+    return true;
+}
+
+qint64 BoundedFile::Read(char* into, qint64 room) {
+    if (outcome.result != BoundedRead::Result::Read)
+        return -1;
+    if (fd < 0)
+        return 0;
+    // One byte beyond the limit is enough to know the file goes on past it.
+    room = std::min(room, limit + 1 - total);
+    for (;;) {
+        const ssize_t got = ::read(fd, into, size_t(std::max<qint64>(room, 1)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            outcome.error = SystemError(errno);
+            return Fail(BoundedRead::Result::Unreadable);
+        }
+        if (got == 0) {
+            Close();
+            outcome.size = total;
+            return 0;
+        }
+        total += got;
+        outcome.size = total;
+        if (total > limit)
+            return Fail(BoundedRead::Result::TooLarge);
+        if (observer && !(*observer)(QByteArrayView(into, got), total, size))
+            return Fail(BoundedRead::Result::Stopped);
+        return got;
+    }
+}
+
+BoundedRead ReadFileWithin(const QString& path, qint64 limit, QByteArray& bytes,
+                           const ReadObserver& observer) {
+    bytes.clear();
+    BoundedFile file;
+    if (!file.Open(path, limit, &observer))
+        return file.Outcome();
+    const qint64 most = file.Limit() + 1;
+    bytes.resize(std::min(most, file.Size() >= 0 ? file.Size() + 1 : kPiece));
     qint64 total = 0;
     for (;;) {
         if (total == bytes.size())
             bytes.resize(std::min(most, std::max(total * 2, total + kPiece)));
-        const qint64 want = std::min(bytes.size() - total, kPiece);
-        const ssize_t got = ::read(fd, bytes.data() + total, size_t(want));
+        const qint64 got = file.Read(bytes.data() + total, std::min(bytes.size() - total, kPiece));
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return Unreadable(errno, bytes);
+            bytes.clear();
+            return file.Outcome();
         }
         if (got == 0)
             break;
-        const QByteArrayView piece(bytes.constData() + total, got);
         total += got;
-        if (total > limit) {
-            bytes.clear();
-            read.result = BoundedRead::Result::TooLarge;
-            read.size = total;
-            return read;
-        }
-        if (observer && !observer(piece, total, size)) {
-            bytes.clear();
-            read.result = BoundedRead::Result::Stopped;
-            read.size = total;
-            return read;
-        }
     }
     bytes.resize(total);
-    if (!read.regular)
+    if (file.Size() < 0)
         bytes.squeeze(); // a pipe's room grew by doubling
-    read.result = BoundedRead::Result::Read;
-    read.size = total;
-    return read;
+    return file.Outcome();
 }
 
 qsizetype CountLineFeeds(QByteArrayView bytes) {

@@ -27,11 +27,6 @@ bool DelayedLoadProgress::Reading(qint64 rows, qint64 bytesRead, qint64 size) {
                   std::max<qint64>(size, 0));
 }
 
-bool DelayedLoadProgress::Checking(qint64 rows, qint64 total) {
-    return Report(QStringLiteral("%1 of %2 rows read").arg(GroupedCount(rows), GroupedCount(total)), rows,
-                  total);
-}
-
 bool DelayedLoadProgress::Report(const QString& message, qint64 done, qint64 total) {
     const qint64 now = clock.elapsed();
     if (!window) {

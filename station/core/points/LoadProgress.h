@@ -12,11 +12,9 @@
 class LoadProgress {
 public:
     virtual ~LoadProgress() = default;
-    // While the file is read: the rows (line ends) seen so far, the bytes read and the file's size
+    // After each piece of the file read: the rows taken so far, the bytes read and the file's size
     // (-1 for a device or a pipe). False stops the load.
     virtual bool Reading(qint64 rows, qint64 bytesRead, qint64 size) = 0;
-    // While its rows become points: `rows` of `total` done. False stops the load.
-    virtual bool Checking(qint64 rows, qint64 total) = 0;
 };
 
 // A progress window (ZELProgress, titled `title`) for a load once it has taken longer than
@@ -26,7 +24,6 @@ class DelayedLoadProgress : public LoadProgress {
 public:
     explicit DelayedLoadProgress(QString title, double delaySeconds = 1.0);
     bool Reading(qint64 rows, qint64 bytesRead, qint64 size) override;
-    bool Checking(qint64 rows, qint64 total) override;
     // The window has been shown (it stays open until this object goes).
     bool Shown() const { return window != nullptr; }
 

@@ -45,12 +45,12 @@ protected:
             points.DeleteAll();
         readProblem.clear();
         TextFileLineReader lines;
-        if (!OpenRows(path, lines)) {
+        ZELObArray<Point> read; // aside, so that a file that ends its reading early changes nothing
+        if (!OpenRows(path, lines) || !AddParsedRows(lines, read, parse, counts)) {
             readProblem = lines.Refusal(path);
             return false;
         }
-        points.DeleteAll();
-        AddParsedRows(lines, points, parse, counts);
+        points.Swap(read); // the old points go with `read`
         return true;
     }
 

@@ -51,7 +51,7 @@ inline QString CellText(QLatin1StringView cell) {
 }
 
 // Opens `path` for reading its rows within `limit` bytes; false for an empty path or a file that
-// cannot be read or is refused for its size (lines.Read() says which).
+// cannot be opened or is refused for its size (lines.Read() says which).
 inline bool OpenRows(const QString& path, TextFileLineReader& lines, qint64 limit = kTextFileMaxBytes,
                      const ReadObserver& observer = {}) {
     return !path.isEmpty() && lines.Open(path, limit, observer);
@@ -59,44 +59,39 @@ inline bool OpenRows(const QString& path, TextFileLineReader& lines, qint64 limi
 
 // Hands `row` (a callable taking the cells, AsciiCells or CsvFieldSplitter, and the line number
 // from 1, and returning false to stop) every physical line of an open file in order; a line end
-// inside quotes still ends the row, as the station's files never hold one. False when `row` stopped.
+// inside quotes still ends the row, as the station's files never hold one. True when every line
+// was handed out and the file read whole; false when `row` stopped, or the reading ended early
+// (lines.Read() says why).
 template <class Row> bool ForEachRow(TextFileLineReader& lines, Row row) {
     CsvFieldSplitter quoted;
-    int number = 0;
-    if (lines.Ascii()) {
-        AsciiCells cells;
-        QLatin1StringView line;
-        QString text;
-        while (lines.Next(line)) {
-            ++number;
-            if (cells.Split(line)) {
-                if (!row(cells, number))
-                    return false;
-                continue;
-            }
-            text = QString(line); // a quoted field may hold commas: the CSV splitter decides
+    AsciiCells cells;
+    QString text;
+    TextFileLineReader::Line line;
+    for (int number = 1; lines.Next(line); ++number) {
+        if (!line.ascii) {
+            quoted.Split(line.text);
+            if (!row(quoted, number))
+                return false;
+        } else if (cells.Split(line.bytes)) {
+            if (!row(cells, number))
+                return false;
+        } else {
+            text = QString(line.bytes); // a quoted field may hold commas: the CSV splitter decides
             quoted.Split(text);
             if (!row(quoted, number))
                 return false;
         }
-        return true;
     }
-    QStringView line;
-    while (lines.Next(line)) {
-        quoted.Split(line);
-        if (!row(quoted, ++number))
-            return false;
-    }
-    return true;
+    return lines.Read().Ok();
 }
 
 // Adds a point for every physical line that `parse` (taking either kind of cells and returning
 // std::unique_ptr<Point>, null to skip) accepts, in file order; `counts` (when given) gets the
-// kept and skipped rows.
+// kept and skipped rows. False when the reading ended early.
 template <class Point, class Parse>
-void AddParsedRows(TextFileLineReader& lines, ZELObArray<Point>& points, Parse parse, RowCounts* counts) {
+bool AddParsedRows(TextFileLineReader& lines, ZELObArray<Point>& points, Parse parse, RowCounts* counts) {
     RowCounts seen;
-    ForEachRow(lines, [&](const auto& cells, int) {
+    const bool whole = ForEachRow(lines, [&](const auto& cells, int) {
         if (std::unique_ptr<Point> point = parse(cells)) {
             points.Add(point.release());
             ++seen.kept;
@@ -105,6 +100,7 @@ void AddParsedRows(TextFileLineReader& lines, ZELObArray<Point>& points, Parse p
         }
         return true;
     });
-    if (counts)
+    if (counts && whole)
         *counts = seen;
+    return whole;
 }

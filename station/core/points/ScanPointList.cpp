@@ -154,11 +154,7 @@ template <class Cells> std::unique_ptr<ScanPoint> ObservationPoint(const Cells& 
     return point;
 }
 
-// Between two reports of a drive file's load: often enough for a window at the display's pace,
-// seldom enough to cost nothing.
-constexpr int kRowsPerReport = 4096;
-
-// Why a drive file that was there gave no rows: its size, or the operator stopped its load; empty
+// Why a drive file that was there gave no list: its size, or the operator stopped its load; empty
 // when it could not be read.
 QString DriveFileRefusal(const QString& path, const BoundedRead& read, const DriveFileLimits& limits) {
     switch (read.result) {
@@ -191,31 +187,29 @@ bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts, std::
                                   const DriveFileLoad& load) {
     readProblem.clear();
     LoadProgress* const progress = load.progress;
-    qint64 rowsSeen = 0;
+    int number = 0; // the rows taken so far
     ReadObserver observer;
     if (progress)
-        observer = [&](QByteArrayView piece, qint64 read, qint64 size) {
-            rowsSeen += CountLineFeeds(piece);
-            return progress->Reading(rowsSeen, read, size);
+        observer = [&](QByteArrayView, qint64 read, qint64 size) {
+            return progress->Reading(number, read, size);
         };
     TextFileLineReader lines;
     if (!OpenRows(path, lines, load.limits.Bytes(), observer)) {
         readProblem = DriveFileRefusal(path, lines.Read(), load.limits);
         return false;
     }
-    // Counted before a point is made: a file beyond the limit costs only its reading.
-    const qsizetype rows = lines.LineCount();
-    if (double(rows) > load.limits.rows) {
-        readProblem = DriveFileTooManyRowsText(path, rows, load.limits);
-        return false;
-    }
-    // The points are made aside, so that a load stopped half way leaves the list as it was.
+    // The points are made aside, so that a file refused half way leaves the list as it was.
     ZELObArray<ScanPoint> read;
-    read.Reserve(static_cast<int>(rows));
     std::vector<RowProblem> skipped;
     RowCounts seen;
     QString why;
-    const bool whole = ForEachRow(lines, [&](const auto& cells, int number) {
+    bool tooManyRows = false;
+    const bool whole = ForEachRow(lines, [&](const auto& cells, int line) {
+        number = line;
+        if (double(number) > load.limits.rows) {
+            tooManyRows = true;
+            return false;
+        }
         if (std::unique_ptr<ScanPoint> point = DrivePoint(cells, why)) {
             read.Add(point.release());
             ++seen.kept;
@@ -224,10 +218,14 @@ bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts, std::
             if (problems && !IsBlankRow(cells) && !IsTitleRow(cells))
                 skipped.push_back({number, why});
         }
-        return number % kRowsPerReport != 0 || !progress || progress->Checking(number, rows);
+        return true;
     });
     if (!whole) {
-        readProblem = DriveFileLoadStoppedText(path);
+        // Beyond the rows a part can have the file is only counted, so that the refusal gives its
+        // size; a device or a pipe that goes on meets the byte limit meanwhile.
+        const qsizetype rows = tooManyRows ? number + lines.SkipRest() : number;
+        readProblem = tooManyRows && lines.Read().Ok() ? DriveFileTooManyRowsText(path, rows, load.limits)
+                                                       : DriveFileRefusal(path, lines.Read(), load.limits);
         return false;
     }
     points.Swap(read); // the old points go with `read`
