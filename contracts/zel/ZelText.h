@@ -58,6 +58,8 @@ BoundedRead ReadFileWithin(const QString& path, qint64 limit, QByteArray& bytes,
                            const ReadObserver& observer = {});
 // The line feeds in `bytes` (each ends a line, in every encoding but UTF-16 and UTF-32).
 qsizetype CountLineFeeds(QByteArrayView bytes);
+// The same reading with each piece handed to `observer` only (a hash, a count), never kept whole.
+BoundedRead ReadFilePieces(const QString& path, qint64 limit, const ReadObserver& observer);
 // "1,234,567": a count with its thousands grouped, as messages give sizes.
 QString GroupedCount(qint64 count);
 // "200 MB" (of 1,000,000 bytes), "16 MiB" or "1,500 bytes": a byte limit as a message names it.

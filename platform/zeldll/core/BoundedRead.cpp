@@ -131,6 +131,16 @@ BoundedRead ReadFileWithin(const QString& path, qint64 limit, QByteArray& bytes,
     return file.Outcome();
 }
 
+BoundedRead ReadFilePieces(const QString& path, qint64 limit, const ReadObserver& observer) {
+    BoundedFile file;
+    if (!file.Open(path, limit, &observer))
+        return file.Outcome();
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    while (file.Read(piece.data(), piece.size()) > 0) {
+    }
+    return file.Outcome();
+}
+
 qsizetype CountLineFeeds(QByteArrayView bytes) {
     // Eight bytes at a time: a byte that is a line feed becomes zero, and each zero byte is counted.
     constexpr quint64 kFeeds = 0x0A0A0A0A0A0A0A0AULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
