@@ -12,7 +12,7 @@
 class LoadProgress {
 public:
     virtual ~LoadProgress() = default;
-    // After each piece of the file read: the rows taken so far, the bytes read and the file's size
+    // After each piece of the file read: the rows read so far, the bytes read and the file's size
     // (-1 for a device or a pipe). False stops the load.
     virtual bool Reading(qint64 rows, qint64 bytesRead, qint64 size) = 0;
 };

@@ -187,11 +187,12 @@ bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts, std::
                                   const DriveFileLoad& load) {
     readProblem.clear();
     LoadProgress* const progress = load.progress;
-    int number = 0; // the rows taken so far
+    qint64 rowsRead = 0; // line ends come in the pieces read, a little ahead of the rows taken
     ReadObserver observer;
     if (progress)
-        observer = [&](QByteArrayView, qint64 read, qint64 size) {
-            return progress->Reading(number, read, size);
+        observer = [&](QByteArrayView piece, qint64 read, qint64 size) {
+            rowsRead += CountLineFeeds(piece);
+            return progress->Reading(rowsRead, read, size);
         };
     TextFileLineReader lines;
     if (!OpenRows(path, lines, load.limits.Bytes(), observer)) {
@@ -204,6 +205,7 @@ bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts, std::
     RowCounts seen;
     QString why;
     bool tooManyRows = false;
+    int number = 0; // the rows taken so far
     const bool whole = ForEachRow(lines, [&](const auto& cells, int line) {
         number = line;
         if (double(number) > load.limits.rows) {
