@@ -24,8 +24,9 @@ bool SamePoints(const ScanPointList& a, const ScanPointList& b) {
     for (int i = 0; i < a.GetSize(); ++i) {
         const ScanPoint& p = *a.GetAt(i);
         const ScanPoint& q = *b.GetAt(i);
-        if (p.name != q.name || !SameVector(p.nominal, q.nominal) || !SameVector(p.imlNominal, q.imlNominal) ||
-            !SameVector(p.direction, q.direction) || !SameNumber(p.nominalThickness, q.nominalThickness) ||
+        if (p.name != q.name || !SameVector(p.nominal, q.nominal) ||
+            !SameVector(p.imlNominal, q.imlNominal) || !SameVector(p.direction, q.direction) ||
+            !SameNumber(p.nominalThickness, q.nominalThickness) ||
             !SameNumber(p.tolerance.GetLower(), q.tolerance.GetLower()) ||
             !SameNumber(p.tolerance.GetUpper(), q.tolerance.GetUpper()))
             return false;
