@@ -60,6 +60,9 @@ public:
     bool SetFromStrings(const QStringList& items, int start);
     // The same for fields held as views (a CSV row split without copies).
     bool SetFromStrings(std::span<const QStringView> items, int start);
+    // The same for fields held as views of a file's Latin-1 (plain ASCII) bytes: each reads as its
+    // characters would.
+    bool SetFromStrings(std::span<const QLatin1StringView> items, int start);
 };
 
 inline Vector operator*(double s, const Vector& v) {

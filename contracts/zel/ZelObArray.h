@@ -38,6 +38,11 @@ public:
     }
     void RemoveAt(int i) { delete TakeAt(i); }
 
+    // Room for `count` elements, so that adding as many moves nothing.
+    void Reserve(int count) { items.reserve(count); }
+    // The two arrays trade their elements.
+    void Swap(ZELObArray& other) { items.swap(other.items); }
+
     void DeleteAll() {
         for (T* element : items)
             delete element; // deleting a null slot is a no-op

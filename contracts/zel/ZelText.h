@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -32,6 +34,43 @@ QString DecodeText(const QByteArray& bytes, TextEncoding* encoding = nullptr);
 // hold is written as UTF-8 instead, so nothing is lost.
 QByteArray EncodeText(const QString& text, const TextEncoding& encoding);
 
+// The most a text file reader takes unless it is given a limit of its own: more than any file the
+// station writes or reads holds, so that only a file that is not one of them (a device, a pipe, an
+// endless file, a file put in the wrong place) meets it.
+inline constexpr qint64 kTextFileMaxBytes = 200'000'000;
+
+// What became of reading a file whole within a byte limit. A regular file larger than the limit is
+// refused before anything is read (its size from the file system); any other file (a device, a
+// pipe) is read up to the limit and refused when more follows, so that an endless input ends.
+struct BoundedRead {
+    enum class Result { Read, Unreadable, TooLarge, Stopped };
+    Result result = Result::Unreadable;
+    bool regular = false; // a regular file: the file system gave its size
+    qint64 size = 0;      // the bytes read; TooLarge: a regular file's size, else the bytes read
+    QString error;        // Unreadable: the system's reason
+    bool Ok() const { return result == Result::Read; }
+};
+// Told after each piece is read: the piece, the bytes read so far and the file's size (-1 when it
+// is not a regular file). False stops the read (Stopped).
+using ReadObserver = std::function<bool(QByteArrayView piece, qint64 read, qint64 size)>;
+// The file's bytes in `bytes` (empty unless Read).
+BoundedRead ReadFileWithin(const QString& path, qint64 limit, QByteArray& bytes,
+                           const ReadObserver& observer = {});
+// The line feeds in `bytes` (each ends a line, in every encoding but UTF-16 and UTF-32).
+qsizetype CountLineFeeds(QByteArrayView bytes);
+// The same reading with each piece handed to `observer` only (a hash, a count), never kept whole.
+BoundedRead ReadFilePieces(const QString& path, qint64 limit, const ReadObserver& observer);
+// "1,234,567": a count with its thousands grouped, as messages give sizes.
+QString GroupedCount(qint64 count);
+// "200 MB" (of 1,000,000 bytes), "16 MiB" or "1,500 bytes": a byte limit as a message names it.
+QString ByteLimitText(qint64 limit);
+// What a message says of a file refused for its size: "300,000,000 bytes, beyond the limit of
+// 200 MB", or for a file that is not regular "more than 200,000,000 bytes, beyond the limit of
+// 200 MB". `limitText` names the limit instead of ByteLimitText when given.
+QString SizeBeyondLimitText(const BoundedRead& read, qint64 limit, const QString& limitText = {});
+// "The file <path> is too large: <SizeBeyondLimitText>."
+QString FileTooLargeText(const QString& path, const BoundedRead& read, qint64 limit);
+
 // The lines of a text one at a time, as TextFileContainer reads them in its Physical mode: every
 // LF ends a line and a CR just before it is dropped, as is a CR that ends the text; a last line
 // without a line end counts; an empty text has none. The views point into `text`, which must
@@ -46,19 +85,54 @@ private:
     qsizetype at = 0;
 };
 
+class BoundedFile;
+
 // The lines of a text file one at a time, as TextFileContainer::LoadFromFile reads them in its
-// Physical mode. A file of plain ASCII (the usual data file) is never decoded whole: each line is
-// widened from the bytes as it is asked for; any other file is decoded whole first. A line's view
-// stays valid until the next call.
+// Physical mode, read within a byte limit as ReadFileWithin reads a file. The file is read a piece
+// at a time as its lines are asked for: while every byte so far is plain ASCII (the usual data
+// file) a line is handed out as its bytes, never decoded; from the first piece with any other byte
+// on, the rest is read whole and decoded as the whole file would be. A line stays valid until the
+// next call.
 class TextFileLineReader {
 public:
-    bool Open(const QString& path); // false if unreadable
-    bool Next(QStringView& line);   // false at the end
+    TextFileLineReader();
+    ~TextFileLineReader();
+    TextFileLineReader(const TextFileLineReader&) = delete;
+    TextFileLineReader& operator=(const TextFileLineReader&) = delete;
+
+    // False if the file cannot be opened or is a regular file beyond `limit`; a file that goes on
+    // past the limit, fails later or is stopped by `observer` (told of every piece read) ends its
+    // lines early instead. Read() says which.
+    bool Open(const QString& path, qint64 limit = kTextFileMaxBytes, const ReadObserver& observer = {});
+    // Read while the lines come and after the last; else why the reading ended.
+    const BoundedRead& Read() const;
+    // FileTooLargeText when the file was refused for its size; else empty.
+    QString Refusal(const QString& path) const;
+
+    // One physical line: its bytes while the file has been plain ASCII so far, else its text.
+    struct Line {
+        bool ascii = true;
+        QLatin1StringView bytes;
+        QStringView text;
+    };
+    bool Next(Line& line);        // false at the end, or when the reading ended early
+    bool Next(QStringView& line); // the same line as text (an ASCII line widened)
+    // Takes the lines not yet taken without handing them out; how many.
+    qsizetype SkipRest();
 
 private:
-    QByteArray bytes;
-    QString text;
-    bool ascii = false;
+    bool Fill();          // more bytes after the unfinished line; false when the reading ended early
+    bool ReadRestWhole(); // the rest read and decoded; false when the reading ended early
+    bool NextText(Line& line);
+
+    std::unique_ptr<BoundedFile> file;
+    ReadObserver observer;
+    QByteArray buffer;
+    qsizetype begin = 0, end = 0; // the bytes not yet handed out
+    bool atEnd = false;
+    bool handedOut = false; // a line has been handed out
+    bool ascii = true;
+    QString text; // the decoded rest, once a byte beyond ASCII came
     qsizetype at = 0;
     std::vector<QChar> widened;
 };
@@ -90,8 +164,12 @@ public:
     TextFileContainer() = default;
     explicit TextFileContainer(QStringList lines) : lines(std::move(lines)) {}
 
-    bool LoadFromFile(const QString& path, LineMode mode = LineMode::Physical); // false if unreadable
-    bool GetNextLine(QString& line);                                            // false at the end
+    // False if unreadable or larger than `limit` (ReadFileWithin).
+    bool LoadFromFile(const QString& path, LineMode mode = LineMode::Physical,
+                      qint64 limit = kTextFileMaxBytes);
+    // FileTooLargeText when the last LoadFromFile refused the file for its size; else empty.
+    const QString& Refusal() const { return refusal; }
+    bool GetNextLine(QString& line); // false at the end
     void SeekToBegin() { cursor = 0; }
     void AddLine(const QString& line) { lines.append(line); }
     void RemoveAll() {
@@ -114,6 +192,7 @@ private:
     QStringList lines;
     int cursor = 0;
     TextEncoding encoding;
+    QString refusal;
 };
 
 namespace StringHelper {
@@ -179,5 +258,7 @@ QStringList GetFilesInDirectory(const QString& wildcardPath);
 bool EnsureDirectoryExists(const QString& folder);
 // Replaces `path` with `bytes` whole or not at all (temporary file, flush, rename, folder sync).
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes);
-// Reads a text file as DecodeText does; false if unreadable.
-bool ReadTextFile(const QString& path, QString& text, TextEncoding* encoding = nullptr);
+// Reads a text file as DecodeText does; false if unreadable or larger than `limit`
+// (ReadFileWithin), when `refusal` (if given) gets FileTooLargeText.
+bool ReadTextFile(const QString& path, QString& text, TextEncoding* encoding = nullptr,
+                  QString* refusal = nullptr, qint64 limit = kTextFileMaxBytes);

@@ -13,8 +13,6 @@
 #include "settings/SettingsFile.h"
 #include "zel/ZelText.h"
 
-#include <QFile>
-
 namespace QueltCtl {
 namespace {
 
@@ -41,17 +39,17 @@ int Fail(QTextStream& err, const QString& reason) {
 }
 
 bool ReadBytes(const QString& path, QByteArray& bytes, QString& reason) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    if (file.size() > ArchiveCryptic::kMaxFileSize) {
-        reason = QStringLiteral("%1 is too large for a settings file").arg(path);
-        return false;
-    }
-    bytes = file.readAll();
-    return true;
+    const BoundedRead read = ReadFileWithin(path, ArchiveCryptic::kMaxFileSize, bytes);
+    if (read.result == BoundedRead::Result::TooLarge)
+        reason = ArchiveCryptic::TooLargeText(path, read);
+    else if (!read.Ok())
+        reason = QStringLiteral("cannot read %1: %2").arg(path, read.error);
+    return read.Ok();
+}
+
+// Why a file that a check reads gave nothing: its size against its limit, else that it cannot be read.
+QString CannotReadText(const QString& path, const QString& refusal) {
+    return refusal.isEmpty() ? QStringLiteral("cannot read %1").arg(path) : refusal;
 }
 
 // A plain body is only worth scrambling when the station can load it.
@@ -99,7 +97,7 @@ int Settings(const QStringList& a, QTextStream& out, QTextStream& err) {
             return Fail(err, QStringLiteral("no checklist named %1").arg(a[3]));
         TextFileContainer text;
         if (!text.LoadFromFile(a[4]))
-            return Fail(err, QStringLiteral("cannot read %1").arg(a[4]));
+            return Fail(err, CannotReadText(a[4], text.Refusal()));
         *list = text.Lines();
         const auto saved = SettingsFile::Save(a[2], settings, nullptr);
         return saved.ok ? kOk : Fail(err, saved.reason);
@@ -133,8 +131,9 @@ int DriveCheck(const QString& path, QTextStream& out, QTextStream& err) {
     ScanPointList list;
     ScanPointList::ReadCounts counts;
     std::vector<RowProblem> skipped;
+    // The station's own limits: a file it would refuse is refused here in the same words.
     if (!list.loadDriveFile(path, &counts, &skipped))
-        return Fail(err, QStringLiteral("cannot read %1").arg(path));
+        return Fail(err, CannotReadText(path, list.ReadProblem()));
     for (const QString& line : DriveFileProblemLines(path, skipped, list.duplicatedNames()))
         err << line << '\n';
     for (int i = 0; i < list.GetSize(); ++i) {
@@ -153,7 +152,7 @@ int ObservationsCheck(const QString& path, QTextStream& out, QTextStream& err) {
     ScanPointList list;
     ScanPointList::ReadCounts counts;
     if (!list.loadObservations(path, &counts))
-        return Fail(err, QStringLiteral("cannot read %1").arg(path));
+        return Fail(err, CannotReadText(path, list.ReadProblem()));
     for (int i = 0; i < list.GetSize(); ++i) {
         const ScanPoint& p = *list.GetAt(i);
         QStringList items{p.name};
@@ -171,14 +170,14 @@ int ObservationsCheck(const QString& path, QTextStream& out, QTextStream& err) {
 int ToolingBallCheck(const QString& path, QTextStream& out, QTextStream& err) {
     TextFileContainer file;
     if (!file.LoadFromFile(path))
-        return Fail(err, QStringLiteral("cannot read %1").arg(path));
+        return Fail(err, CannotReadText(path, file.Refusal()));
     QString first;
     file.GetNextLine(first);
     const bool measurementFile = first.startsWith(QLatin1String("// Name"));
     LocPointList list;
     LocPointList::ReadCounts counts;
     if (!(measurementFile ? list.load(path, &counts) : list.loadNominals(path, &counts)))
-        return Fail(err, QStringLiteral("cannot read %1").arg(path));
+        return Fail(err, CannotReadText(path, list.ReadProblem()));
     // What the reader accepts: nominal and status, and for a measured ball its measured centre,
     // ignore flag, delta and reading (the instrument details are not read back).
     for (int i = 0; i < list.GetSize(); ++i) {

@@ -1,5 +1,7 @@
 #include "ZelText.h"
 
+#include "PhysicalLines.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
@@ -13,7 +15,7 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString DecodeCp1252(const QByteArray& bytes) {
+QString DecodeCp1252(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
     for (const char b : bytes) {
@@ -95,6 +97,16 @@ QString DecodeText(const QByteArray& bytes, TextEncoding* encoding) {
     }
     if (encoding)
         *encoding = found;
+    return text;
+}
+
+QString DecodeContinuedText(QByteArrayView bytes) {
+    // Not the start of a file: a mark here is a character, as it is inside the whole file.
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = DecodeCp1252(bytes);
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "ZelText.h"
 
+#include "PhysicalLines.h"
 #include "WriteAll.h"
 #include "ZelAppendingFile.h"
 
@@ -12,44 +13,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
-
-bool ReadFileBytes(const QString& path, QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFile::NoError;
-}
-
-bool IsAscii(const QByteArray& bytes) {
-    unsigned char any = 0;
-    for (const char b : bytes)
-        any |= static_cast<unsigned char>(b);
-    return any < 0x80;
-}
-
-// The next physical line of `text` from `at`: its start and length without the line end (LF, and
-// a CR just before it or ending the text); `at` moves past it. False at the end.
-template <class View, class Char>
-bool NextPhysicalLine(View text, Char lf, Char cr, qsizetype& at, qsizetype& start, qsizetype& length) {
-    if (at >= text.size())
-        return false;
-    const qsizetype lineFeed = text.indexOf(lf, at);
-    qsizetype end = lineFeed < 0 ? text.size() : lineFeed;
-    if (end > at && text[end - 1] == cr)
-        --end;
-    start = at;
-    length = end - at;
-    at = lineFeed < 0 ? text.size() : lineFeed + 1;
-    return true;
-}
-
-} // namespace
-
-bool ReadTextFile(const QString& path, QString& text, TextEncoding* encoding) {
+bool ReadTextFile(const QString& path, QString& text, TextEncoding* encoding, QString* refusal,
+                  qint64 limit) {
     QByteArray bytes;
-    if (!ReadFileBytes(path, bytes))
+    const BoundedRead read = ReadFileWithin(path, limit, bytes);
+    if (refusal)
+        *refusal =
+            read.result == BoundedRead::Result::TooLarge ? FileTooLargeText(path, read, limit) : QString();
+    if (!read.Ok())
         return false;
     text = DecodeText(bytes, encoding);
     return true;
@@ -60,41 +31,6 @@ bool PhysicalLineReader::Next(QStringView& line) {
     if (!NextPhysicalLine(text, u'\n', u'\r', at, start, length))
         return false;
     line = text.sliced(start, length);
-    return true;
-}
-
-bool TextFileLineReader::Open(const QString& path) {
-    bytes.clear();
-    text.clear();
-    at = 0;
-    if (!ReadFileBytes(path, bytes))
-        return false;
-    // Plain ASCII is the same text in every encoding without a byte-order mark (and has none), so
-    // its lines need no decoding of the whole file.
-    ascii = IsAscii(bytes);
-    if (!ascii) {
-        text = DecodeText(bytes);
-        bytes.clear();
-    }
-    return true;
-}
-
-bool TextFileLineReader::Next(QStringView& line) {
-    qsizetype start = 0, length = 0;
-    if (!ascii) {
-        if (!NextPhysicalLine(QStringView(text), u'\n', u'\r', at, start, length))
-            return false;
-        line = QStringView(text).sliced(start, length);
-        return true;
-    }
-    if (!NextPhysicalLine(QByteArrayView(bytes), '\n', '\r', at, start, length))
-        return false;
-    if (widened.size() < size_t(length))
-        widened.resize(length);
-    const char* from = bytes.constData() + start;
-    for (qsizetype i = 0; i < length; ++i)
-        widened[i] = QChar(static_cast<char16_t>(from[i]));
-    line = QStringView(widened.data(), length);
     return true;
 }
 
@@ -156,10 +92,10 @@ bool SaveFileAtomically(const QString& path, const QByteArray& bytes) {
     return true;
 }
 
-bool TextFileContainer::LoadFromFile(const QString& path, LineMode mode) {
+bool TextFileContainer::LoadFromFile(const QString& path, LineMode mode, qint64 limit) {
     QString text;
     TextEncoding found;
-    if (!ReadTextFile(path, text, &found))
+    if (!ReadTextFile(path, text, &found, &refusal, limit))
         return false;
     encoding = found;
     lines = mode == LineMode::CsvRecords ? StringHelper::SplitCsvRecords(text) : SplitPhysicalLines(text);

@@ -27,13 +27,17 @@ struct FileStamp {
 };
 
 std::optional<FileStamp> StampOf(const QString& path) {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    // A record names the job's files: a device or a pipe in a file's place is read no further
+    // than a text file's limit, and has no stamp.
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
+    const ReadObserver addPiece = [&hash](QByteArrayView piece, qint64, qint64) {
+        hash.addData(piece);
+        return true;
+    };
+    const BoundedRead read = ReadFilePieces(path, kTextFileMaxBytes, addPiece);
+    if (!read.Ok())
         return std::nullopt;
-    return FileStamp{file.size(), hash.result().toHex()};
+    return FileStamp{read.size, hash.result().toHex()};
 }
 
 struct RecordRow {

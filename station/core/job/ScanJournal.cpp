@@ -238,10 +238,10 @@ void ScanJournal::Failed(const QString& what, const QString& reason) {
 
 JournalContents ReadScanJournal(const QString& path) {
     JournalContents journal;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes; // a device or a pipe in its place is read no further than a text file's limit
+    if (!ReadFileWithin(path, kTextFileMaxBytes, bytes).Ok())
         return journal;
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(bytes);
     CsvFieldSplitter fields;
     qsizetype start = 0;
     bool first = true;

@@ -35,15 +35,29 @@ const QStringList& Header() {
     return header;
 }
 
-std::unique_ptr<LocPoint> NominalPoint(const CsvFieldSplitter& items) {
+// A row's cells come as text (CsvFieldSplitter) or as a plain ASCII file's bytes (AsciiCells); both
+// read alike.
+template <class Cells> bool ToolDefinitionRow(const Cells& items, QString& name, Vector& nominal) {
+    if (items.Count() < 4)
+        return false;
+    Vector read;
+    if (!ReadLeadingDouble(items[1], read.x) || !ReadLeadingDouble(items[2], read.y) ||
+        !ReadLeadingDouble(items[3], read.z))
+        return false;
+    name = CellText(items[0]);
+    nominal = read;
+    return true;
+}
+
+template <class Cells> std::unique_ptr<LocPoint> NominalPoint(const Cells& items) {
     auto point = std::make_unique<LocPoint>();
-    if (!ReadToolDefinitionRow(items, point->name, point->nominal))
+    if (!ToolDefinitionRow(items, point->name, point->nominal))
         return nullptr;
     return point;
 }
 
 // Format B: the header row fails the nominal; a measured row needs all its fields.
-std::unique_ptr<LocPoint> MeasurementPoint(const CsvFieldSplitter& items) {
+template <class Cells> std::unique_ptr<LocPoint> MeasurementPoint(const Cells& items) {
     if (items.Count() < kShortFields)
         return nullptr;
     Vector nominal;
@@ -66,7 +80,7 @@ std::unique_ptr<LocPoint> MeasurementPoint(const CsvFieldSplitter& items) {
         int ignore = 0;
         point->ignoreInFit = ReadLeadingInt(items[8], ignore) && ignore == 1;
     }
-    point->name = items[0].toString();
+    point->name = CellText(items[0]);
     return point;
 }
 
@@ -87,19 +101,12 @@ void WriteMeasurementRow(CsvWriter& row, const LocPoint& p) {
 } // namespace
 
 bool ReadToolDefinitionRow(const CsvFieldSplitter& items, QString& name, Vector& nominal) {
-    if (items.Count() < 4)
-        return false;
-    Vector read;
-    if (!ReadLeadingDouble(items[1], read.x) || !ReadLeadingDouble(items[2], read.y) ||
-        !ReadLeadingDouble(items[3], read.z))
-        return false;
-    name = items[0].toString();
-    nominal = read;
-    return true;
+    return ToolDefinitionRow(items, name, nominal);
 }
 
 bool LocPointList::loadNominals(const QString& path, ReadCounts* counts) {
-    return ReadRows(path, NominalPoint, counts, WhenUnreadable::KeepPoints);
+    return ReadRows(
+        path, [](const auto& cells) { return NominalPoint(cells); }, counts, WhenUnreadable::KeepPoints);
 }
 
 QStringList LocPointList::measurementRows() const {
@@ -112,7 +119,8 @@ bool LocPointList::save(const QString& path) const {
 }
 
 bool LocPointList::load(const QString& path, ReadCounts* counts) {
-    return ReadRows(path, MeasurementPoint, counts, WhenUnreadable::Empty);
+    return ReadRows(
+        path, [](const auto& cells) { return MeasurementPoint(cells); }, counts, WhenUnreadable::Empty);
 }
 
 QStringList LocPointList::partFrameRows(const Transform& instrumentToPart) const {

@@ -14,8 +14,11 @@
 // Sign, digits, optional fraction and exponent; false when the cell starts with no number or
 // the number is not finite. Reads the characters in place, without copying the cell.
 bool ReadLeadingDouble(QStringView cell, double& value);
+// The same for a cell held as a view of a file's Latin-1 (plain ASCII) bytes.
+bool ReadLeadingDouble(QLatin1StringView cell, double& value);
 // Sign and decimal digits; false when there is none or it does not fit an int.
 bool ReadLeadingInt(QStringView cell, int& value);
+bool ReadLeadingInt(QLatin1StringView cell, int& value);
 // A count: like ReadLeadingInt, but a number beyond the int range reads as the int limit of its
 // sign, so a count too large to hold stays a large count.
 bool ReadLeadingCount(QStringView cell, int& value);

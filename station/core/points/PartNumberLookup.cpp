@@ -4,9 +4,12 @@
 
 bool PartNumberLookup::Load(const QString& path) {
     pairs.DeleteAll();
+    refusal.clear();
     TextFileContainer file;
-    if (path.isEmpty() || !file.LoadFromFile(path, TextFileContainer::LineMode::Physical))
+    if (path.isEmpty() || !file.LoadFromFile(path, TextFileContainer::LineMode::Physical)) {
+        refusal = file.Refusal();
         return false;
+    }
     QString line;
     QStringList items;
     while (file.GetNextLine(line)) {

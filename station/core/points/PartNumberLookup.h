@@ -19,6 +19,9 @@ public:
     // Deletes all pairs, then reads the file; false only when it cannot be read (the table is
     // then empty).
     bool Load(const QString& path);
+    // Why the last Load read nothing when the file was there but refused for its size (its size
+    // and the limit); else empty.
+    const QString& Refusal() const { return refusal; }
     // The planning part of the first pair in file order whose pattern matches `typed` (letter
     // case ignored); false and `result` unchanged when none matches.
     bool LookupPartNumber(const QString& typed, QString& result) const;
@@ -30,4 +33,5 @@ public:
 
 private:
     ZELObArray<PartNumberPair> pairs;
+    QString refusal;
 };

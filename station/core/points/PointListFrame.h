@@ -27,22 +27,30 @@ public:
     // Deletes the point at `i`; the points after it move up one place.
     void RemoveAt(int i) { points.RemoveAt(i); }
     void clear() { points.DeleteAll(); }
+    // Why the last load gave no list although its file was there: the file was refused for its
+    // size (both named) or, a drive file's, its load was stopped. Empty after a load that read its
+    // file or found none to read.
+    const QString& ReadProblem() const { return readProblem; }
 
 protected:
     // Whether a file that cannot be read leaves the list as it was or empty.
     enum class WhenUnreadable { KeepPoints, Empty };
 
-    // Replaces the list by the points `parse` (const CsvFieldSplitter& -> std::unique_ptr<Point>,
-    // null to skip) makes of the rows of `path`; false when the file cannot be read.
+    // Replaces the list by the points `parse` (the row's cells, AsciiCells or CsvFieldSplitter ->
+    // std::unique_ptr<Point>, null to skip) makes of the rows of `path`; false when the file cannot
+    // be read or is refused for its size (ReadProblem).
     template <class Parse>
     bool ReadRows(const QString& path, Parse parse, RowCounts* counts, WhenUnreadable unreadable) {
         if (unreadable == WhenUnreadable::Empty)
             points.DeleteAll();
+        readProblem.clear();
         TextFileLineReader lines;
-        if (!OpenRows(path, lines))
+        ZELObArray<Point> read; // aside, so that a file that ends its reading early changes nothing
+        if (!OpenRows(path, lines) || !AddParsedRows(lines, read, parse, counts)) {
+            readProblem = lines.Refusal(path);
             return false;
-        points.DeleteAll();
-        AddParsedRows(lines, points, parse, counts);
+        }
+        points.Swap(read); // the old points go with `read`
         return true;
     }
 
@@ -81,4 +89,5 @@ protected:
     void CopyFrom(const PointListFrame& other) { CopyPoints(other.points, points); }
 
     ZELObArray<Point> points;
+    QString readProblem;
 };

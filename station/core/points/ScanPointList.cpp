@@ -1,12 +1,14 @@
 #include "points/ScanPointList.h"
 
 #include "log/LogSink.h"
+#include "points/LoadProgress.h"
 #include "points/NumberText.h"
 #include "points/OutlierBand.h"
 #include "zel/ZelRuntime.h"
 #include "zel/ZelText.h"
 
 #include <QSet>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -39,7 +41,10 @@ const QStringList& ObservationHeader() {
     return header;
 }
 
-bool ReadVector(const CsvFieldSplitter& items, int start, Vector& v) {
+// A row's cells come as text (CsvFieldSplitter) or as a plain ASCII file's bytes (AsciiCells); each
+// check below reads both alike, so a row gives the same point, or the same reason, either way.
+
+template <class Cells> bool ReadVector(const Cells& items, int start, Vector& v) {
     Vector read;
     if (!read.SetFromStrings(items.Fields(), start) || !read.IsFinite())
         return false;
@@ -47,16 +52,16 @@ bool ReadVector(const CsvFieldSplitter& items, int start, Vector& v) {
     return true;
 }
 
-bool IsBlankRow(const CsvFieldSplitter& items) {
-    for (QStringView cell : items.Fields())
+template <class Cells> bool IsBlankRow(const Cells& items) {
+    for (const auto cell : items.Fields())
         if (!cell.trimmed().isEmpty())
             return false;
     return true;
 }
 
 // A header or title row: named "name", or no number where the point's numbers belong.
-bool IsTitleRow(const CsvFieldSplitter& items) {
-    if (StringHelper::NameCompare(items[0], u"name"))
+template <class Cells> bool IsTitleRow(const Cells& items) {
+    if (StringHelper::NameCompare(CellText(items[0]), u"name"))
         return true;
     double unused = 0.0;
     for (int i = 1; i < std::min(items.Count(), kDriveCells); ++i)
@@ -66,17 +71,19 @@ bool IsTitleRow(const CsvFieldSplitter& items) {
 }
 
 bool HasControlCharacter(QStringView text) {
-    for (QChar c : text)
-        if (c.category() == QChar::Other_Control)
-            return true;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 ? u < 0x20 || u == 0x7F : c.category() == QChar::Other_Control)
+            return true; // the ASCII controls are 0x00-0x1F and 0x7F
+    }
     return false;
 }
 
 // A cell as a message may quote it: a huge cell is cut.
-QString Quoted(QStringView cell) {
+template <class View> QString Quoted(View cell) {
     constexpr qsizetype kShown = 24;
     return QLatin1Char('\'') +
-           (cell.size() > kShown ? cell.left(kShown).toString() + QStringLiteral("...") : cell.toString()) +
+           (cell.size() > kShown ? CellText(cell.left(kShown)) + QStringLiteral("...") : CellText(cell)) +
            QLatin1Char('\'');
 }
 
@@ -85,17 +92,17 @@ const char* const kDriveCellNames[kDriveCells] = {"name",        "tool X",     "
                                                   "lower limit", "upper limit"};
 
 // The point of one drive-file row, or null with the reason when the row gives none.
-std::unique_ptr<ScanPoint> DrivePoint(const CsvFieldSplitter& items, QString& why) {
+template <class Cells> std::unique_ptr<ScanPoint> DrivePoint(const Cells& items, QString& why) {
     if (items.Count() < kDriveCells) {
         why = QStringLiteral("%1 fields where 10 are needed").arg(items.Count());
         return nullptr;
     }
-    const QStringView name = items[0];
+    QString name = CellText(items[0]);
     if (StringHelper::NameCompare(name, u"name")) {
         why = QStringLiteral("a header row");
         return nullptr;
     }
-    if (name.trimmed().isEmpty()) {
+    if (QStringView(name).trimmed().isEmpty()) {
         why = QStringLiteral("no name");
         return nullptr;
     }
@@ -111,8 +118,8 @@ std::unique_ptr<ScanPoint> DrivePoint(const CsvFieldSplitter& items, QString& wh
             return nullptr;
         }
     }
-    auto point = std::make_unique<ScanPoint>();
-    point->name = name.toString();
+    std::unique_ptr<ScanPoint> point(new ScanPoint); // every member has its initial value
+    point->name = std::move(name);
     point->nominal = Vector(v[0], v[1], v[2]);
     point->imlNominal = Vector(v[3], v[4], v[5]);
     point->direction = point->imlNominal - point->nominal;
@@ -133,7 +140,7 @@ std::unique_ptr<ScanPoint> DrivePoint(const CsvFieldSplitter& items, QString& wh
     return point;
 }
 
-std::unique_ptr<ScanPoint> ObservationPoint(const CsvFieldSplitter& items) {
+template <class Cells> std::unique_ptr<ScanPoint> ObservationPoint(const Cells& items) {
     if (items.Count() < kObservationShortCells)
         return nullptr;
     auto point = std::make_unique<ScanPoint>();
@@ -144,8 +151,21 @@ std::unique_ptr<ScanPoint> ObservationPoint(const CsvFieldSplitter& items) {
     point->status = ReadLeadingInt(items[8], status) && status == 1;
     if (point->status && (items.Count() < kObservationCells || !ReadVector(items, 9, point->measured)))
         return nullptr;
-    point->name = items[0].toString();
+    point->name = CellText(items[0]);
     return point;
+}
+
+// Why a drive file that was there gave no list: its size, or the operator stopped its load; empty
+// when it could not be read.
+QString DriveFileRefusal(const QString& path, const BoundedRead& read, const DriveFileLimits& limits) {
+    switch (read.result) {
+    case BoundedRead::Result::TooLarge:
+        return DriveFileTooManyBytesText(path, read, limits);
+    case BoundedRead::Result::Stopped:
+        return DriveFileLoadStoppedText(path);
+    default:
+        return {};
+    }
 }
 
 // The scan measurement row: name and measured point, or an empty row for an unmeasured point.
@@ -160,29 +180,60 @@ void WriteObservationRow(CsvWriter& row, const ScanPoint& p) {
 
 } // namespace
 
-bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts,
-                                  std::vector<RowProblem>* problems) {
+QString DriveFileLoadStoppedText(const QString& path) {
+    return QStringLiteral("Loading the drive file %1 was stopped.").arg(path);
+}
+
+bool ScanPointList::loadDriveFile(const QString& path, ReadCounts* counts, std::vector<RowProblem>* problems,
+                                  const DriveFileLoad& load) {
+    readProblem.clear();
+    LoadProgress* const progress = load.progress;
+    qint64 rowsRead = 0; // line ends come in the pieces read, a little ahead of the rows taken
+    ReadObserver observer;
+    if (progress)
+        observer = [&](QByteArrayView piece, qint64 read, qint64 size) {
+            rowsRead += CountLineFeeds(piece);
+            return progress->Reading(rowsRead, read, size);
+        };
     TextFileLineReader lines;
-    if (!OpenRows(path, lines))
+    if (!OpenRows(path, lines, load.limits.Bytes(), observer)) {
+        readProblem = DriveFileRefusal(path, lines.Read(), load.limits);
         return false;
-    points.DeleteAll();
-    if (problems)
-        problems->clear();
-    RowCounts seen;
-    CsvFieldSplitter cells;
-    QStringView line;
-    QString why;
-    for (int number = 1; lines.Next(line); ++number) {
-        cells.Split(line);
-        if (std::unique_ptr<ScanPoint> point = DrivePoint(cells, why)) {
-            points.Add(point.release());
-            ++seen.kept;
-            continue;
-        }
-        ++seen.skipped;
-        if (problems && !IsBlankRow(cells) && !IsTitleRow(cells))
-            problems->push_back({number, why});
     }
+    // The points are made aside, so that a file refused half way leaves the list as it was.
+    ZELObArray<ScanPoint> read;
+    std::vector<RowProblem> skipped;
+    RowCounts seen;
+    QString why;
+    bool tooManyRows = false;
+    int number = 0; // the rows taken so far
+    const bool whole = ForEachRow(lines, [&](const auto& cells, int line) {
+        number = line;
+        if (double(number) > load.limits.rows) {
+            tooManyRows = true;
+            return false;
+        }
+        if (std::unique_ptr<ScanPoint> point = DrivePoint(cells, why)) {
+            read.Add(point.release());
+            ++seen.kept;
+        } else {
+            ++seen.skipped;
+            if (problems && !IsBlankRow(cells) && !IsTitleRow(cells))
+                skipped.push_back({number, why});
+        }
+        return true;
+    });
+    if (!whole) {
+        // Beyond the rows a part can have the file is only counted, so that the refusal gives its
+        // size; a device or a pipe that goes on meets the byte limit meanwhile.
+        const qsizetype rows = tooManyRows ? number + lines.SkipRest() : number;
+        readProblem = tooManyRows && lines.Read().Ok() ? DriveFileTooManyRowsText(path, rows, load.limits)
+                                                       : DriveFileRefusal(path, lines.Read(), load.limits);
+        return false;
+    }
+    points.Swap(read); // the old points go with `read`
+    if (problems)
+        *problems = std::move(skipped);
     if (counts)
         *counts = seen;
     return true;
@@ -204,7 +255,8 @@ QStringList ScanPointList::duplicatedNames() const {
 }
 
 bool ScanPointList::loadObservations(const QString& path, ReadCounts* counts) {
-    return ReadRows(path, ObservationPoint, counts, WhenUnreadable::Empty);
+    return ReadRows(
+        path, [](const auto& cells) { return ObservationPoint(cells); }, counts, WhenUnreadable::Empty);
 }
 
 QStringList ScanPointList::observationRows() const {

@@ -9,22 +9,37 @@
 //    measured point only.
 // Index i of the IML scan's list and of the tool scan's list is the same drive-file row.
 
+#include "points/DriveFileLimits.h"
 #include "points/PointListFrame.h"
 #include "points/ScanPoint.h"
 
 #include <QStringList>
 #include <vector>
 
+class LoadProgress;
 class LogSink;
 class ProgressPresenter;
+
+// How a drive file is loaded: the limits it must keep within, and whom to tell how far the load
+// got (none: nobody; a load told to stop fails and leaves the list as it was).
+struct DriveFileLoad {
+    DriveFileLimits limits;
+    LoadProgress* progress = nullptr;
+};
+
+// "Loading the drive file <path> was stopped."
+QString DriveFileLoadStoppedText(const QString& path);
 
 class ScanPointList : public PointListFrame<ScanPoint> {
 public:
     // Replaces the points by copies (same class) of other's.
     void copyFrom(const ScanPointList& other) { CopyFrom(other); }
 
-    // False only when the file cannot be read (the list is then unchanged). Otherwise the list
-    // holds one point per valid row and the result is true even with none. A row is valid when
+    // False when the file cannot be read, when it is beyond `load`'s limits (a regular file by its
+    // size before it is read, any file by its rows and, a device or a pipe, by the bytes read) or
+    // when its load was stopped; the list and `problems` are then unchanged and ReadProblem() says
+    // why (empty for a file that cannot be read). Otherwise the list holds one point per valid
+    // row and the result is true even with none. A row is valid when
     // it has at least 10 cells, is not the header (first cell "name"), its name is not empty and
     // holds no control character, its cells 2 to 10 start with finite numbers, its tool and IML
     // points differ (the normal needs a length), its nominal thickness is not negative and its
@@ -32,7 +47,7 @@ public:
     // such a point could never be out of tolerance: it is skipped. `problems` gets every skipped
     // row but blank lines and title rows (a first cell "name", or no number in cells 2 to 10).
     bool loadDriveFile(const QString& path, ReadCounts* counts = nullptr,
-                       std::vector<RowProblem>* problems = nullptr);
+                       std::vector<RowProblem>* problems = nullptr, const DriveFileLoad& load = {});
     // Names that more than one point carries (compared as names are everywhere: without case and
     // surrounding blanks), each once, in list order.
     QStringList duplicatedNames() const;

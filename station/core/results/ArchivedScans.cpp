@@ -6,11 +6,13 @@
 
 namespace {
 
-// `read` fills `list` from `path`; false when it cannot read the file.
+// `read` fills `list` from `path`; false when it cannot read the file or refused it.
 template <class Read>
 bool LoadPoints(Read read, const QString& kind, const QString& path, ScanPointList& list, QString& error) {
     if (!read(list, path)) {
-        error = QStringLiteral("cannot read the %1 %2").arg(kind, path);
+        // A file refused for its size says so, with its size and the limit.
+        error = list.ReadProblem().isEmpty() ? QStringLiteral("cannot read the %1 %2").arg(kind, path)
+                                             : list.ReadProblem();
         return false;
     }
     if (list.GetSize() == 0) {

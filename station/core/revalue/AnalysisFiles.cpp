@@ -6,8 +6,6 @@
 #include "points/ScanPointList.h"
 #include "zel/ZelText.h"
 
-#include <QFile>
-
 namespace AnalysisFiles {
 namespace {
 
@@ -103,11 +101,7 @@ bool ReadResultsStatus(const TextFileContainer& results, int& status) {
 }
 
 bool ReadFileWhole(const QString& path, QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    return ReadFileWithin(path, kTextFileMaxBytes, bytes).Ok();
 }
 
 bool CopyFileWhole(const QString& from, const QString& to) {

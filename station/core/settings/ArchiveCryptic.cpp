@@ -3,8 +3,6 @@
 #include "settings/BinaryArchive.h"
 #include "zel/ZelText.h"
 
-#include <QFile>
-
 namespace {
 
 // Files are readable only by a program with this same table: never change it.
@@ -36,6 +34,12 @@ const unsigned char kKey[ArchiveCryptic::kKeySize] = {
 };
 
 } // namespace
+
+QString ArchiveCryptic::TooLargeText(const QString& path, const BoundedRead& read) {
+    const QString text = QStringLiteral("%1 is too large for a settings file").arg(path);
+    // A device or a pipe, read up to the limit, says nothing of its size itself.
+    return read.regular ? text : QStringLiteral("%1: %2").arg(text, SizeBeyondLimitText(read, kMaxFileSize));
+}
 
 const QByteArray& ArchiveCryptic::Key() {
     static const QByteArray key = QByteArray::fromRawData(reinterpret_cast<const char*>(kKey), kKeySize);
@@ -84,19 +88,12 @@ bool ArchiveCryptic::Load() {
         error = QStringLiteral("nothing to load into");
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    const qint64 size = file.size();
-    if (size > kMaxFileSize) {
-        error = QStringLiteral("%1 is too large for a settings file").arg(path);
-        return false;
-    }
-    QByteArray image = file.read(size);
-    if (file.error() != QFileDevice::NoError || image.size() != size) {
-        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    QByteArray image;
+    const BoundedRead read = ReadFileWithin(path, kMaxFileSize, image);
+    if (!read.Ok()) {
+        error = read.result == BoundedRead::Result::TooLarge
+                    ? TooLargeText(path, read)
+                    : QStringLiteral("cannot open %1: %2").arg(path, read.error);
         return false;
     }
     Unscramble(image);

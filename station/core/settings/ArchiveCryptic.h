@@ -11,12 +11,16 @@
 #include <QString>
 
 class Serializable;
+struct BoundedRead;
 
 class ArchiveCryptic {
 public:
     static constexpr int kKeySize = 394;
-    // No settings file comes near this; a larger one is refused unread.
+    // No settings file comes near this; a larger one is refused unread, and a device or a pipe
+    // is read no further.
     static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+    // "<path> is too large for a settings file", for a device or a pipe with the limit it passed.
+    static QString TooLargeText(const QString& path, const BoundedRead& read);
 
     // `object` is not owned and must outlive this.
     ArchiveCryptic(const QString& path, Serializable* object);

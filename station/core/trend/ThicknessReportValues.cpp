@@ -17,9 +17,9 @@ bool Number(QStringView cell, double& value) {
 } // namespace
 
 bool ThicknessReportValues::Read(const QString& path, ThicknessReportValues& values, QString& error) {
-    QString text;
-    if (!ReadTextFile(path, text)) {
-        error = QStringLiteral("cannot be read");
+    QString text, refusal;
+    if (!ReadTextFile(path, text, nullptr, &refusal)) {
+        error = refusal.isEmpty() ? QStringLiteral("cannot be read") : refusal;
         return false;
     }
     return Parse(text, values, error);

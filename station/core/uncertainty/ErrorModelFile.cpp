@@ -1,10 +1,10 @@
 #include "uncertainty/ErrorModelFile.h"
 
+#include "settings/IniFile.h"
 #include "settings/IniNumber.h"
 #include "zel/ZelText.h"
 
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
 
@@ -94,9 +94,14 @@ bool WriteDefaults(const QString& path) {
 }
 
 void ReadKeys(const QString& path, ErrorModelSettings& result) {
-    const QSettings file(path, QSettings::IniFormat);
+    const IniFile file(path);
+    if (!file.Refusal().isEmpty()) {
+        result.problems << file.Refusal();
+        return;
+    }
     for (const Entry& e : kEntries)
-        if (const auto value = ReadIniNumber(file, e.key, Get(result.model, e.member), result.problems))
+        if (const auto value =
+                ReadIniNumber(file.Settings(), e.key, Get(result.model, e.member), result.problems))
             Set(result.model, e.member, *value);
 }
 

@@ -98,10 +98,13 @@ bool ActionWrapper::Initialize() {
     const bool lookupLoaded = partLookup->Load(lookupPath);
     AddLogEntry(QStringLiteral("%1 - loading Part Lookup Data: %2")
                     .arg(lookupLoaded ? QStringLiteral("SUCCESS") : QStringLiteral("FAILED"), lookupPath));
+    if (!partLookup->Refusal().isEmpty())
+        AddLogEntry(partLookup->Refusal());
 
     LoadSettingsFile(paths.settingsFile());
     const StationSettings station = LoadStationSettings(configFolder + StationSettingsFileName());
     instrumentLimits = station.instrument;
+    driveFileLimits = station.driveFile;
     if (!station.problems.isEmpty())
         ShowMessage(station.problems.join(QLatin1Char('\n')), QMessageBox::Ok, QMessageBox::Warning);
     const ErrorModelSettings model = LoadErrorModel(configFolder + ErrorModelFileName());

@@ -78,6 +78,7 @@ public:
     std::unique_ptr<QueltSettings> settings;
     // The instrument's call limits and when a wait is shown, from the station's own settings.
     InstrumentLimits instrumentLimits;
+    DriveFileLimits driveFileLimits; // the largest drive file a scan step loads
     // What the uncertainty of every thickness is computed from, from its own settings file.
     ErrorModel errorModel;
     bool processRunning = false;

@@ -4,6 +4,7 @@
 #include "job/ScanJournal.h"
 #include "measure/LocateRecheck.h"
 #include "points/DriveFileProblems.h"
+#include "points/LoadProgress.h"
 #include "process/ActionWrapper.h"
 #include "process/DMain.h"
 #include "process/MainList.h"
@@ -37,8 +38,12 @@ bool ProcScan::LoadData(QStringList& errors) {
     if (postMeas)
         errors << QStringLiteral("Using VGLR_POST file for drive file.");
     std::vector<RowProblem> skipped;
-    if (!points.loadDriveFile(path, nullptr, &skipped)) {
+    // A load that takes longer than a second (a large file, a slow share) shows its rows as they go.
+    DelayedLoadProgress progress(QStringLiteral("Loading the drive file..."));
+    if (!points.loadDriveFile(path, nullptr, &skipped, {context.driveFileLimits, &progress})) {
         errors << QStringLiteral("Unable to load drive file from: %1").arg(path);
+        if (!points.ReadProblem().isEmpty())
+            errors << points.ReadProblem();
         return false;
     }
     if (points.GetSize() == 0) {

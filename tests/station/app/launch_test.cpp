@@ -13,6 +13,8 @@
 #include "process/ProcessPlans.h"
 #include "process/ToolReValue.h"
 
+#include <QFileInfo>
+
 class Launch : public StationFixture {
 protected:
     void SetUp() override {
@@ -210,6 +212,28 @@ TEST_F(Launch, DriveFileProblemsAreShownOnceBeforeTheWindowAndLogged) {
                                       "Point name used more than once: p1 ");
     EXPECT_TRUE(LogHasEntry(MainLog(), "Line 3 skipped: negative nominal thickness"));
     EXPECT_EQ(runner.dialogTitles.size(), 1);
+}
+
+// A drive file beyond the station's own limits (lowered in its "QUELT Station.ini" here) is refused
+// at "Launch Process" with its size and the limit, before any window, and the job gets no file.
+TEST_F(Launch, ADriveFileBeyondTheStationsLimitsIsRefusedWithItsSize) {
+    WriteLines(root + "QUELT_Config/QUELT Station.ini", {"[driveFile]", "rowLimit=3"});
+    ASSERT_TRUE(context->Initialize());
+    ASSERT_EQ(context->driveFileLimits.rows, 3.0);
+    const QString drive = root + "Part_Templates/PN/PN_VGLR_R01.csv";
+    WriteLines(drive, {"P1,0,0,0,0,0,1,0.25,-0.01,0.01", "P2,1,0,0,1,0,1,0.25,-0.01,0.01",
+                       "P3,2,0,0,2,0,1,0.25,-0.01,0.01", "P4,3,0,0,3,0,1,0.25,-0.01,0.01"});
+    runner.messages.clear();
+    EXPECT_FALSE(LaunchProcess(*context, entry, nullptr));
+    ASSERT_EQ(runner.messages.size(), 1) << runner.messages.join('|').toStdString();
+    const QString refusal =
+        "Unable to load drive file from: " + drive + "\nThe drive file " + drive +
+        " is too large: 4 rows, beyond the limit of 3 rows (\"driveFile/rowLimit\" in QUELT "
+        "Station.ini).";
+    EXPECT_TRUE(runner.messages[0].startsWith("Error loading data files needed for the process:\n" + refusal))
+        << runner.messages[0].toStdString();
+    EXPECT_TRUE(runner.dialogTitles.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(root + "Serial_Jobs/PN/S1/QUELT"));
 }
 
 // The station stopped after the pre-comp run's last tool file and before its report: the job is

@@ -4,6 +4,7 @@
 #include "settings/SettingsFile.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -134,6 +135,29 @@ TEST_F(QueltCtlTest, CheckCommandsPrintAcceptedPointsAndSummary) {
     EXPECT_EQ(drive.out,
               "P1,1.000000,2.000000,3.000000,1.000000,2.000000,4.000000,0.250000,-0.010000,0.020000\n");
     EXPECT_EQ(Run({"observations", "check", dir.filePath("none.csv")}).code, QueltCtl::kBadInput);
+}
+
+// An input without end (a device, a pipe) ends at the reader's limit: the check returns with the
+// size and the limit, and a failure.
+TEST_F(QueltCtlTest, ACheckOfAnInputWithoutEndReturnsWithItsLimit) {
+    const Outcome drive = Run({"drive", "check", "/dev/zero"});
+    EXPECT_EQ(drive.code, QueltCtl::kBadInput);
+    EXPECT_EQ(drive.err,
+              "queltctl: The drive file /dev/zero is too large: more than 100,000,000 bytes, beyond the "
+              "limit of 100 MB (\"driveFile/sizeLimitMegabytes\" in QUELT Station.ini).\n");
+    EXPECT_TRUE(drive.out.isEmpty());
+    const Outcome balls = Run({"tb", "check", "/dev/zero"});
+    EXPECT_EQ(balls.code, QueltCtl::kBadInput);
+    EXPECT_EQ(balls.err,
+              "queltctl: The file /dev/zero is too large: more than 200,000,000 bytes, beyond the limit "
+              "of 200 MB.\n");
+
+    // The program itself, as an administrator runs it.
+    QProcess program;
+    program.start(QStringLiteral(QUELTCTL), {"drive", "check", "/dev/zero"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), QueltCtl::kBadInput);
+    EXPECT_TRUE(program.readAllStandardError().contains("The drive file /dev/zero is too large"));
 }
 
 } // namespace
