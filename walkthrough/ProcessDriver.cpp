@@ -55,7 +55,7 @@ bool WaitForStation(const std::function<bool()>& done, double seconds) {
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        WaitForMessages(50);
     }
     return true;
 }

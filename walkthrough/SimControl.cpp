@@ -1,5 +1,7 @@
 #include "SimControl.h"
 
+#include "zel/ZelRuntime.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -16,7 +18,7 @@ bool SimControl::EnsureConnected(QString& reason) {
     while (socket.state() != QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
         if (socket.state() == QAbstractSocket::UnconnectedState)
             break;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        WaitForMessages(20);
     }
     if (socket.state() != QAbstractSocket::ConnectedState) {
         reason = QStringLiteral("no instrument answers at %1 (%2)").arg(Address(), socket.errorString());
@@ -57,7 +59,7 @@ bool SimControl::Call(const QString& op, const QJsonObject& parameters, QJsonObj
                 QStringLiteral("the instrument at %1 closed the connection during %2").arg(Address(), op);
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        WaitForMessages(20);
     }
     reason = QStringLiteral("no answer to %1 from %2 within %3 s").arg(op, Address()).arg(timeoutSeconds);
     return false;

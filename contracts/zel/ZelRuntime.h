@@ -35,6 +35,10 @@ void UseQtEventLoop();
 
 // Lets the event loop run the events waiting now (timers, socket data, repaints, clicks).
 void ProcessWaitingMessages();
+// Lets the event loop run the next events, waiting for them at most `maxMs` (real, not scaled):
+// for a loop that waits for something the events bring about. Unlike processing events for a
+// time, it sleeps while nothing happens instead of asking the system again and again.
+void WaitForMessages(int maxMs);
 // Waits `seconds` (scaled); with `processMessages` non-zero windows stay alive meanwhile.
 void Delay(double seconds, int processMessages = 1);
 

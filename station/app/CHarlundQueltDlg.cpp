@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -83,7 +84,9 @@ CHarlundQueltDlg::CHarlundQueltDlg(ActionWrapper& ctx, const QString& versionTex
     }
 
     refreshTimer = new QTimer(this);
-    refreshTimer->setInterval(TimeScale::ScaledMs(0.5));
+    // Never below a few milliseconds: at time scale 0 the timer would fire at every turn of the
+    // event loop and keep the station busy while it waits for the instrument.
+    refreshTimer->setInterval(std::max(TimeScale::ScaledMs(0.5), kLeastRefreshMs));
     connect(refreshTimer, &QTimer::timeout, this, &CHarlundQueltDlg::OnTimer);
     refreshTimer->start();
 

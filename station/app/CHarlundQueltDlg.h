@@ -68,6 +68,7 @@ private:
     void FromControls(); // controls to members
     void OnTimer();
 
+    static constexpr int kLeastRefreshMs = 20; // of the job fields' refresh
     ActionWrapper& context;
     JobEntry entry;
     QTimer* refreshTimer;

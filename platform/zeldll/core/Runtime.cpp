@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -52,6 +54,16 @@ int TimeScale::ScaledMs(double seconds) {
 void ProcessWaitingMessages() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void WaitForMessages(int maxMs) {
+    if (!QCoreApplication::instance())
+        return;
+    // The timer is an event too: the wait ends with it when nothing else comes first.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(std::max(0, maxMs));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void Delay(double seconds, int processMessages) {
