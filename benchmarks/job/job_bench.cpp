@@ -141,21 +141,22 @@ void PrintJobs(const std::vector<JobResult>& jobs) {
         for (const JobResult& b : jobs)
             if (a.points > kFixedJob && b.points == 10 * a.points) {
                 if (!header) {
+                    // The map repaints from its picture whatever the size: its repaint has no cost per
+                    // point, and its own figure above is what counts.
                     std::printf(
                         "\nGrowth of the cost per point from a size to ten times it (1.0: it stays flat):\n");
-                    std::printf("%17s %9s %9s %9s %9s %9s %9s %9s\n", "sizes", "CPU", "wall", "memory", "log",
-                                "PDF", "map", "fill");
+                    std::printf("%17s %9s %9s %9s %9s %9s %9s\n", "sizes", "CPU", "wall", "memory", "log",
+                                "PDF", "fill");
                     header = true;
                 }
                 const auto growth = [&](double va, double vb, double vfixed) {
                     return PerPoint(vb, vfixed, b.points) / PerPoint(va, vfixed, a.points);
                 };
-                std::printf("%8d->%-8d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f\n", a.points, b.points,
+                std::printf("%8d->%-8d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f\n", a.points, b.points,
                             growth(a.Cpu(), b.Cpu(), fixed.Cpu()), growth(a.Wall(), b.Wall(), fixed.Wall()),
                             growth(a.cost.peakRssMb, b.cost.peakRssMb, fixed.cost.peakRssMb),
                             (double(b.logBytes) / b.points) / (double(a.logBytes) / a.points),
                             growth(a.figures.pdfSeconds, b.figures.pdfSeconds, fixed.figures.pdfSeconds),
-                            growth(a.figures.mapMs, b.figures.mapMs, fixed.figures.mapMs),
                             growth(a.figures.fillMs, b.figures.fillMs, fixed.figures.fillMs));
             }
 }
