@@ -17,7 +17,7 @@
 #include "DriveFileLoads.h"
 #include "JobRun.h"
 #include "SimDemoLarge.h"
-#include "SimThread.h"
+#include "../common/SimThread.h"
 #include "settings/QueltSettings.h"
 #include "settings/SettingsFile.h"
 #include "zel/ZelRuntime.h"

@@ -11,6 +11,7 @@
 // QUELT_BENCH_SERVER_ROOT, when set, is the server folder (a network share) of the job; the local
 // data root stays in a temporary folder. scripts/bench-share counts the file system calls per point
 // with strace from the two sizes.
+#include "../common/SimThread.h"
 #include "RadarInstrument.h"
 #include "SimDemo.h"
 #include "SimServer.h"
@@ -80,36 +81,6 @@ struct LogSize {
     qint64 bytes = 0, rows = 0;
 };
 std::map<int, LogSize> logPerScan; // the main log once the scan and its files are done
-
-// The simulator on an ephemeral loopback port in a thread of its own, for the life of the object.
-class SimThread : public QThread {
-public:
-    explicit SimThread(const SimScene& scene) : scene(scene) {
-        start();
-        serverPort = port.get_future().get();
-    }
-    ~SimThread() override {
-        quit();
-        wait();
-    }
-    quint16 Port() const { return serverPort; }
-
-protected:
-    void run() override {
-        SimServer server(scene);
-        server.SetFrameSize(32, 24);
-        QString error;
-        const bool ok = server.Listen(QHostAddress::LocalHost, 0, error);
-        port.set_value(ok ? server.Port() : 0);
-        if (ok)
-            exec();
-    }
-
-private:
-    SimScene scene;
-    std::promise<quint16> port;
-    quint16 serverPort = 0;
-};
 
 void BM_Scan(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));

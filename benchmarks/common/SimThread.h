@@ -1,6 +1,7 @@
 #pragma once
-// The simulator on an ephemeral loopback port in a thread of its own, for the life of the object;
-// the job runs in another process, so none of the simulator's work counts as the station's.
+// The simulator on an ephemeral loopback port in a thread of its own, for the life of the object,
+// so that none of its work counts as the station's (the station's CPU is its own thread's or
+// process's).
 
 #include "SimServer.h"
 
