@@ -1,4 +1,5 @@
 // The demo scene and its data root agree: what the files say is what the simulator measures.
+#include "CsvRows.h"
 #include "SimDemo.h"
 #include "SimWorld.h"
 #include "zel/ZelNumbers.h"
@@ -8,20 +9,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
-
-namespace {
-QList<QStringList> CsvRows(const QString& path) {
-    TextFileContainer file;
-    EXPECT_TRUE(file.LoadFromFile(path)) << path.toStdString();
-    QList<QStringList> rows;
-    for (const QString& line : file.Lines()) {
-        QStringList items;
-        StringHelper::GetCSVItems(line, items);
-        rows << items;
-    }
-    return rows;
-}
-} // namespace
 
 TEST(SimDemo, WritesASceneAndADataRootThatAgree) {
     QTemporaryDir dir;

@@ -1,5 +1,6 @@
 // The demo's large part: ply drops step the nominal thickness between plateaus, and a drive file
 // of any size and its scene agree with each other and with what the simulator measures.
+#include "CsvRows.h"
 #include "SimDemoLarge.h"
 #include "SimTestSupport.h"
 #include "zel/ZelText.h"
@@ -14,18 +15,6 @@
 namespace {
 
 constexpr double kPly = 0.0075; // the large part's ply thickness
-
-QList<QStringList> CsvRows(const QString& path) {
-    TextFileContainer file;
-    EXPECT_TRUE(file.LoadFromFile(path)) << path.toStdString();
-    QList<QStringList> rows;
-    for (const QString& line : file.Lines()) {
-        QStringList items;
-        StringHelper::GetCSVItems(line, items);
-        rows << items;
-    }
-    return rows;
-}
 
 // How far the simulator's inner surface may lie from the thickness map along a tool normal at
 // (x, y) (SimSurface.h): the tool's curvature over the thickness, and the change of the thickness
