@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -250,9 +251,15 @@ bool Walkthrough::SpoilOneReading(ActionWrapper& context, SimControl& sim) {
     const ScanPoint& point = *points.GetAt(std::min(3, points.GetSize() - 1));
     biasedPoint = point.name;
     const Vector at = point.imlNominal;
+    // The reflection reaches that point alone: on a dense drive file its neighbours lie closer
+    // than the demo's 0.3 in, and the first of them read would take the fault.
+    double radius = 0.3;
+    for (int i = 0; i < points.GetSize(); ++i)
+        if (points.GetAt(i) != &point)
+            radius = std::min(radius, 0.4 * points.GetAt(i)->imlNominal.Distance(at));
     const QJsonObject fault{{"kind", "bias"},
                             {"points", QJsonArray{QJsonArray{at.x, at.y, at.z}}},
-                            {"pointRadius", 0.3},
+                            {"pointRadius", radius},
                             {"offset", 0.05}};
     QString reason;
     if (!sim.InjectFault(fault, reason)) {
