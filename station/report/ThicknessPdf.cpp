@@ -73,8 +73,20 @@ std::vector<Row> TableRowsOf(const ThicknessAnalysis& a, const ThicknessUncertai
     const auto decisionText = [](const ThicknessUncertaintyParts* p) {
         return p ? DecisionText(p->decision) : kNotKnown;
     };
+    // Past the limit a table lists what is judged, and says where the rest is listed.
+    const bool large = a.items.GetSize() > ThicknessPdf::kPointTableLimit;
+    const QString inReport = reportFile.isEmpty()
+                                 ? QStringLiteral("the thickness report beside this PDF.")
+                                 : QStringLiteral("the thickness report %1 beside this PDF.").arg(reportFile);
     std::vector<Row> rows;
     rows.push_back({Row::Title, {QStringLiteral("Groups")}});
+    if (large) {
+        rows.push_back({Row::Text,
+                        {QStringLiteral("The groups within tolerance are not listed here: all %1 groups, "
+                                        "each with its average thickness, are in")
+                             .arg(a.groups.GetSize())}});
+        rows.push_back({Row::Text, {inReport}});
+    }
     rows.push_back(
         {Row::Header,
          {QStringLiteral("Group"), QStringLiteral("Average (in)"), QStringLiteral("Points"),
@@ -87,7 +99,10 @@ std::vector<Row> TableRowsOf(const ThicknessAnalysis& a, const ThicknessUncertai
                                 : g->HasData()    ? QString()
                                                   : QStringLiteral("NO THICKNESS DATA!");
         QColor shade = !g->HasData() ? kNoDataShade : VerdictShade(g->outOfTolerance, g->excessThickness);
-        if (!shade.isValid() && p && p->decision == Decision::NotDecidable)
+        const bool undecided = p && p->decision == Decision::NotDecidable;
+        if (large && g->HasData() && !g->outOfTolerance && !undecided)
+            continue;
+        if (!shade.isValid() && undecided)
             shade = kUndecidedShade;
         rows.push_back(
             {Row::Data,
@@ -98,15 +113,12 @@ std::vector<Row> TableRowsOf(const ThicknessAnalysis& a, const ThicknessUncertai
              shade});
     }
     rows.push_back({Row::Title, {QStringLiteral("Points out of tolerance or not decidable")}});
-    if (a.items.GetSize() > ThicknessPdf::kPointTableLimit) {
+    if (large) {
         rows.push_back({Row::Text,
                         {QStringLiteral("The points within tolerance are not listed here: all %1 points, "
                                         "each with its thickness, are in")
                              .arg(a.items.GetSize())}});
-        rows.push_back({Row::Text,
-                        {reportFile.isEmpty()
-                             ? QStringLiteral("the thickness report beside this PDF.")
-                             : QStringLiteral("the thickness report %1 beside this PDF.").arg(reportFile)}});
+        rows.push_back({Row::Text, {inReport}});
     }
     rows.push_back(
         {Row::Header,

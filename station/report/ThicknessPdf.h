@@ -6,8 +6,9 @@
 // map with the names of the points out of tolerance or not decidable, the part frame's axes and a
 // scale in inches; then the group table and every point out of tolerance or not decidable, with
 // units, tolerance band, excess, U, the verdict and the decision, thick rows shaded red and thin
-// rows blue; last a signature line. Past kPointTableLimit points the point table says where every
-// point is listed: the thickness report beside the PDF, by its file name. Every page numbered
+// rows blue; last a signature line. Past kPointTableLimit points the group table lists only the
+// groups out of tolerance, without data or not decidable, and both tables say where every group
+// and point is listed: the thickness report beside the PDF, by its file name. Every page numbered
 // "Page n of N". Letter pages, drawn with
 // Qt's own PDF writer (a QGuiApplication must exist for its fonts). What the maker of the report
 // does not know (queltctl works from files) reads "not known".
@@ -38,8 +39,8 @@ struct ThicknessReportIdentity {
 namespace ThicknessPdf {
 // Table rows on a page after the first.
 constexpr int kRowsPerPage = 50;
-// A job of more points says, where its points are listed, that the points within tolerance are
-// listed in the thickness report alone.
+// A job of more points says, where its groups and points are listed, that those within tolerance
+// are listed in the thickness report alone.
 constexpr int kPointTableLimit = 300;
 
 // The rows after the first page: a title and a header for each table, a row per group, a row per

@@ -99,7 +99,7 @@ TEST(ThicknessPdf, PastThePointLimitThePointTableNamesTheReportThatListsEveryPoi
     for (const auto& row : cases) {
         ScanPointList iml, tool;
         for (int i = 0; i < row.points; ++i)
-            AddPairs(iml, tool, {{"", i == 7 ? 0.05 : 0.0}});
+            AddPairs(iml, tool, {{"", i == 7 || (i >= 20 && i < 30) ? 0.05 : 0.0}});
         for (int i = 0; i < iml.GetSize(); ++i)
             iml.GetAt(i)->name = tool.GetAt(i)->name = QString("P%1").arg(i, 4, 10, QChar('0'));
         ThicknessAnalysis a;
@@ -124,6 +124,26 @@ TEST(ThicknessPdf, PastThePointLimitThePointTableNamesTheReportThatListsEveryPoi
         EXPECT_EQ(lines.count("P0007 0.300 0.250 -0.010 to +0.020 0.0500 not known OUT> Thick not known"), 1)
             << "the point out of tolerance: " << text.toStdString();
         EXPECT_FALSE(text.contains("P0008 ")) << "a point within tolerance";
+        // The groups' table likewise: past the limit it names the report and lists only the group
+        // out of tolerance (P002, each of its points thick).
+        const int groups = int(lines.indexOf("Groups"));
+        ASSERT_GE(groups, 0) << text.toStdString();
+        if (row.note.isEmpty()) {
+            EXPECT_TRUE(lines.value(groups + 1).startsWith("Group Average (in)")) << text.toStdString();
+            EXPECT_EQ(lines.filter(QRegularExpression("^P0[0-9]{2} ")).size(), a.groups.GetSize());
+        } else {
+            EXPECT_EQ(lines.value(groups + 1),
+                      QString("The groups within tolerance are not listed here: all %1 groups, each with "
+                              "its average thickness, are in")
+                          .arg(a.groups.GetSize()))
+                << text.toStdString();
+            EXPECT_EQ(lines.value(groups + 2), row.note[1]) << text.toStdString();
+            EXPECT_TRUE(lines.value(groups + 3).startsWith("Group Average (in)")) << text.toStdString();
+            EXPECT_EQ(lines.filter(QRegularExpression("^P0[0-9]{2} ")),
+                      QStringList{lines.filter(QRegularExpression("^P002 ")).value(0)})
+                << text.toStdString();
+            EXPECT_EQ(lines.filter(QRegularExpression("^P002 ")).size(), 1) << text.toStdString();
+        }
     }
 }
 

@@ -674,8 +674,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PdfCancel,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Past the point table's limit the PDF still gives every group and every point out of tolerance or
-// not decidable in full, leaves out the points within tolerance and names the report that lists
-// every point.
+// not decidable in full, leaves out the groups and points within tolerance and names the report
+// that lists them all.
 TEST_F(LargeResults, APdfPastThePointLimitListsWhatIsJudgedAndNamesTheReportWithEveryPoint) {
     OpenWindow();
     ASSERT_TRUE(results->uncertaintyKnown) << results->uncertaintyNote.toStdString();
@@ -715,11 +715,21 @@ TEST_F(LargeResults, APdfPastThePointLimitListsWhatIsJudgedAndNamesTheReportWith
     EXPECT_GE(out, 15);
     EXPECT_GE(undecided, 5) << "the points just inside the upper limit";
     EXPECT_GT(inside, kPoints / 2);
+    // The groups likewise: those judged in full, the rest in the report alone.
+    EXPECT_TRUE(lines.contains(QString("The groups within tolerance are not listed here: all %1 groups, each "
+                                       "with its average thickness, are in")
+                                   .arg(a.groups.GetSize())))
+        << text.toStdString();
+    int groupsListed = 0;
     for (int g = 0; g < a.groups.GetSize(); ++g) {
-        const QString name = a.groups.GetAt(g)->name;
-        EXPECT_EQ(lines.filter(QRegularExpression("^" + name + " [0-9.]+ 3 ")).size(), 1)
-            << name.toStdString();
+        const ThicknessGroupItem& group = *a.groups.GetAt(g);
+        const bool listed = group.outOfTolerance || !group.HasData() ||
+                            results->uncertainty.groups[size_t(g)].decision == Decision::NotDecidable;
+        groupsListed += listed;
+        EXPECT_EQ(lines.filter(QRegularExpression("^" + group.name + " [0-9.]+ 3 ")).size(), listed ? 1 : 0)
+            << group.name.toStdString();
     }
+    EXPECT_LT(groupsListed, a.groups.GetSize() / 2);
     // The report beside it lists every point.
     const QString report = QString::fromUtf8(Bytes(ReportPath()));
     for (int i = 0; i < a.items.GetSize(); ++i)
