@@ -60,6 +60,13 @@ private:
                 if (!exporting)
                     lastListChange = Now();
             };
+            // The list's fill starts with its first rows taken in at once (a title row may come
+            // before the analysis), after the analysis and its files.
+            connect(model, &QAbstractItemModel::rowsInserted, this,
+                    [this](const QModelIndex&, int first, int last) {
+                        if (!exporting && firstListChange == 0 && last > first)
+                            firstListChange = Now();
+                    });
             connect(model, &QAbstractItemModel::rowsInserted, this, changed);
             connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
             connect(model, &QAbstractItemModel::modelReset, this, changed);
@@ -71,7 +78,8 @@ private:
             connect(button, &QPushButton::pressed, this, [this, button] {
                 if (button->text() == QStringLiteral("Export PDF") && !exporting) {
                     exporting = true; // the list is complete: the operator acts on it
-                    figures.fillMs = (lastListChange - stepStart) * 1000;
+                    figures.stepMs = (lastListChange - stepStart) * 1000;
+                    figures.fillMs = firstListChange > 0 ? (lastListChange - firstListChange) * 1000 : 0;
                     pressedAt = Now();
                 }
             });
@@ -109,7 +117,7 @@ private:
 
     JobFigures& figures;
     DMain* window = nullptr;
-    double stepStart = 0, lastListChange = 0, pressedAt = 0;
+    double stepStart = 0, firstListChange = 0, lastListChange = 0, pressedAt = 0;
     bool exporting = false;
 };
 
@@ -121,6 +129,7 @@ QJsonObject JobFigures::ToJson() const {
             {"pdf", pdf},
             {"failure", failure},
             {"fillMs", fillMs},
+            {"stepMs", stepMs},
             {"pdfSeconds", pdfSeconds},
             {"mapFirstMs", mapFirstMs},
             {"mapMs", mapMs},
@@ -135,6 +144,7 @@ JobFigures JobFigures::FromJson(const QJsonObject& o) {
     f.pdf = o.value("pdf").toString();
     f.failure = o.value("failure").toString();
     f.fillMs = o.value("fillMs").toDouble(-1);
+    f.stepMs = o.value("stepMs").toDouble(-1);
     f.pdfSeconds = o.value("pdfSeconds").toDouble(-1);
     f.mapFirstMs = o.value("mapFirstMs").toDouble(-1);
     f.mapMs = o.value("mapMs").toDouble(-1);

@@ -16,7 +16,8 @@ struct JobFigures {
     bool ok = false;
     QString jobFolder, pdf;
     QString failure;            // the walkthrough's last lines when it failed
-    double fillMs = -1;         // results step start to its list populated
+    double fillMs = -1;         // the results list's first rows to its last
+    double stepMs = -1;         // results step start to its list populated
     double pdfSeconds = -1;     // "Export PDF" pressed to done
     double mapFirstMs = -1;     // the map's first repaint at the results step
     double mapMs = -1;          // the median of the repaints after it

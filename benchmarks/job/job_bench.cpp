@@ -5,19 +5,20 @@
 // figures for the station alone; the simulator, at time scale 0, serves from a thread of this
 // process. Per size it prints the station's CPU per drive point ((CPU of the N-point job - CPU of
 // the 100-point job) / (N - 100)), wall time, peak resident memory, log bytes per point, the PDF's
-// pages and the seconds "Export PDF" took, the thickness map's repaint and the time from the
-// results step's start to its list populated, then the growth of each cost per point from one size
+// pages and the seconds "Export PDF" took, the thickness map's repaint, the results list's fill (its
+// first rows to its last) and the time from the results step's start to its list populated (the
+// analysis, its files and the list), then the growth of each cost per point from one size
 // to ten times it. Then, unless --no-extras: a 100,000-point drive file through the station's
 // reader against a plain std::from_chars loader of the same bytes, a 1,000,000-row drive file
 // (beyond the station's limits) timed until the reader returns with what the station says, and
 // the cold start to the job entry window's first paint against a bare Qt Widgets window's.
-// A 100,000-point job takes many minutes; no test runs this program.
+// A 100,000-point job takes a minute or two; no test runs this program.
+#include "../common/SimThread.h"
 #include "ChildProcess.h"
 #include "ColdStart.h"
 #include "DriveFileLoads.h"
 #include "JobRun.h"
 #include "SimDemoLarge.h"
-#include "../common/SimThread.h"
 #include "settings/QueltSettings.h"
 #include "settings/SettingsFile.h"
 #include "zel/ZelRuntime.h"
@@ -121,16 +122,16 @@ void PrintJobs(const std::vector<JobResult>& jobs) {
     std::printf("\nThe demo job of the large part %s (the walkthrough's job: two locates, three scans, three "
                 "drift checks, the results and their PDF), station only:\n",
                 qPrintable(SimDemo::kLargePart));
-    std::printf("%9s %10s %12s %9s %9s %9s %6s %8s %11s %11s %10s\n", "points", "CPU s", "CPU us/pt",
-                "wall s", "peak MB", "log B/pt", "pages", "PDF s", "map ms", "(first)", "fill ms");
+    std::printf("%9s %10s %12s %9s %9s %9s %6s %8s %11s %11s %10s %10s\n", "points", "CPU s", "CPU us/pt",
+                "wall s", "peak MB", "log B/pt", "pages", "PDF s", "map ms", "(first)", "fill ms", "step ms");
     for (const JobResult& j : jobs) {
         const QString perPoint =
             j.points == kFixedJob ? QStringLiteral("(fixed)")
                                   : QString::number(PerPoint(j.Cpu(), fixed.Cpu(), j.points) * 1e6, 'f', 0);
-        std::printf("%9d %10.2f %12s %9.1f %9.1f %9.0f %6d %8.2f %11.1f %11.1f %10.1f\n", j.points, j.Cpu(),
-                    qPrintable(perPoint), j.Wall(), j.cost.peakRssMb, double(j.logBytes) / j.points,
-                    j.pdfPages, j.figures.pdfSeconds, j.figures.mapMs, j.figures.mapFirstMs,
-                    j.figures.fillMs);
+        std::printf("%9d %10.2f %12s %9.1f %9.1f %9.0f %6d %8.2f %11.1f %11.1f %10.1f %10.1f\n", j.points,
+                    j.Cpu(), qPrintable(perPoint), j.Wall(), j.cost.peakRssMb, double(j.logBytes) / j.points,
+                    j.pdfPages, j.figures.pdfSeconds, j.figures.mapMs, j.figures.mapFirstMs, j.figures.fillMs,
+                    j.figures.stepMs);
     }
     std::printf("The %d-point job's CPU, %.2f s, is what every job costs whatever its size; CPU us/pt is "
                 "what each point beyond it adds.\n",
