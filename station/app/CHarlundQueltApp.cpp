@@ -2,7 +2,9 @@
 
 #include "AdminMenu.h"
 #include "CHarlundQueltDlg.h"
+#include "StartupProbe.h"
 #include "process/ActionWrapper.h"
+#include "widgets/DLogFileView.h"
 #include "zel/ZelProcess.h"
 #include "zel/ZelRuntime.h"
 
@@ -43,8 +45,18 @@ int CHarlundQueltApp::InitInstance() {
     // The viewer opened first would be hidden behind the main window: it goes in front of it,
     // where the operator sees the log of the start-up.
     QTimer::singleShot(0, &window, [this] { context->OpenLogViewer(); });
+    MarkStartupForProbe(window);
     RunMainWindow(window);
     return 0;
+}
+
+void CHarlundQueltApp::MarkStartupForProbe(QDialog& window) {
+    if (!StartupProbe::Enabled())
+        return;
+    StartupProbe::Mark(window, "job-entry-window");
+    if (QWidget* viewer = context->dialogTracker.Find(DLogFileView::kKind))
+        StartupProbe::Mark(*viewer, "log-viewer",
+                           [&window] { QTimer::singleShot(0, &window, &QDialog::reject); });
 }
 
 int CHarlundQueltApp::RunMainWindow(QDialog& window) {

@@ -35,6 +35,8 @@ public:
     QString Version() const { return version; }
 
 private:
+    void MarkStartupForProbe(QDialog& window);
+
     std::unique_ptr<CMutexObj> mutex;
     std::unique_ptr<ActionWrapper> context;
     QString version;
