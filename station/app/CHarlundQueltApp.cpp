@@ -2,6 +2,7 @@
 
 #include "AdminMenu.h"
 #include "CHarlundQueltDlg.h"
+#include "FirstPaint.h"
 #include "StartupProbe.h"
 #include "process/ActionWrapper.h"
 #include "widgets/DLogFileView.h"
@@ -10,7 +11,6 @@
 
 #include <QDialog>
 #include <QEventLoop>
-#include <QTimer>
 
 CHarlundQueltApp::CHarlundQueltApp(const QString& dataRoot, const QString& lockName)
     : mutex(std::make_unique<CMutexObj>(lockName)), context(std::make_unique<ActionWrapper>(dataRoot)),
@@ -35,28 +35,31 @@ int CHarlundQueltApp::InitInstance() {
                              QMessageBox::Critical);
         return 1;
     }
-    // The viewer opens before the first entry, so "Application Started" is its first row.
-    context->OpenLogViewer();
     context->Initialize();
     InstallQueltAdministration(*context);
     CHarlundQueltDlg window(*context, version);
     if (!presetPart.isEmpty() || !presetSerial.isEmpty() || !presetTool.isEmpty())
         window.PresetJob(presetPart, presetSerial, presetTool);
-    // The viewer opened first would be hidden behind the main window: it goes in front of it,
-    // where the operator sees the log of the start-up.
-    QTimer::singleShot(0, &window, [this] { context->OpenLogViewer(); });
-    MarkStartupForProbe(window);
+    // The log viewer waits for the job entry window's first paint, so that the operator sees that
+    // window at once; it then opens in front of it with every row the log kept since start-up,
+    // "Application Started" first.
+    AfterFirstPaint(window, [this, &window] {
+        context->OpenLogViewer();
+        MarkLogViewerForProbe(window);
+    });
+    // Watched last, so that it sees the paint first: the time is taken before the viewer is built.
+    StartupProbe::Mark(window, "job-entry-window");
     RunMainWindow(window);
     return 0;
 }
 
-void CHarlundQueltApp::MarkStartupForProbe(QDialog& window) {
+void CHarlundQueltApp::MarkLogViewerForProbe(QDialog& window) {
     if (!StartupProbe::Enabled())
         return;
-    StartupProbe::Mark(window, "job-entry-window");
+    // The start-up is timed whole once the viewer has painted too: the station then ends as
+    // "Exit QUELT" ends it.
     if (QWidget* viewer = context->dialogTracker.Find(DLogFileView::kKind))
-        StartupProbe::Mark(*viewer, "log-viewer",
-                           [&window] { QTimer::singleShot(0, &window, &QDialog::reject); });
+        StartupProbe::Mark(*viewer, "log-viewer", [&window] { window.reject(); });
 }
 
 int CHarlundQueltApp::RunMainWindow(QDialog& window) {

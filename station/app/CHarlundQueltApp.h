@@ -35,7 +35,9 @@ public:
     QString Version() const { return version; }
 
 private:
-    void MarkStartupForProbe(QDialog& window);
+    // With the start-up probe on (StartupProbe.h), marks the log viewer's first paint and then
+    // closes `window`, the job entry window.
+    void MarkLogViewerForProbe(QDialog& window);
 
     std::unique_ptr<CMutexObj> mutex;
     std::unique_ptr<ActionWrapper> context;
