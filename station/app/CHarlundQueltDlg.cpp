@@ -113,7 +113,7 @@ void CHarlundQueltDlg::BuildControls(const QString& versionText) {
     menuButton->setMenu(menu);
     left->addWidget(menuButton, 0, Qt::AlignLeft);
     emblem = new QLabel(this);
-    emblem->setPixmap(DrawEmblem(300).scaled(300, 280, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    emblem->setPixmap(DrawEmblem(280));
     emblem->setAlignment(Qt::AlignCenter);
     banner = new QLabel(this);
     banner->setPixmap(DrawBanner(300, 74));
