@@ -123,6 +123,16 @@ bool Succeeded(const Outcome& o) {
     return o.started && !o.timedOut && WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0;
 }
 
+std::string HowItEnded(const Outcome& o) {
+    if (!o.started)
+        return "could not be started";
+    if (o.timedOut)
+        return "was still running after " + std::to_string(kRunLimit.count()) + " s and was killed";
+    if (WIFSIGNALED(o.status))
+        return std::string("was ended by signal ") + strsignal(WTERMSIG(o.status));
+    return "ended with exit code " + std::to_string(WEXITSTATUS(o.status));
+}
+
 // The probe's lines: "<name> <nanoseconds of the monotonic clock>".
 std::map<std::string, long long> ReadProbe(const fs::path& file) {
     std::map<std::string, long long> marks;
@@ -180,8 +190,8 @@ void WriteDemo(const Environment& env, const fs::path& root) {
                          std::string(DEMO_CHECKLISTS) + "/checklist-" + list + ".txt"});
     for (const auto& step : steps) {
         Clock::time_point forked;
-        if (!Succeeded(RunProgram(step, env.variables, log, forked)))
-            Fail(step[0] + " failed writing the demo data root; see " + log.string(), env);
+        if (const Outcome o = RunProgram(step, env.variables, log, forked); !Succeeded(o))
+            Fail(step[0] + " " + HowItEnded(o) + " writing the demo data root; see " + log.string(), env);
     }
 }
 
@@ -256,7 +266,7 @@ int main(int argc, char** argv) {
         Clock::time_point forked;
         const Outcome o = RunProgram(station, env.variables, output, forked);
         if (!Succeeded(o))
-            Fail("QueltStation did not start and end cleanly; see " + output.string(), env);
+            Fail("QueltStation " + HowItEnded(o) + "; see " + output.string(), env);
         const auto marks = ReadProbe(probe);
         if (!marks.count("job-entry-window") || !marks.count("log-viewer"))
             Fail("QueltStation's probe did not report both windows; see " + probe.string(), env);
@@ -268,7 +278,7 @@ int main(int argc, char** argv) {
         Clock::time_point forked;
         const Outcome o = RunProgram(bare, env.variables, output, forked);
         if (!Succeeded(o))
-            Fail("the bare window did not start and end cleanly; see " + output.string(), env);
+            Fail("the bare window " + HowItEnded(o) + "; see " + output.string(), env);
         const auto marks = ReadProbe(probe);
         if (!marks.count("window"))
             Fail("the bare window's probe reported nothing; see " + probe.string(), env);

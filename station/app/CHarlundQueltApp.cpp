@@ -4,6 +4,7 @@
 #include "CHarlundQueltDlg.h"
 #include "FirstPaint.h"
 #include "StartupProbe.h"
+#include "StartupWarmUp.h"
 #include "process/ActionWrapper.h"
 #include "widgets/DLogFileView.h"
 #include "zel/ZelProcess.h"
@@ -12,14 +13,22 @@
 #include <QDialog>
 #include <QEventLoop>
 
+namespace {
+std::unique_ptr<StartupWarmUp> StartWarmUp() {
+    // Every log entry has a local time: no look at the zone file for each. It is set before the
+    // warm-up's thread starts, as the environment must not change while another thread reads it.
+    KeepTimeZoneOfStart();
+    return std::make_unique<StartupWarmUp>();
+}
+} // namespace
+
 CHarlundQueltApp::CHarlundQueltApp(const QString& dataRoot, const QString& lockName)
-    : mutex(std::make_unique<CMutexObj>(lockName)), context(std::make_unique<ActionWrapper>(dataRoot)),
-      version(GetExeVersionString()) {}
+    : warmUp(StartWarmUp()), mutex(std::make_unique<CMutexObj>(lockName)),
+      context(std::make_unique<ActionWrapper>(dataRoot)), version(GetExeVersionString()) {}
 
 CHarlundQueltApp::~CHarlundQueltApp() = default;
 
 int CHarlundQueltApp::InitInstance() {
-    KeepTimeZoneOfStart(); // every log entry has a local time: no look at the zone file for each
     CCrashHandler::SetReportFolder(context->dataRoot);
     CCrashHandler::SetProcessExceptionHandlers();
     CCrashHandler::SetThreadExceptionHandlers();
@@ -37,7 +46,7 @@ int CHarlundQueltApp::InitInstance() {
     }
     context->Initialize();
     InstallQueltAdministration(*context);
-    CHarlundQueltDlg window(*context, version);
+    CHarlundQueltDlg window(*context, version, nullptr, [this] { return warmUp->TakeArtwork(); });
     if (!presetPart.isEmpty() || !presetSerial.isEmpty() || !presetTool.isEmpty())
         window.PresetJob(presetPart, presetSerial, presetTool);
     // The log viewer waits for the job entry window's first paint, so that the operator sees that

@@ -8,6 +8,7 @@
 class ActionWrapper;
 class QDialog;
 class CMutexObj;
+class StartupWarmUp;
 
 class CHarlundQueltApp {
 public:
@@ -39,6 +40,8 @@ private:
     // closes `window`, the job entry window.
     void MarkLogViewerForProbe(QDialog& window);
 
+    // First: the job entry window's pictures are drawn while the rest starts.
+    std::unique_ptr<StartupWarmUp> warmUp;
     std::unique_ptr<CMutexObj> mutex;
     std::unique_ptr<ActionWrapper> context;
     QString version;
