@@ -56,7 +56,6 @@ QImage DrawBanner(int width, int height) {
 
 JobEntryArtwork DrawJobEntryArtwork() {
     JobEntryArtwork art;
-    // The banner first: its text loads the fonts, which the window's own texts wait for.
     art.banner = DrawBanner(JobEntryArtwork::kBannerWidth, JobEntryArtwork::kBannerHeight);
     art.emblem = DrawEmblem(JobEntryArtwork::kEmblemSize);
     art.icon = DrawEmblem(JobEntryArtwork::kIconSize);

@@ -17,23 +17,42 @@ void LoadImagePlugins() {
     QBuffer in(&png);
     QImageReader(&in, "png").read();
 }
+
+// Keeps what `draw` gives, or what it throws for the one who takes it.
+template <class T, class Draw> void Keep(std::promise<T>& promise, Draw draw) {
+    try {
+        promise.set_value(draw());
+    } catch (...) {
+        promise.set_exception(std::current_exception());
+    }
+}
 } // namespace
 
-StartupWarmUp::StartupWarmUp() : artwork(drawn.get_future()) {
-    worker = std::thread([this] {
-        try {
-            drawn.set_value(DrawJobEntryArtwork());
-        } catch (...) {
-            drawn.set_exception(std::current_exception()); // met where the window takes the pictures
-        }
+StartupWarmUp::StartupWarmUp() : banner(bannerDrawn.get_future()), emblems(emblemsDrawn.get_future()) {
+    fonts = std::thread([this] {
+        Keep(bannerDrawn,
+             [] { return DrawBanner(JobEntryArtwork::kBannerWidth, JobEntryArtwork::kBannerHeight); });
+        // Only now: libraries loaded while the font configuration is first read slow that read
+        // down, and the window's texts wait for it.
         LoadImagePlugins();
+    });
+    pictures = std::thread([this] {
+        Keep(emblemsDrawn, [] {
+            return Emblems{DrawEmblem(JobEntryArtwork::kEmblemSize), DrawEmblem(JobEntryArtwork::kIconSize)};
+        });
     });
 }
 
 StartupWarmUp::~StartupWarmUp() {
-    worker.join();
+    fonts.join();
+    pictures.join();
 }
 
 JobEntryArtwork StartupWarmUp::TakeArtwork() {
-    return artwork.get();
+    JobEntryArtwork art;
+    art.banner = banner.get();
+    Emblems drawn = emblems.get();
+    art.emblem = std::move(drawn.emblem);
+    art.icon = std::move(drawn.icon);
+    return art;
 }
