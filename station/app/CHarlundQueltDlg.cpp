@@ -120,8 +120,10 @@ void CHarlundQueltDlg::BuildControls(const QString& versionText) {
     menuButton->setMenu(menu);
     left->addWidget(menuButton, 0, Qt::AlignLeft);
     emblem = new QLabel(this);
+    emblem->setObjectName(QStringLiteral("emblem"));
     emblem->setAlignment(Qt::AlignCenter);
     banner = new QLabel(this);
+    banner->setObjectName(QStringLiteral("banner"));
     banner->setAlignment(Qt::AlignCenter);
     left->addWidget(emblem);
     left->addWidget(banner);
