@@ -14,8 +14,11 @@
 //
 // Target: the station's median within 1.2 times the bare window's.
 //
-// Usage: bench_startup [--runs N] [--keep]   (N: timed runs of each program, default 20; --keep
-// leaves the temporary folder, with the programs' output, in place)
+// Usage: bench_startup [--runs N] [--keep] [--station PROGRAM]
+//   --runs N           timed runs of each program (default 20)
+//   --keep             leaves the temporary folder, with the programs' output, in place
+//   --station PROGRAM  times that station program (another build of it, to compare) instead of
+//                      the one built beside the benchmark
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -204,16 +207,23 @@ struct StationRun {
 int main(int argc, char** argv) {
     int runs = 20;
     bool keep = false;
+    std::string stationProgram = STATION_EXE;
     for (int i = 1; i < argc; ++i) {
         const std::string arg(argv[i]);
         if (arg == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--keep") {
             keep = true;
+        } else if (arg == "--station" && i + 1 < argc) {
+            stationProgram = fs::absolute(argv[++i]).string();
         } else {
-            std::fprintf(stderr, "usage: bench_startup [--runs N] [--keep]\n");
+            std::fprintf(stderr, "usage: bench_startup [--runs N] [--keep] [--station PROGRAM]\n");
             return 2;
         }
+    }
+    if (::access(stationProgram.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "bench_startup: %s is not a program that can be run\n", stationProgram.c_str());
+        return 2;
     }
 
     const char* platformVariable = std::getenv("QT_QPA_PLATFORM");
@@ -258,7 +268,7 @@ int main(int argc, char** argv) {
     WriteDemo(env, root);
 
     const fs::path output = env.folder / "programs-output.txt";
-    const std::vector<std::string> station = {STATION_EXE, "--data-root", root.string() + "/"};
+    const std::vector<std::string> station = {stationProgram, "--data-root", root.string() + "/"};
     const std::vector<std::string> bare = {BARE_WINDOW_EXE};
 
     const auto runStation = [&]() -> StationRun {
@@ -311,6 +321,7 @@ int main(int argc, char** argv) {
 
     std::printf("bench_startup: %s; %d runs of each program after %d warm-up runs\n", where.c_str(), runs,
                 kWarmUpRuns);
+    std::printf("  station: %s\n", stationProgram.c_str());
     std::printf("  %-40s %8s %8s %8s %8s %8s   (seconds from the fork)\n", "", "median", "p25", "p75", "min",
                 "max");
     PrintRow("station: job entry window painted", stationPaint);
