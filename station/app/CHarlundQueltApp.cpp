@@ -51,11 +51,14 @@ int CHarlundQueltApp::InitInstance() {
         window.PresetJob(presetPart, presetSerial, presetTool);
     // The log viewer waits for the job entry window's first paint, so that the operator sees that
     // window at once; it then opens in front of it with every row the log kept since start-up,
-    // "Application Started" first.
-    AfterFirstPaint(window, [this, &window] {
-        context->OpenLogViewer();
-        MarkLogViewerForProbe(window);
-    });
+    // "Application Started" first. A window not painted within a second opens it all the same.
+    AfterFirstPaint(
+        window,
+        [this, &window] {
+            context->OpenLogViewer();
+            MarkLogViewerForProbe(window);
+        },
+        std::chrono::seconds(1));
     // Watched last, so that it sees the paint first: the time is taken before the viewer is built.
     StartupProbe::Mark(window, "job-entry-window");
     RunMainWindow(window);
