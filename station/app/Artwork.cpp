@@ -2,12 +2,13 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPixmap>
 #include <QRadialGradient>
 
-QPixmap DrawEmblem(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+QImage DrawEmblem(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QRadialGradient glow(size / 2.0, size / 2.0, size / 2.0);
     glow.setColorAt(0, QColor(40, 70, 110));
@@ -27,32 +28,40 @@ QPixmap DrawEmblem(int size) {
     p.setBrush(QColor(230, 230, 235));
     p.setPen(Qt::NoPen);
     p.drawEllipse(source, size * 0.05, size * 0.05);
-    return pixmap;
+    return image;
 }
 
-QPixmap DrawBanner(int width, int height) {
-    QPixmap pixmap(width, height);
-    QPainter p(&pixmap);
+QImage DrawBanner(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, width, 0);
     g.setColorAt(0, QColor(12, 24, 44));
     g.setColorAt(1, QColor(40, 70, 110));
-    p.fillRect(pixmap.rect(), g);
+    p.fillRect(image.rect(), g);
     QFont font = p.font();
     font.setBold(true);
     font.setPixelSize(height * 45 / 100);
     p.setFont(font);
     p.setPen(QColor(235, 240, 245));
-    p.drawText(pixmap.rect().adjusted(0, 0, 0, -height / 4), Qt::AlignCenter, QStringLiteral("QUELT"));
+    p.drawText(image.rect().adjusted(0, 0, 0, -height / 4), Qt::AlignCenter, QStringLiteral("QUELT"));
     font.setBold(false);
     font.setPixelSize(height / 5);
     p.setFont(font);
     p.setPen(QColor(220, 160, 60));
-    p.drawText(pixmap.rect().adjusted(0, height / 2, 0, 0), Qt::AlignCenter,
+    p.drawText(image.rect().adjusted(0, height / 2, 0, 0), Qt::AlignCenter,
                QStringLiteral("Laser Radar Thickness Measurement"));
-    return pixmap;
+    return image;
 }
 
-QIcon StationIcon() {
-    return QIcon(DrawEmblem(64));
+JobEntryArtwork DrawJobEntryArtwork() {
+    JobEntryArtwork art;
+    art.banner = DrawBanner(JobEntryArtwork::kBannerWidth, JobEntryArtwork::kBannerHeight);
+    art.emblem = DrawEmblem(JobEntryArtwork::kEmblemSize);
+    art.icon = DrawEmblem(JobEntryArtwork::kIconSize);
+    return art;
+}
+
+QIcon StationIcon(const QImage& emblem) {
+    return QIcon(QPixmap::fromImage(emblem));
 }

@@ -2,22 +2,33 @@
 
 #include "AdminMenu.h"
 #include "CHarlundQueltDlg.h"
+#include "FirstPaint.h"
+#include "StartupProbe.h"
+#include "StartupWarmUp.h"
 #include "process/ActionWrapper.h"
+#include "widgets/DLogFileView.h"
 #include "zel/ZelProcess.h"
 #include "zel/ZelRuntime.h"
 
 #include <QDialog>
 #include <QEventLoop>
-#include <QTimer>
+
+namespace {
+std::unique_ptr<StartupWarmUp> StartWarmUp() {
+    // Every log entry has a local time: no look at the zone file for each. It is set before the
+    // warm-up's thread starts, as the environment must not change while another thread reads it.
+    KeepTimeZoneOfStart();
+    return std::make_unique<StartupWarmUp>();
+}
+} // namespace
 
 CHarlundQueltApp::CHarlundQueltApp(const QString& dataRoot, const QString& lockName)
-    : mutex(std::make_unique<CMutexObj>(lockName)), context(std::make_unique<ActionWrapper>(dataRoot)),
-      version(GetExeVersionString()) {}
+    : warmUp(StartWarmUp()), mutex(std::make_unique<CMutexObj>(lockName)),
+      context(std::make_unique<ActionWrapper>(dataRoot)), version(GetExeVersionString()) {}
 
 CHarlundQueltApp::~CHarlundQueltApp() = default;
 
 int CHarlundQueltApp::InitInstance() {
-    KeepTimeZoneOfStart(); // every log entry has a local time: no look at the zone file for each
     CCrashHandler::SetReportFolder(context->dataRoot);
     CCrashHandler::SetProcessExceptionHandlers();
     CCrashHandler::SetThreadExceptionHandlers();
@@ -33,18 +44,34 @@ int CHarlundQueltApp::InitInstance() {
                              QMessageBox::Critical);
         return 1;
     }
-    // The viewer opens before the first entry, so "Application Started" is its first row.
-    context->OpenLogViewer();
     context->Initialize();
     InstallQueltAdministration(*context);
-    CHarlundQueltDlg window(*context, version);
+    CHarlundQueltDlg window(*context, version, nullptr, [this] { return warmUp->TakeArtwork(); });
     if (!presetPart.isEmpty() || !presetSerial.isEmpty() || !presetTool.isEmpty())
         window.PresetJob(presetPart, presetSerial, presetTool);
-    // The viewer opened first would be hidden behind the main window: it goes in front of it,
-    // where the operator sees the log of the start-up.
-    QTimer::singleShot(0, &window, [this] { context->OpenLogViewer(); });
+    // The log viewer waits for the job entry window's first paint, so that the operator sees that
+    // window at once; it then opens in front of it with every row the log kept since start-up,
+    // "Application Started" first. A window not painted within a second opens it all the same.
+    AfterFirstPaint(
+        window,
+        [this, &window] {
+            context->OpenLogViewer();
+            MarkLogViewerForProbe(window);
+        },
+        std::chrono::seconds(1));
+    // Watched last, so that it sees the paint first: the time is taken before the viewer is built.
+    StartupProbe::Mark(window, "job-entry-window");
     RunMainWindow(window);
     return 0;
+}
+
+void CHarlundQueltApp::MarkLogViewerForProbe(QDialog& window) {
+    if (!StartupProbe::Enabled())
+        return;
+    // The start-up is timed whole once the viewer has painted too: the station then ends as
+    // "Exit QUELT" ends it.
+    if (QWidget* viewer = context->dialogTracker.Find(DLogFileView::kKind))
+        StartupProbe::Mark(*viewer, "log-viewer", [&window] { window.reject(); });
 }
 
 int CHarlundQueltApp::RunMainWindow(QDialog& window) {

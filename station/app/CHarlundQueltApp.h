@@ -8,6 +8,7 @@
 class ActionWrapper;
 class QDialog;
 class CMutexObj;
+class StartupWarmUp;
 
 class CHarlundQueltApp {
 public:
@@ -35,6 +36,12 @@ public:
     QString Version() const { return version; }
 
 private:
+    // With the start-up probe on (StartupProbe.h), marks the log viewer's first paint and then
+    // closes `window`, the job entry window.
+    void MarkLogViewerForProbe(QDialog& window);
+
+    // First: the job entry window's pictures are drawn while the rest starts.
+    std::unique_ptr<StartupWarmUp> warmUp;
     std::unique_ptr<CMutexObj> mutex;
     std::unique_ptr<ActionWrapper> context;
     QString version;

@@ -66,10 +66,10 @@ void CHarlundQueltDlg::SetAdminHandler(AdminHandler handler) {
     adminHandler = std::move(handler);
 }
 
-CHarlundQueltDlg::CHarlundQueltDlg(ActionWrapper& ctx, const QString& versionText, QWidget* parent)
+CHarlundQueltDlg::CHarlundQueltDlg(ActionWrapper& ctx, const QString& versionText, QWidget* parent,
+                                   const std::function<JobEntryArtwork()>& artwork)
     : QDialog(parent), context(ctx) {
     setWindowTitle(QStringLiteral("Harlund - QUELT (ORVAN RV9 LR)"));
-    setWindowIcon(StationIcon());
     BuildControls(versionText);
     new PersistentWnd(this, QStringLiteral("CHarlundQueltDlg"));
 
@@ -96,6 +96,13 @@ CHarlundQueltDlg::CHarlundQueltDlg(ActionWrapper& ctx, const QString& versionTex
         entry.userName = user;
     }
     ToControls();
+    ShowArtwork(artwork());
+}
+
+void CHarlundQueltDlg::ShowArtwork(const JobEntryArtwork& art) {
+    setWindowIcon(StationIcon(art.icon));
+    emblem->setPixmap(QPixmap::fromImage(art.emblem));
+    banner->setPixmap(QPixmap::fromImage(art.banner));
 }
 
 CHarlundQueltDlg::~CHarlundQueltDlg() = default;
@@ -116,10 +123,10 @@ void CHarlundQueltDlg::BuildControls(const QString& versionText) {
     menuButton->setMenu(menu);
     left->addWidget(menuButton, 0, Qt::AlignLeft);
     emblem = new QLabel(this);
-    emblem->setPixmap(DrawEmblem(300).scaled(300, 280, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    emblem->setObjectName(QStringLiteral("emblem"));
     emblem->setAlignment(Qt::AlignCenter);
     banner = new QLabel(this);
-    banner->setPixmap(DrawBanner(300, 74));
+    banner->setObjectName(QStringLiteral("banner"));
     banner->setAlignment(Qt::AlignCenter);
     left->addWidget(emblem);
     left->addWidget(banner);
@@ -305,7 +312,7 @@ void CHarlundQueltDlg::OnAbout() {
     about.setWindowTitle(QStringLiteral("About Harlund - QUELT"));
     auto* layout = new QHBoxLayout(&about);
     auto* icon = new QLabel(&about);
-    icon->setPixmap(DrawEmblem(64));
+    icon->setPixmap(QPixmap::fromImage(DrawEmblem(JobEntryArtwork::kIconSize)));
     layout->addWidget(icon);
     auto* text = new QVBoxLayout;
     text->addWidget(new QLabel(QStringLiteral("Harlund - QUELT (ORVAN RV9 LR)"), &about));

@@ -2,6 +2,7 @@
 // The job entry window: the program's main window. The operator types the job; the window shows
 // its template, type and resume state and launches either process.
 
+#include "Artwork.h"
 #include "process/JobEntry.h"
 
 #include <QDialog>
@@ -19,7 +20,10 @@ class ToolCombo;
 class CHarlundQueltDlg : public QDialog {
     Q_OBJECT
 public:
-    CHarlundQueltDlg(ActionWrapper& context, const QString& versionText, QWidget* parent = nullptr);
+    // `artwork` gives the window's pictures once its controls are built (the start-up has them
+    // drawn on a worker meanwhile).
+    CHarlundQueltDlg(ActionWrapper& context, const QString& versionText, QWidget* parent = nullptr,
+                     const std::function<JobEntryArtwork()>& artwork = DrawJobEntryArtwork);
     ~CHarlundQueltDlg() override;
 
     // "QUELT Administration" of the window menu; the administration installs its login here.
@@ -64,6 +68,7 @@ protected:
 
 private:
     void BuildControls(const QString& versionText);
+    void ShowArtwork(const JobEntryArtwork& art);
     void ToControls();   // members to controls, launch buttons after the job state
     void FromControls(); // controls to members
     void OnTimer();

@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     UseQtEventLoop();
+    // Before the first thread, which might read the environment while it changes.
+    KeepTimeZoneOfStart();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationName(QStringLiteral("QUELT"));

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 namespace {
 const QString kStars = QStringLiteral("*********************************************");
@@ -65,6 +66,9 @@ ActionWrapper::~ActionWrapper() {
 
 bool ActionWrapper::Initialize() {
     started = true;
+    // The log viewer opens once the job entry window has painted; a message of the start-up comes
+    // before that and brings the viewer along, where the operator reads what led to it.
+    const QScopedValueRollback<bool> viewerWithMessages(logViewerWithMessages, true);
     EnsureDirectoryExists(dataRoot);
     AddLogEntry(kStars + QStringLiteral(" Application Started"));
     configFolder = Paths().configFolder();
@@ -228,18 +232,22 @@ void ActionWrapper::AddLogEntries(const QStringList& lines) {
 QMessageBox::StandardButton ActionWrapper::ShowMessage(const QString& text,
                                                        QMessageBox::StandardButtons buttons,
                                                        QMessageBox::Icon icon) {
+    if (logViewerWithMessages && !dialogTracker.Find(DLogFileView::kKind))
+        OpenLogViewer();
     return ShowLoggedMessage(this, text, buttons, icon);
 }
 
 void ActionWrapper::OpenLogViewer() {
-    if (QWidget* open = dialogTracker.Find(DLogFileView::kKind)) {
-        open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
-        open->show();
-        open->raise();
-        open->activateWindow();
-        return;
+    QWidget* viewer = dialogTracker.Find(DLogFileView::kKind);
+    if (viewer) {
+        viewer->setWindowState(viewer->windowState() & ~Qt::WindowMinimized);
+    } else {
+        auto* made = new DLogFileView(log);
+        dialogTracker.Track(DLogFileView::kKind, made);
+        viewer = made;
     }
-    auto* viewer = new DLogFileView(log);
-    dialogTracker.Track(DLogFileView::kKind, viewer);
+    // A new viewer too goes in front: at start-up it opens after the job entry window has shown.
     viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
 }

@@ -89,7 +89,8 @@ public:
 
     // Start-up: folders, server path, part number lookup, settings. Returns true. A server path
     // that names a folder which is not there is shown and logged, and the local data root serves
-    // as server root; the server root and its fixed folders are never created.
+    // as server root; the server root and its fixed folders are never created. A message box of
+    // the start-up opens the live log viewer first (the job entry window opens it otherwise).
     bool Initialize();
     bool LoadSettingsFile(const QString& path);
     // New plan for the mode, empty job fields, fresh job state.
@@ -159,5 +160,6 @@ private:
     mutable std::optional<JobPaths> jobPaths;
     AppLog log;
     bool started = false;                     // Initialize ran
+    bool logViewerWithMessages = false;       // a message box opens the log viewer first
     std::unique_ptr<ScanJournal> journals[2]; // IML, tool
 };

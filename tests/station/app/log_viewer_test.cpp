@@ -10,10 +10,14 @@
 #include "process/ActionWrapper.h"
 #include "process/DMain.h"
 #include "settings/QueltSettings.h"
+#include "settings/SettingsFile.h"
 #include "widgets/DLogFileView.h"
 #include "zel/ZelRuntime.h"
+#include "zel/ZelText.h"
 #include "zel/ZelWindows.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -92,6 +96,66 @@ bool CloseWithEscape(ActionWrapper& context) {
     QTest::keyClick(viewer->windowHandle(), Qt::Key_Escape);
     return QTest::qWaitFor([&] { return Viewer(context) == nullptr; });
 }
+
+// The entries of the log viewer's rows, in order.
+QStringList ViewerEntries(DLogFileView* viewer) {
+    QStringList entries;
+    for (int row = 0; viewer && row < viewer->List()->GetItemCount(); ++row)
+        entries << viewer->List()->GetItemText(row, 2);
+    return entries;
+}
+
+// The entries of the main log file's rows, in order: what the station logged, as written.
+QStringList LogFileEntries(const QString& dataRoot) {
+    QFile file(dataRoot + "log.csv");
+    QStringList entries, cells;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        for (const QString& row : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
+            if (StringHelper::GetCSVItems(row, cells) >= 3)
+                entries << cells[2];
+    return entries;
+}
+
+// Notes, at the job entry window's first paint, whether the log viewer was already there.
+class JobEntryPaintSpy : public QObject {
+public:
+    explicit JobEntryPaintSpy(ActionWrapper& context) : context(context) { qApp->installEventFilter(this); }
+    ~JobEntryPaintSpy() override { qApp->removeEventFilter(this); }
+    bool painted = false;
+    bool viewerBeforePaint = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!painted && event->type() == QEvent::Paint && qobject_cast<CHarlundQueltDlg*>(watched)) {
+            painted = true;
+            viewerBeforePaint = Viewer(context) != nullptr;
+        }
+        return false;
+    }
+
+private:
+    ActionWrapper& context;
+};
+
+// Message boxes answered as scripted; notes what the log viewer showed when each came.
+class ViewerAtMessagesRunner : public ScriptedModalRunner {
+public:
+    explicit ViewerAtMessagesRunner(ActionWrapper& context) : context(context) {}
+    // Per message: the viewer was open, "Application Started" its first row and the message's rows
+    // ("MSG BOX: " and the text, a row a line) its last.
+    QList<bool> messageInViewer;
+    QMessageBox::StandardButton MessageBox(const QString& text, QMessageBox::StandardButtons buttons,
+                                           QMessageBox::Icon icon, const QString& title) override {
+        const QStringList shown = ViewerEntries(Viewer(context));
+        const QStringList rows = QStringLiteral("MSG BOX: %1").arg(text).split('\n');
+        messageInViewer << (!shown.isEmpty() && shown.first().endsWith("Application Started") &&
+                            shown.mid(shown.size() - rows.size()) == rows);
+        return ScriptedModalRunner::MessageBox(text, buttons, icon, title);
+    }
+
+private:
+    ActionWrapper& context;
+};
 
 } // namespace
 
@@ -200,4 +264,62 @@ TEST(LogViewer, OpensInFrontOfTheJobEntryWindowAtStartUp) {
                                << (QApplication::activeWindow()
                                        ? qPrintable(QApplication::activeWindow()->windowTitle())
                                        : "none");
+}
+
+// The viewer opens once the job entry window has painted, and still shows the whole log of the
+// start-up, as the log file has it, "Application Started" first; then each new row. A message box
+// of the start-up comes before that window and brings the viewer along, its row last in view.
+TEST(LogViewer, AtStartUpShowsEveryRowSinceTheStartAndComesWithAStartUpMessage) {
+    TimeScale::Set(0);
+    const struct {
+        const char* what;
+        bool settingsFile; // without one the start-up says so in a message box
+    } cases[] = {{"a start-up without a message", true}, {"a start-up with a message", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/";
+        if (c.settingsFile) {
+            ASSERT_TRUE(QDir().mkpath(root + "QUELT_Config"));
+            ASSERT_TRUE(
+                SettingsFile::Save(root + "QUELT_Config/QUELT Settings.queltbin", QueltSettings(), nullptr)
+                    .ok);
+        }
+        CHarlundQueltApp station(root, "quelt-log-viewer-test-" +
+                                           QString::number(QCoreApplication::applicationPid()));
+        ActionWrapper& context = station.Context();
+        ViewerAtMessagesRunner runner(context);
+        JobEntryPaintSpy spy(context);
+        QStringList entriesInFront, fileInFront;
+        bool viewerInFront = false, newRowShown = false;
+        std::function<void()> look = [&] {
+            CHarlundQueltDlg* window = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* entry = qobject_cast<CHarlundQueltDlg*>(widget); entry && entry->isVisible())
+                    window = entry;
+            if (!window)
+                return QTimer::singleShot(10, look);
+            viewerInFront = QTest::qWaitFor(
+                [&] { return Viewer(context) && QApplication::activeWindow() == Viewer(context); });
+            entriesInFront = ViewerEntries(Viewer(context));
+            fileInFront = LogFileEntries(root);
+            context.AddLogEntry("after the start-up");
+            newRowShown = Viewer(context) && ShowsNewest(Viewer(context), "after the start-up");
+            window->exitButton->click();
+        };
+        QTimer::singleShot(0, look);
+        station.InitInstance();
+
+        EXPECT_TRUE(spy.painted);
+        EXPECT_EQ(spy.viewerBeforePaint, !c.settingsFile);
+        EXPECT_TRUE(viewerInFront);
+        ASSERT_FALSE(entriesInFront.isEmpty());
+        EXPECT_TRUE(entriesInFront.first().endsWith("Application Started"))
+            << entriesInFront.first().toStdString();
+        EXPECT_EQ(entriesInFront, fileInFront);
+        EXPECT_TRUE(newRowShown);
+        // The message the start-up shows without a settings file.
+        const QList<bool> expected = c.settingsFile ? QList<bool>{} : QList<bool>{true};
+        EXPECT_EQ(runner.messageInViewer, expected) << runner.messages.join("|").toStdString();
+    }
 }

@@ -1,12 +1,18 @@
 #include "StationFixture.h"
 
+#include "Artwork.h"
 #include "CHarlundQueltApp.h"
+#include "CHarlundQueltDlg.h"
 #include "job/ServerPath.h"
 #include "widgets/DLogFileView.h"
 #include "zel/ZelProcess.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 class StationApp : public StationFixture {
@@ -220,6 +226,39 @@ TEST_F(StationApp, ASecondInstanceEndsWithTheMessageAndLeavesTheLogTrue) {
     // The running station's log still reads as running: only the message was added.
     EXPECT_EQ(entries, QStringList({"********************************************* Application Started",
                                     "MSG BOX: QUELT is already running!"}));
+}
+
+// The start-up draws the job entry window's pictures on workers while it builds the window: the
+// window shows the same pictures as one that draws its own, each in its place.
+TEST_F(StationApp, TheJobEntryWindowAtStartUpShowsItsPicturesEachInItsPlace) {
+    const auto same = [](const QImage& a, const QImage& b) {
+        return !a.isNull() &&
+               a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+    };
+    const JobEntryArtwork drawn = DrawJobEntryArtwork();
+    QTemporaryDir dir;
+    CHarlundQueltApp station(dir.path() + "/",
+                             "quelt-pictures-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    bool shown = false, emblem = false, banner = false, icon = false;
+    std::function<void()> look = [&] {
+        CHarlundQueltDlg* window = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* entry = qobject_cast<CHarlundQueltDlg*>(widget); entry && entry->isVisible())
+                window = entry;
+        if (!window)
+            return QTimer::singleShot(10, look);
+        shown = true;
+        emblem = same(window->findChild<QLabel*>("emblem")->pixmap().toImage(), drawn.emblem);
+        banner = same(window->findChild<QLabel*>("banner")->pixmap().toImage(), drawn.banner);
+        icon = same(window->windowIcon().pixmap(JobEntryArtwork::kIconSize).toImage(), drawn.icon);
+        window->exitButton->click();
+    };
+    QTimer::singleShot(0, look);
+    EXPECT_EQ(station.InitInstance(), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(emblem);
+    EXPECT_TRUE(banner);
+    EXPECT_TRUE(icon);
 }
 
 int main(int argc, char** argv) {
