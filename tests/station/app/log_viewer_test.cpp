@@ -146,10 +146,13 @@ public:
     QList<bool> messageInViewer;
     QMessageBox::StandardButton MessageBox(const QString& text, QMessageBox::StandardButtons buttons,
                                            QMessageBox::Icon icon, const QString& title) override {
-        const QStringList shown = ViewerEntries(Viewer(context));
         const QStringList rows = QStringLiteral("MSG BOX: %1").arg(text).split('\n');
-        messageInViewer << (!shown.isEmpty() && shown.first().endsWith("Application Started") &&
-                            shown.mid(shown.size() - rows.size()) == rows);
+        // The viewer takes new rows in batches: the message's come with the next one.
+        messageInViewer << QTest::qWaitFor([&] {
+            const QStringList shown = ViewerEntries(Viewer(context));
+            return !shown.isEmpty() && shown.first().endsWith("Application Started") &&
+                   shown.mid(shown.size() - rows.size()) == rows;
+        });
         return ScriptedModalRunner::MessageBox(text, buttons, icon, title);
     }
 
@@ -301,8 +304,10 @@ TEST(LogViewer, AtStartUpShowsEveryRowSinceTheStartAndComesWithAStartUpMessage) 
                 return QTimer::singleShot(10, look);
             viewerInFront = QTest::qWaitFor(
                 [&] { return Viewer(context) && QApplication::activeWindow() == Viewer(context); });
-            entriesInFront = ViewerEntries(Viewer(context));
+            // What was logged up to now, once the viewer's next batch has taken it in.
             fileInFront = LogFileEntries(root);
+            (void)QTest::qWaitFor([&] { return ViewerEntries(Viewer(context)) == fileInFront; });
+            entriesInFront = ViewerEntries(Viewer(context));
             context.AddLogEntry("after the start-up");
             newRowShown = Viewer(context) && ShowsNewest(Viewer(context), "after the start-up");
             window->exitButton->click();
