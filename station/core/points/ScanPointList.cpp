@@ -7,6 +7,7 @@
 #include "zel/ZelText.h"
 
 #include <QSet>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -314,4 +315,14 @@ bool ScanPointList::checkImlOutliers(double sigmaLevel, LogSink* log, ProgressPr
         points.GetAt(i)->outlierReason = reason;
     }
     return !flagged.empty();
+}
+
+void ScanPointList::ShareNamesWith(const ScanPointList& other) {
+    const int count = std::min(GetSize(), other.GetSize());
+    for (int i = 0; i < count; ++i) {
+        QString& name = points.GetAt(i)->name;
+        const QString& same = other.GetAt(i)->name;
+        if (name == same)
+            name = same;
+    }
 }
