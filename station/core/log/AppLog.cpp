@@ -45,8 +45,7 @@ qint64 SecondOf(qint64 msecs) {
 
 } // namespace
 
-AppLog::AppLog(const QString& dataRoot, int keptRows)
-    : mainLogPath(FolderFile(dataRoot)), kept(keptRows) {}
+AppLog::AppLog(const QString& dataRoot, int keptRows) : mainLogPath(FolderFile(dataRoot)), kept(keptRows) {}
 
 AppLog::~AppLog() {
     WritePending();

@@ -36,9 +36,9 @@ public:
 
 private:
     struct Chunk {
-        qint64 firstRow = 0;        // the row number (since the first row) of its first row
-        QByteArray bytes;           // the rows' bytes; deflated once `sealed`
-        std::vector<quint32> ends;  // where each row's bytes end
+        qint64 firstRow = 0;       // the row number (since the first row) of its first row
+        QByteArray bytes;          // the rows' bytes; deflated once `sealed`
+        std::vector<quint32> ends; // where each row's bytes end
         bool sealed = false;
     };
     void Seal(Chunk& chunk);
@@ -51,6 +51,6 @@ private:
     qint64 dropped = 0;
     std::deque<Chunk> chunks;
     std::map<qint64, QString> unencodable; // by row number
-    mutable qint64 inflatedFirstRow = -1; // the chunk held inflated, by its first row
+    mutable qint64 inflatedFirstRow = -1;  // the chunk held inflated, by its first row
     mutable QByteArray inflated;
 };

@@ -15,8 +15,9 @@ namespace {
 QString RowNumber(int i, bool withHalfPairs = true) {
     switch (i % 7) {
     case 0:
-        return QStringLiteral("2026-05-06 07:08:09,op1,\"Scan Point A%1 -  SUCCEEDED - quality of 78.2, error "
-                              "of -0.001174\"")
+        return QStringLiteral(
+                   "2026-05-06 07:08:09,op1,\"Scan Point A%1 -  SUCCEEDED - quality of 78.2, error "
+                   "of -0.001174\"")
             .arg(i);
     case 1:
         return QStringLiteral(",,Größe %1 µm – Ångström 測定 \U0001F4CF").arg(i);
@@ -28,7 +29,8 @@ QString RowNumber(int i, bool withHalfPairs = true) {
     case 4:
         return QString();
     case 5:
-        return i % 70 == 5 && withHalfPairs ? QStringLiteral(",,lone ") + QChar(0xD800) + QString::number(i) : QString();
+        return i % 70 == 5 && withHalfPairs ? QStringLiteral(",,lone ") + QChar(0xD800) + QString::number(i)
+                                            : QString();
     default:
         return QStringLiteral(",,,%1,").arg(i);
     }
@@ -73,7 +75,8 @@ TEST(KeptLogRows, RowsComeBackAsMadeAcrossChunksAndAfterTheOldestAreLetGo) {
         EXPECT_EQ(kept.At(kept.Count()), QString());
         if (limit == 100000) {
             EXPECT_LT(kept.HeldBytes(), 6000 / 6 * 600 + 4 * KeptLogRows::kChunkBytes)
-                << "deflated: far less than the rows' " << kept.All().join(QString()).toUtf8().size() << " bytes";
+                << "deflated: far less than the rows' " << kept.All().join(QString()).toUtf8().size()
+                << " bytes";
         }
     }
 }
