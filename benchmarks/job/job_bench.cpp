@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
             dir.setAutoRemove(false); // for the job's files and lines
             return 1;
         }
-        std::printf("  done in %.1f s\n", result.Wall());
+        std::printf("  done in %.1f s, peak %.1f MB\n", result.Wall(), result.cost.peakRssMb);
         std::fflush(stdout);
         jobs.push_back(result);
     }

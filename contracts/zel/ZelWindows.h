@@ -87,6 +87,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    class TextRow; // the rows AddRow and AddRows make
     void FitRows(int first, int last);
     void FitColumnsToCaptions();
     void Widen(int column, int width);
@@ -129,6 +130,7 @@ protected:
     void updateGeometries() override;
 
 private:
+    class TextRow; // the rows AddRow and AddRows make
     void FitRows(int first, int last);
     void FitColumnsToCaptions();
     void FitRowHeight();

@@ -9,7 +9,12 @@
 // earlier temperature.
 template <class Point> void TakeMeasurementRecord(Point& point, const CRadarMeasurement& measurement) {
     point.reading = measurement.reading;
-    point.serialNumber = measurement.serialNumber;
+    // One instrument measures point after point: the points share the text of its serial number
+    // rather than each holding a copy.
+    static thread_local QString lastSerial;
+    if (measurement.serialNumber != lastSerial)
+        lastSerial = measurement.serialNumber;
+    point.serialNumber = lastSerial;
     point.quality = measurement.quality;
     point.time = measurement.time;
     if (measurement.temperatureValid)

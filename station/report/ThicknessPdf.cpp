@@ -59,102 +59,143 @@ QColor VerdictShade(bool out, double excess) {
     return out ? (excess > 0 ? kThickShade : kThinShade) : QColor();
 }
 
-std::vector<Row> TableRowsOf(const ThicknessAnalysis& a, const ThicknessUncertainty* u,
-                             const QString& reportFile) {
-    const auto group = [u](int i) -> const ThicknessUncertaintyParts* {
-        return u && size_t(i) < u->groups.size() ? &u->groups[size_t(i)] : nullptr;
-    };
-    const auto point = [u](int i) -> const ThicknessUncertaintyParts* {
-        return u && size_t(i) < u->points.size() ? &u->points[size_t(i)] : nullptr;
-    };
-    const auto uText = [](const ThicknessUncertaintyParts* p) {
-        return !p ? kNotKnown : p->decision == Decision::None ? QString() : Four(p->U);
-    };
-    const auto decisionText = [](const ThicknessUncertaintyParts* p) {
-        return p ? DecisionText(p->decision) : kNotKnown;
-    };
-    // Past the limit a table lists what is judged, and says where the rest is listed.
-    const bool large = a.items.GetSize() > ThicknessPdf::kPointTableLimit;
-    const QString inReport = reportFile.isEmpty()
-                                 ? QStringLiteral("the thickness report beside this PDF.")
+// The table's rows in page order, each made only as it is drawn: a part's groups and points
+// would otherwise be held as texts all at once. It keeps which group, point or fixed row each
+// row is.
+class ReportTable {
+public:
+    ReportTable(const ThicknessAnalysis& a, const ThicknessUncertainty* u, const QString& reportFile)
+        : a(a), u(u) {
+        // Past the limit a table lists what is judged, and says where the rest is listed.
+        const bool large = a.items.GetSize() > ThicknessPdf::kPointTableLimit;
+        const QString inReport =
+            reportFile.isEmpty() ? QStringLiteral("the thickness report beside this PDF.")
                                  : QStringLiteral("the thickness report %1 beside this PDF.").arg(reportFile);
-    std::vector<Row> rows;
-    rows.push_back({Row::Title, {QStringLiteral("Groups")}});
-    if (large) {
-        rows.push_back({Row::Text,
-                        {QStringLiteral("The groups within tolerance are not listed here: all %1 groups, "
-                                        "each with its average thickness, are in")
-                             .arg(a.groups.GetSize())}});
-        rows.push_back({Row::Text, {inReport}});
+        Fixed({Row::Title, {QStringLiteral("Groups")}});
+        if (large) {
+            Fixed({Row::Text,
+                   {QStringLiteral("The groups within tolerance are not listed here: all %1 groups, "
+                                   "each with its average thickness, are in")
+                        .arg(a.groups.GetSize())}});
+            Fixed({Row::Text, {inReport}});
+        }
+        Fixed({Row::Header,
+               {QStringLiteral("Group"), QStringLiteral("Average (in)"), QStringLiteral("Points"),
+                QStringLiteral("Nominal (in)"), QStringLiteral("Band (in)"), QStringLiteral("Excess (in)"),
+                QStringLiteral("U (in)"), QStringLiteral("Verdict"), QStringLiteral("Decision")}});
+        for (int i = 0; i < a.groups.GetSize(); ++i) {
+            const ThicknessGroupItem* g = a.groups.GetAt(i);
+            const ThicknessUncertaintyParts* p = Group(i);
+            const bool judged =
+                !g->HasData() || g->outOfTolerance || (p && p->decision == Decision::NotDecidable);
+            if (!large || judged)
+                order.push_back({Source::Group, i});
+        }
+        Fixed({Row::Title, {QStringLiteral("Points out of tolerance or not decidable")}});
+        if (large) {
+            Fixed({Row::Text,
+                   {QStringLiteral("The points within tolerance are not listed here: all %1 points, "
+                                   "each with its thickness, are in")
+                        .arg(a.items.GetSize())}});
+            Fixed({Row::Text, {inReport}});
+        }
+        Fixed({Row::Header,
+               {QStringLiteral("Point"), QStringLiteral("Thickness (in)"), QString(),
+                QStringLiteral("Nominal (in)"), QStringLiteral("Band (in)"), QStringLiteral("Excess (in)"),
+                QStringLiteral("U (in)"), QStringLiteral("Verdict"), QStringLiteral("Decision")}});
+        const size_t before = order.size();
+        for (int i = 0; i < a.items.GetSize(); ++i) {
+            const ThicknessUncertaintyParts* p = Point(i);
+            if (a.items.GetAt(i)->outOfTolerance || (p && p->decision == Decision::NotDecidable))
+                order.push_back({Source::Point, i});
+        }
+        if (order.size() == before)
+            Fixed({Row::Data, {QStringLiteral("None")}});
+        Fixed({Row::Note,
+               {QStringLiteral("Thick rows are shaded red, thin rows blue, rows not decidable "
+                               "yellow.  The verdict judges the excess rounded to 0.001 in;")}});
+        Fixed({Row::Note,
+               {QStringLiteral("the decision: \"conforms\" inside the band by more than U, \"does "
+                               "not conform\" outside it by more than U, else \"not decidable\".")}});
+        Fixed({Row::Signature,
+               {QStringLiteral("Reviewed and accepted by (signature) ________________________  "
+                               "Name ________________  Date __________")}});
     }
-    rows.push_back(
-        {Row::Header,
-         {QStringLiteral("Group"), QStringLiteral("Average (in)"), QStringLiteral("Points"),
-          QStringLiteral("Nominal (in)"), QStringLiteral("Band (in)"), QStringLiteral("Excess (in)"),
-          QStringLiteral("U (in)"), QStringLiteral("Verdict"), QStringLiteral("Decision")}});
-    for (int i = 0; i < a.groups.GetSize(); ++i) {
+
+    size_t size() const { return order.size(); }
+
+    Row operator[](size_t k) const {
+        const Entry& entry = order[k];
+        switch (entry.source) {
+        case Source::Group:
+            return GroupRow(entry.index);
+        case Source::Point:
+            return PointRow(entry.index);
+        default:
+            return fixed[size_t(entry.index)];
+        }
+    }
+
+private:
+    enum class Source { Fixed, Group, Point };
+    struct Entry {
+        Source source;
+        int index; // into `fixed`, the groups or the points
+    };
+
+    void Fixed(Row row) {
+        order.push_back({Source::Fixed, int(fixed.size())});
+        fixed.push_back(std::move(row));
+    }
+    const ThicknessUncertaintyParts* Group(int i) const {
+        return u && size_t(i) < u->groups.size() ? &u->groups[size_t(i)] : nullptr;
+    }
+    const ThicknessUncertaintyParts* Point(int i) const {
+        return u && size_t(i) < u->points.size() ? &u->points[size_t(i)] : nullptr;
+    }
+    static QString UText(const ThicknessUncertaintyParts* p) {
+        return !p ? kNotKnown : p->decision == Decision::None ? QString() : Four(p->U);
+    }
+    static QString DecisionTextOf(const ThicknessUncertaintyParts* p) {
+        return p ? DecisionText(p->decision) : kNotKnown;
+    }
+
+    Row GroupRow(int i) const {
         const ThicknessGroupItem* g = a.groups.GetAt(i);
-        const ThicknessUncertaintyParts* p = group(i);
+        const ThicknessUncertaintyParts* p = Group(i);
         const QString verdict = g->outOfTolerance ? ThicknessAnalysis::Verdict(g->excessThickness)
                                 : g->HasData()    ? QString()
                                                   : QStringLiteral("NO THICKNESS DATA!");
         QColor shade = !g->HasData() ? kNoDataShade : VerdictShade(g->outOfTolerance, g->excessThickness);
-        const bool undecided = p && p->decision == Decision::NotDecidable;
-        if (large && g->HasData() && !g->outOfTolerance && !undecided)
-            continue;
-        if (!shade.isValid() && undecided)
+        if (!shade.isValid() && p && p->decision == Decision::NotDecidable)
             shade = kUndecidedShade;
-        rows.push_back(
-            {Row::Data,
-             {g->name, g->HasData() ? Three(g->thicknesses.Average()) : QString(),
-              QString::number(g->thicknesses.GetSize()), Three(g->nominalThickness), Band(g->tolerance),
-              g->HasData() ? Four(g->thicknesses.Average() - g->nominalThickness) : QString(),
-              g->HasData() ? uText(p) : QString(), verdict, g->HasData() ? decisionText(p) : QString()},
-             shade});
+        return {Row::Data,
+                {g->name, g->HasData() ? Three(g->thicknesses.Average()) : QString(),
+                 QString::number(g->thicknesses.GetSize()), Three(g->nominalThickness), Band(g->tolerance),
+                 g->HasData() ? Four(g->thicknesses.Average() - g->nominalThickness) : QString(),
+                 g->HasData() ? UText(p) : QString(), verdict, g->HasData() ? DecisionTextOf(p) : QString()},
+                shade};
     }
-    rows.push_back({Row::Title, {QStringLiteral("Points out of tolerance or not decidable")}});
-    if (large) {
-        rows.push_back({Row::Text,
-                        {QStringLiteral("The points within tolerance are not listed here: all %1 points, "
-                                        "each with its thickness, are in")
-                             .arg(a.items.GetSize())}});
-        rows.push_back({Row::Text, {inReport}});
-    }
-    rows.push_back(
-        {Row::Header,
-         {QStringLiteral("Point"), QStringLiteral("Thickness (in)"), QString(),
-          QStringLiteral("Nominal (in)"), QStringLiteral("Band (in)"), QStringLiteral("Excess (in)"),
-          QStringLiteral("U (in)"), QStringLiteral("Verdict"), QStringLiteral("Decision")}});
-    const size_t before = rows.size();
-    for (int i = 0; i < a.items.GetSize(); ++i) {
+
+    Row PointRow(int i) const {
         const ThicknessItem* item = a.items.GetAt(i);
-        const ThicknessUncertaintyParts* p = point(i);
-        const bool undecided = p && p->decision == Decision::NotDecidable;
-        if (!item->outOfTolerance && !undecided)
-            continue;
+        const ThicknessUncertaintyParts* p = Point(i);
         QColor shade = VerdictShade(item->outOfTolerance, item->excessRounded);
         if (!shade.isValid())
             shade = kUndecidedShade;
-        rows.push_back({Row::Data,
-                        {item->name, Three(item->measuredThickness), QString(), Three(item->nominalThickness),
-                         Band(item->tolerance), Four(item->excessThickness), uText(p),
-                         item->outOfTolerance ? ThicknessAnalysis::Verdict(item->excessRounded) : QString(),
-                         decisionText(p)},
-                        shade});
+        return {Row::Data,
+                {item->name, Three(item->measuredThickness), QString(), Three(item->nominalThickness),
+                 Band(item->tolerance), Four(item->excessThickness), UText(p),
+                 item->outOfTolerance ? ThicknessAnalysis::Verdict(item->excessRounded) : QString(),
+                 DecisionTextOf(p)},
+                shade};
     }
-    if (rows.size() == before)
-        rows.push_back({Row::Data, {QStringLiteral("None")}});
-    rows.push_back({Row::Note,
-                    {QStringLiteral("Thick rows are shaded red, thin rows blue, rows not decidable "
-                                    "yellow.  The verdict judges the excess rounded to 0.001 in;")}});
-    rows.push_back({Row::Note,
-                    {QStringLiteral("the decision: \"conforms\" inside the band by more than U, \"does "
-                                    "not conform\" outside it by more than U, else \"not decidable\".")}});
-    rows.push_back({Row::Signature,
-                    {QStringLiteral("Reviewed and accepted by (signature) ________________________  "
-                                    "Name ________________  Date __________")}});
-    return rows;
-}
+
+    const ThicknessAnalysis& a;
+    const ThicknessUncertainty* u;
+    std::vector<Row> fixed;
+    std::vector<Entry> order;
+};
 
 int PageCount(size_t tableRows) {
     return 1 + int((tableRows + ThicknessPdf::kRowsPerPage - 1) / ThicknessPdf::kRowsPerPage);
@@ -171,7 +212,7 @@ public:
 
     // False when `progress` asked to cancel.
     bool Draw(ProgressPresenter* progress) {
-        const std::vector<Row> rows = TableRowsOf(analysis, uncertainty, identity.reportFile);
+        const ReportTable rows(analysis, uncertainty, identity.reportFile);
         pages = PageCount(rows.size());
         ProgressTicker ticker(progress, pages);
         if (!ticker.Tick(0))
@@ -309,7 +350,7 @@ QString FitText(double rms, double max) {
 }
 
 int TableRows(const ThicknessAnalysis& analysis, const ThicknessUncertainty* uncertainty) {
-    return int(TableRowsOf(analysis, uncertainty, QString()).size());
+    return int(ReportTable(analysis, uncertainty, QString()).size());
 }
 
 QByteArray Render(const ThicknessAnalysis& analysis, const ThicknessReportIdentity& identity,

@@ -1,7 +1,7 @@
 // FancyList and FancyModelList widen their columns to every text they hold, measured as the text is
 // laid out on screen, however the texts come: many short ones and a long one late, a text of fewer
 // but wider characters, kerned pairs and ligatures, characters outside ASCII, a text changed later,
-// a cell with a font of its own.
+// a cell with a font of its own. A row the list makes reads and changes as any item would.
 #include "ZelWindows.h"
 
 #include <QFont>
@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,6 +131,88 @@ TEST(FancyList, RowsAddedInOneInsertionAndCellsWithAFontOfTheirOwnFit) {
     list.AddRow({"1", "0.2500"});
     list.topLevelItem(list.GetItemCount() - 1)->setFont(1, large);
     EXPECT_GE(list.columnWidth(1), Need(list, large, "0.2500"));
+}
+
+// A row AddRows made (which packs its texts) reads, and tells the list of each change, as an
+// item given the same calls: its texts, its number, a cell given a colour, a value that is no
+// text, a cell where it had none, a row too long to pack.
+TEST(FancyList, ARowReadsAndChangesAsAnItemGivenTheSameCalls) {
+    FancyList rows, items;
+    struct Told {
+        int row, column, lastRow, lastColumn;
+        QList<int> roles;
+        bool operator==(const Told&) const = default;
+    };
+    QList<Told> told[2];
+    FancyList* lists[2] = {&rows, &items};
+    for (int l = 0; l < 2; ++l) {
+        for (int c = 0; c < 3; ++c)
+            lists[l]->AddColumn(QString::number(c), 0, 1);
+        QObject::connect(lists[l]->model(), &QAbstractItemModel::dataChanged,
+                         [&told, l](const QModelIndex& a, const QModelIndex& b, const QList<int>& roles) {
+                             told[l].append({a.row(), a.column(), b.row(), b.column(), roles});
+                         });
+    }
+    const QList<QStringList> cells = {
+        {"A1", "0.251", ""}, {QStringLiteral("Größe µm"), "", "0.001"}, {"B", QString(70000, u'x')}};
+    rows.AddRows(cells, 7);
+    QList<QTreeWidgetItem*> plain;
+    for (int i = 0; i < int(cells.size()); ++i) {
+        auto* item = new QTreeWidgetItem(cells[i]);
+        item->setData(0, Qt::UserRole, 7 + i);
+        plain << item;
+    }
+    items.addTopLevelItems(plain);
+
+    const auto same = [&](const char* after) {
+        for (int r = 0; r < int(cells.size()); ++r)
+            for (int c = -1; c < 6; ++c)
+                for (const int role : {Qt::DisplayRole, Qt::EditRole, Qt::UserRole, Qt::ForegroundRole}) {
+                    const QVariant got = rows.topLevelItem(r)->data(c, role),
+                                   want = items.topLevelItem(r)->data(c, role);
+                    EXPECT_EQ(got, want) << after << ": row " << r << ", column " << c << ", role " << role
+                                         << ": " << got.toString().left(20).toStdString() << " for "
+                                         << want.toString().left(20).toStdString();
+                }
+        EXPECT_EQ(rows.topLevelItem(0)->text(1), items.topLevelItem(0)->text(1)) << after;
+        const auto text = [](const QList<Told>& list) {
+            QString t;
+            for (const Told& x : list) {
+                t += QStringLiteral("(%1,%2)-(%3,%4)")
+                         .arg(x.row)
+                         .arg(x.column)
+                         .arg(x.lastRow)
+                         .arg(x.lastColumn);
+                for (const int role : x.roles)
+                    t += QStringLiteral(" %1").arg(role);
+                t += "; ";
+            }
+            return t.toStdString();
+        };
+        EXPECT_TRUE(told[0] == told[1]) << after << ": " << text(told[0]) << " for " << text(told[1]);
+    };
+    same("added");
+    const struct {
+        const char* name;
+        int row;
+        std::function<void(QTreeWidgetItem&)> call;
+    } steps[] = {
+        {"a text changed", 0, [](QTreeWidgetItem& i) { i.setText(1, "0.252"); }},
+        {"the same text again", 0, [](QTreeWidgetItem& i) { i.setText(1, "0.252"); }},
+        {"a text beyond the last cell", 0, [](QTreeWidgetItem& i) { i.setText(4, "far"); }},
+        {"an empty text where the row had none", 0, [](QTreeWidgetItem& i) { i.setText(3, ""); }},
+        {"the number", 0, [](QTreeWidgetItem& i) { i.setData(0, Qt::UserRole, 9); }},
+        {"a text given as its edit value", 1, [](QTreeWidgetItem& i) { i.setData(1, Qt::EditRole, "e"); }},
+        {"a colour", 0, [](QTreeWidgetItem& i) { i.setForeground(2, Qt::red); }},
+        {"a text after the colour", 0, [](QTreeWidgetItem& i) { i.setText(0, "A2"); }},
+        {"a value that is no text", 1, [](QTreeWidgetItem& i) { i.setData(1, Qt::DisplayRole, 0.5); }},
+        {"a text of the long row", 2, [](QTreeWidgetItem& i) { i.setText(0, "C"); }},
+    };
+    for (const auto& step : steps) {
+        step.call(*rows.topLevelItem(step.row));
+        step.call(*items.topLevelItem(step.row));
+        same(step.name);
+    }
 }
 
 TEST(FancyList, ACellTakesItsColumnsAlignment) {

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QVarLengthArray>
@@ -11,6 +12,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -183,25 +185,6 @@ bool ChangesLook(int role, const QVariant& value) {
            ((role == Qt::DisplayRole || role == Qt::EditRole) && value.typeId() != QMetaType::QString);
 }
 
-// A row FancyList::AddRow made, which knows whether any of its cells was given more than a text:
-// for the rest, a cell's text is all that is asked.
-class TextRow : public QTreeWidgetItem {
-public:
-    static constexpr int kType = QTreeWidgetItem::UserType + 0x4c;
-    explicit TextRow(const QStringList& cells) : QTreeWidgetItem(cells, kType) {}
-    void setData(int column, int role, const QVariant& value) override {
-        if (ChangesLook(role, value))
-            textOnly = false;
-        QTreeWidgetItem::setData(column, role, value);
-    }
-    static bool TextOnly(const QTreeWidgetItem& item) {
-        return item.type() == kType && static_cast<const TextRow&>(item).textOnly;
-    }
-
-private:
-    bool textOnly = true;
-};
-
 // `data` gives the cell's value in a role; `text` is the text of a plain cell. `textOnly`: the
 // cell is known to hold a text and nothing else.
 template <class Data> CellKind KindOf(const Data& data, QString& text, bool textOnly = false) {
@@ -217,6 +200,141 @@ template <class Data> CellKind KindOf(const Data& data, QString& text, bool text
     return text.isEmpty() ? CellKind::Empty : CellKind::Plain;
 }
 } // namespace
+
+// A row FancyList::AddRow made, which knows whether any of its cells was given more than a text:
+// for the rest, a cell's text is all that is asked. A list may hold a row per scan point, so while
+// its cells are texts and its data is the row's number, the row keeps them in one string of its
+// own (the cell count, each cell's length or kNoValue, then the texts) rather than in the item's
+// lists of values, which cost several times as much. The first cell given anything else moves the
+// row into those lists, and from then on it reads and changes as any item. Either way it reads,
+// and tells the list of its changes, as an item given the same calls would.
+class FancyList::TextRow : public QTreeWidgetItem {
+public:
+    static constexpr int kType = QTreeWidgetItem::UserType + 0x4c;
+    explicit TextRow(const QStringList& cells) : QTreeWidgetItem(kType) {
+        if (cells.size() >= kNoValue || std::any_of(cells.begin(), cells.end(), [](const QString& cell) {
+                return cell.size() >= kNoValue;
+            })) {
+            Expand();
+            for (int column = 0; column < cells.size(); ++column)
+                QTreeWidgetItem::setData(column, Qt::DisplayRole, cells[column]);
+            return;
+        }
+        qsizetype length = 1 + cells.size();
+        for (const QString& cell : cells)
+            length += cell.size();
+        texts.reserve(length);
+        texts += QChar(char16_t(cells.size()));
+        for (const QString& cell : cells)
+            texts += QChar(char16_t(cell.size()));
+        for (const QString& cell : cells)
+            texts += cell;
+    }
+
+    QVariant data(int column, int role) const override {
+        if (!compact)
+            return QTreeWidgetItem::data(column, role);
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            const std::optional<QStringView> text = Cell(column);
+            return text ? QVariant(text->toString()) : QVariant();
+        }
+        if (role == Qt::UserRole && column == 0 && numbered)
+            return number;
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override {
+        if (ChangesLook(role, value))
+            textOnly = false;
+        FancyList* list = qobject_cast<FancyList*>(treeWidget());
+        if (compact && column >= 0 && (list || !treeWidget())) {
+            if ((role == Qt::DisplayRole || role == Qt::EditRole) && value.typeId() == QMetaType::QString &&
+                column < kNoValue && value.toString().size() < kNoValue) {
+                const QString text = value.toString();
+                if (Cell(column) == QStringView(text))
+                    return; // unchanged: the item would not tell the list either
+                SetCell(column, text);
+                return Changed(list, column, {Qt::DisplayRole, Qt::EditRole}); // one value, both roles
+            }
+            if (role == Qt::UserRole && column == 0 && value.typeId() == QMetaType::Int) {
+                if (numbered && number == value.toInt())
+                    return;
+                numbered = true;
+                number = value.toInt();
+                return Changed(list, column, {role});
+            }
+        }
+        Expand();
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+    static bool TextOnly(const QTreeWidgetItem& item) {
+        return item.type() == kType && static_cast<const TextRow&>(item).textOnly;
+    }
+
+private:
+    static constexpr int kNoValue = 0xffff; // a cell's length: the cell has no value
+
+    int Cells() const { return texts.isEmpty() ? 0 : texts[0].unicode(); }
+    int Length(int column) const { return texts[1 + column].unicode(); }
+    // The cell's text; none when the row has no value there.
+    std::optional<QStringView> Cell(int column) const {
+        if (column < 0 || column >= Cells() || Length(column) == kNoValue)
+            return std::nullopt;
+        qsizetype at = 1 + Cells();
+        for (int c = 0; c < column; ++c)
+            at += Length(c) == kNoValue ? 0 : Length(c);
+        return QStringView(texts).mid(at, Length(column));
+    }
+    // As the item's own lists grow: the cells between the last and `column` get no value.
+    void SetCell(int column, const QString& text) {
+        const int count = std::max(Cells(), column + 1);
+        std::vector<std::optional<QString>> cells(static_cast<size_t>(count));
+        for (int c = 0; c < count; ++c)
+            if (c == column)
+                cells[size_t(c)] = text;
+            else if (const std::optional<QStringView> old = Cell(c))
+                cells[size_t(c)] = old->toString();
+        QString packed;
+        packed += QChar(char16_t(count));
+        for (const std::optional<QString>& cell : cells)
+            packed += QChar(char16_t(cell ? cell->size() : kNoValue));
+        for (const std::optional<QString>& cell : cells)
+            if (cell)
+                packed += *cell;
+        texts = packed;
+    }
+    // What the item's own setData tells the list.
+    void Changed(FancyList* list, int column, const QList<int>& roles) {
+        if (!list)
+            return;
+        const QModelIndex index = list->indexFromItem(this, column);
+        emit list->model()->dataChanged(index, index, roles);
+    }
+    // Moves the cells and the number into the item's own lists, where they read the same: the
+    // list is told of no change.
+    void Expand() {
+        if (!compact)
+            return;
+        std::vector<std::optional<QString>> cells;
+        for (int c = 0; c < Cells(); ++c)
+            cells.push_back(Cell(c) ? std::optional<QString>(Cell(c)->toString()) : std::nullopt);
+        compact = false;
+        texts = QString();
+        const QSignalBlocker quiet(treeWidget() ? treeWidget()->model() : nullptr);
+        for (size_t c = 0; c < cells.size(); ++c)
+            if (cells[c])
+                QTreeWidgetItem::setData(int(c), Qt::DisplayRole, *cells[c]);
+        if (numbered)
+            QTreeWidgetItem::setData(0, Qt::UserRole, number);
+    }
+
+    QString texts; // while `compact`
+    int number = 0;
+    bool numbered = false;
+    bool compact = true;
+    bool textOnly = true;
+};
 
 // The width a cell needs in its column. Whether a plain text of printable ASCII fits is told by
 // adding up its characters' advances and the kerning of each neighbouring pair as the text engine

@@ -45,8 +45,7 @@ qint64 SecondOf(qint64 msecs) {
 
 } // namespace
 
-AppLog::AppLog(const QString& dataRoot, int keptRows)
-    : mainLogPath(FolderFile(dataRoot)), keptRows(std::max(keptRows, 1)) {}
+AppLog::AppLog(const QString& dataRoot, int keptRows) : mainLogPath(FolderFile(dataRoot)), kept(keptRows) {}
 
 AppLog::~AppLog() {
     WritePending();
@@ -136,26 +135,19 @@ void AppLog::AddEntry(const QString* lines, qsizetype count, bool pointLine) {
     QByteArray bytes;
     for (qsizetype i = 0; i < count; ++i) {
         const QString row = Row(i == 0 ? firstPrefix : nextPrefix, lines[i]);
-        kept.append(row);
-        if (listener)
-            listener(row);
         const qsizetype size = bytes.size();
         const qsizetype room = size + utf8.requiredSpace(row.size()) + 2;
         if (room > bytes.capacity())
             bytes.reserve(std::max(room, 2 * bytes.capacity())); // a long listing grows in steps
         bytes.resize(room);
         char* end = utf8.appendToBuffer(bytes.data() + size, row);
+        kept.Append(row, QByteArrayView(bytes.constData() + size, end));
         *end++ = '\r';
         *end++ = '\n';
         bytes.truncate(end - bytes.constData());
+        if (listener)
+            listener(row);
     }
-    if (kept.size() > keptRows) {
-        // Let go of a tenth at a time, so that a full log does not move every row at every entry.
-        const qsizetype excess = kept.size() - keptRows + keptRows / 10;
-        kept.remove(0, excess);
-        dropped += excess;
-    }
-
     if (!hold) {
         WriteToFiles(bytes, dest, now);
         return;

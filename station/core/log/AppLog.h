@@ -26,8 +26,10 @@
 //
 // The log also keeps the rows it made, so that a viewer opened at any time can show the whole log
 // of this run: the newest kKeptRows of them, with a count of the older ones it let go (the files
-// keep every row). The listener is told each row as it is made, before it reaches the files.
+// keep every row), held compactly as their bytes (KeptLogRows). The listener is told each row as it
+// is made, before it reaches the files.
 
+#include "log/KeptLogRows.h"
 #include "log/LogSink.h"
 
 #include <QByteArray>
@@ -94,9 +96,13 @@ public:
     void BeginPoint() override { ++pointDepth; }
     void EndPoint() override;
 
-    // Every row made since this log was created, oldest first, less the DroppedRows() oldest.
-    const QStringList& KeptRows() const { return kept; }
-    qint64 DroppedRows() const { return dropped; }
+    // Every row made since this log was created, oldest first, less the DroppedRows() oldest:
+    // KeptRowCount() of them, each read by itself with KeptRow (0 the oldest kept) or all at once.
+    QStringList KeptRows() const { return kept.All(); }
+    qint64 KeptRowCount() const { return kept.Count(); }
+    QString KeptRow(qint64 i) const { return kept.At(i); }
+    qint64 DroppedRows() const { return kept.Dropped(); }
+    qint64 KeptRowBytes() const { return kept.HeldBytes(); }
 
 private:
     struct Target; // one log file and what is known of its state
@@ -130,9 +136,7 @@ private:
     Listener listener;
     Clock clock;
     SteadyClock steadyClock;
-    int keptRows;
-    QStringList kept;
-    qint64 dropped = 0;
+    KeptLogRows kept;
     Duration checkInterval = kCheckInterval;
     Duration retryInterval = kRetryInterval;
     Duration pointBatchLimit = kPointBatchLimit;

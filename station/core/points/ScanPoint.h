@@ -2,6 +2,7 @@
 // One surface scan point: the tool-surface and IML nominals on one surface normal, the nominal
 // thickness with its tolerance band, and the measurement of the point.
 
+#include "points/RareText.h"
 #include "zel/ZelCsvWriter.h"
 #include "zel/ZelGeometry.h"
 #include "zel/ZelNumbers.h"
@@ -27,24 +28,27 @@ public:
     // Points A12 and A13 form the sub-group A1: the name without its last character.
     QString subGroup() const { return name.left(name.size() - 1); }
 
+    // A job holds a point per drive-file row in each scan, so the members lie in the order that
+    // leaves no gaps between them: the flags share the tolerance's last word, and a reason costs a
+    // pointer until it is set.
     QString name;
-    Vector nominal;    // tool surface, part frame
-    Vector imlNominal; // IML surface, part frame
-    Vector direction;  // unit normal from nominal towards imlNominal
-    double nominalThickness = 0.25;
-    Tolerance tolerance; // band of the excess thickness
-    bool status = false; // measured
-    bool outlier = false;
-    QString outlierReason; // while `outlier`: which check flagged the point, with its value and band
-    bool remeasured = false;
+    Vector nominal;            // tool surface, part frame
+    Vector imlNominal;         // IML surface, part frame
+    Vector direction;          // unit normal from nominal towards imlNominal
     Vector measuredInstrument; // instrument frame
     Vector measured;           // part frame
-    double error = 0.0;        // deviation along direction, inches
     Vector reading;            // range (in), azimuth, elevation (deg)
-    QString serialNumber;
+    double nominalThickness = 0.25;
+    double error = 0.0; // deviation along direction, inches
     double temperatureF = 0.0;
     double quality = 0.0;
+    [[no_unique_address]] Tolerance tolerance; // band of the excess thickness
+    bool status = false;                       // measured
+    bool outlier = false;
+    bool remeasured = false;
+    QString serialNumber;
     QDateTime time;
+    RareText outlierReason; // while `outlier`: which check flagged the point, with its value and band
 
 protected:
     ScanPoint(const ScanPoint&) = default;

@@ -367,3 +367,13 @@ bool ScanPointList::checkImlOutliers(double sigmaLevel, LogSink* log, ProgressPr
     }
     return !flagged.empty();
 }
+
+void ScanPointList::ShareNamesWith(const ScanPointList& other) {
+    const int count = std::min(GetSize(), other.GetSize());
+    for (int i = 0; i < count; ++i) {
+        QString& name = points.GetAt(i)->name;
+        const QString& same = other.GetAt(i)->name;
+        if (name == same)
+            name = same;
+    }
+}

@@ -48,6 +48,9 @@ public:
     // row but blank lines and title rows (a first cell "name", or no number in cells 2 to 10).
     bool loadDriveFile(const QString& path, ReadCounts* counts = nullptr,
                        std::vector<RowProblem>* problems = nullptr, const DriveFileLoad& load = {});
+    // Each point named as `other`'s point of the same row takes that point's name text, so two
+    // lists of one drive file hold each name once; nothing read or written changes.
+    void ShareNamesWith(const ScanPointList& other);
     // Names that more than one point carries (compared as names are everywhere: without case and
     // surrounding blanks), each once, in list order.
     QStringList duplicatedNames() const;

@@ -22,11 +22,12 @@ public:
     virtual ~ThicknessGroupItem() = default;
     bool HasData() const { return thicknesses.GetSize() > 0; }
 
-    QString name;                  // the first point's name without its last character
-    DoubleArray thicknesses;       // of the group's points with both surfaces measured
-    double nominalThickness = 0.0; // of the group's last point in list order
-    Tolerance tolerance;           // of the group's last point in list order
-    double excessThickness = 0.0;  // average minus nominal, 3 decimals; 0 without data
+    // A group per few points of a job: the flag shares the tolerance's last word.
+    QString name;                              // the first point's name without its last character
+    DoubleArray thicknesses;                   // of the group's points with both surfaces measured
+    double nominalThickness = 0.0;             // of the group's last point in list order
+    double excessThickness = 0.0;              // average minus nominal, 3 decimals; 0 without data
+    [[no_unique_address]] Tolerance tolerance; // of the group's last point in list order
     bool outOfTolerance = false;
 };
 

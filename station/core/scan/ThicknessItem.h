@@ -24,6 +24,7 @@ public:
     void compute(const ScanPoint& iml, const ScanPoint& tool, double filmThickness);
     bool BothValid() const { return imlValid && toolValid; }
 
+    // An item per point of a job: the flags share the tolerance's last word.
     QString name;
     Vector nominal;   // tool-surface nominal point
     Vector direction; // unit normal towards the IML
@@ -31,9 +32,9 @@ public:
     Vector toolMeasured;
     double measuredThickness = 0.0;
     double nominalThickness = 0.0;
-    Tolerance tolerance;
     double excessThickness = 0.0;
     double excessRounded = 0.0;
+    [[no_unique_address]] Tolerance tolerance;
     bool outOfTolerance = false;
     bool imlValid = false;
     bool toolValid = false;

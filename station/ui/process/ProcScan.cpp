@@ -50,6 +50,9 @@ bool ProcScan::LoadData(QStringList& errors) {
         errors << QStringLiteral("Unable to load at least 1 point from: %1").arg(path);
         return false;
     }
+    // The IML scan read the same drive file before: the tool scan holds its names once for both.
+    if (const ProcScan* iml = imlPhase ? nullptr : context.StepAs<ProcScan>(imlScanIndex))
+        points.ShareNamesWith(iml->points);
     driveFileProblems = DriveFileProblemLines(path, skipped, points.duplicatedNames());
     pass.Recount();
     context.AddLogEntry(QStringLiteral("Loaded drive file from: %1").arg(path));

@@ -8,14 +8,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-// The log's kept rows as the viewer's rows, each split into Time, User and Entry when it is shown.
+// The log's kept rows as the viewer's rows, each read from the log and split into Time, User and
+// Entry when it is shown.
 // A row keeps its place in the log (its number since start-up) until the viewer takes the log's
 // changes, so the rows on screen stay as they are between two batches; one the log let go
 // meanwhile shows empty until then.
 class LogRows : public QAbstractTableModel {
 public:
     LogRows(const AppLog& log, QObject* parent)
-        : QAbstractTableModel(parent), log(log), first(log.DroppedRows()), count(log.KeptRows().size()),
+        : QAbstractTableModel(parent), log(log), first(log.DroppedRows()), count(log.KeptRowCount()),
           naming(first > 0), logPath(log.MainLogPath()) {}
 
     int rowCount(const QModelIndex& parent = {}) const override {
@@ -66,7 +67,7 @@ public:
                 endInsertRows();
             }
         }
-        const qint64 kept = log.KeptRows().size();
+        const qint64 kept = log.KeptRowCount();
         if (kept > count) {
             const int top = naming ? 1 : 0;
             beginInsertRows({}, top + int(count), top + int(kept) - 1);
@@ -80,11 +81,11 @@ private:
     const QStringList& Cells(qint64 number) const {
         static const QStringList none;
         const qint64 at = number - log.DroppedRows();
-        if (at < 0 || at >= log.KeptRows().size())
+        if (at < 0 || at >= log.KeptRowCount())
             return none;
         if (number != cachedNumber) {
-            // The three columns of a row are asked for one after the other: it is split once.
-            StringHelper::GetCSVItems(log.KeptRows().at(at), cachedCells);
+            // The three columns of a row are asked for one after the other: it is read once.
+            StringHelper::GetCSVItems(log.KeptRow(at), cachedCells);
             cachedNumber = number;
         }
         return cachedCells;
