@@ -143,11 +143,12 @@ void PrintJobs(const std::vector<JobResult>& jobs) {
             if (a.points > kFixedJob && b.points == 10 * a.points) {
                 if (!header) {
                     // The map repaints from its picture whatever the size: its repaint has no cost per
-                    // point, and its own figure above is what counts.
+                    // point, and its own figure above is what counts; so is the list's fill, a few
+                    // insertions whatever the rows. The results step's time is per point.
                     std::printf(
                         "\nGrowth of the cost per point from a size to ten times it (1.0: it stays flat):\n");
                     std::printf("%17s %9s %9s %9s %9s %9s %9s\n", "sizes", "CPU", "wall", "memory", "log",
-                                "PDF", "fill");
+                                "PDF", "results");
                     header = true;
                 }
                 const auto growth = [&](double va, double vb, double vfixed) {
@@ -158,7 +159,7 @@ void PrintJobs(const std::vector<JobResult>& jobs) {
                             growth(a.cost.peakRssMb, b.cost.peakRssMb, fixed.cost.peakRssMb),
                             (double(b.logBytes) / b.points) / (double(a.logBytes) / a.points),
                             growth(a.figures.pdfSeconds, b.figures.pdfSeconds, fixed.figures.pdfSeconds),
-                            growth(a.figures.fillMs, b.figures.fillMs, fixed.figures.fillMs));
+                            growth(a.figures.stepMs, b.figures.stepMs, fixed.figures.stepMs));
             }
 }
 
