@@ -5,6 +5,7 @@
 #include "CHarlundQueltApp.h"
 #include "CHarlundQueltDlg.h"
 #include "OperatorRobot.h"
+#include "ShownJobEntry.h"
 #include "SimDemo.h"
 #include "StepsFixture.h"
 #include "process/ActionWrapper.h"
@@ -248,10 +249,7 @@ TEST(LogViewer, OpensInFrontOfTheJobEntryWindowAtStartUp) {
                              "quelt-log-viewer-test-" + QString::number(QCoreApplication::applicationPid()));
     bool jobEntryShown = false, viewerInFront = false;
     std::function<void()> look = [&] {
-        CHarlundQueltDlg* window = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* entry = qobject_cast<CHarlundQueltDlg*>(widget); entry && entry->isVisible())
-                window = entry;
+        CHarlundQueltDlg* window = ShownJobEntryWindow();
         if (!window)
             return QTimer::singleShot(10, look);
         jobEntryShown = QTest::qWaitForWindowExposed(window);
@@ -296,10 +294,7 @@ TEST(LogViewer, AtStartUpShowsEveryRowSinceTheStartAndComesWithAStartUpMessage) 
         QStringList entriesInFront, fileInFront;
         bool viewerInFront = false, newRowShown = false;
         std::function<void()> look = [&] {
-            CHarlundQueltDlg* window = nullptr;
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* entry = qobject_cast<CHarlundQueltDlg*>(widget); entry && entry->isVisible())
-                    window = entry;
+            CHarlundQueltDlg* window = ShownJobEntryWindow();
             if (!window)
                 return QTimer::singleShot(10, look);
             viewerInFront = QTest::qWaitFor(

@@ -3,6 +3,7 @@
 #include "Artwork.h"
 #include "CHarlundQueltApp.h"
 #include "CHarlundQueltDlg.h"
+#include "ShownJobEntry.h"
 #include "job/ServerPath.h"
 #include "widgets/DLogFileView.h"
 #include "zel/ZelProcess.h"
@@ -241,10 +242,7 @@ TEST_F(StationApp, TheJobEntryWindowAtStartUpShowsItsPicturesEachInItsPlace) {
                              "quelt-pictures-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
     bool shown = false, emblem = false, banner = false, icon = false;
     std::function<void()> look = [&] {
-        CHarlundQueltDlg* window = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* entry = qobject_cast<CHarlundQueltDlg*>(widget); entry && entry->isVisible())
-                window = entry;
+        CHarlundQueltDlg* window = ShownJobEntryWindow();
         if (!window)
             return QTimer::singleShot(10, look);
         shown = true;
