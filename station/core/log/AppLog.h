@@ -102,7 +102,6 @@ public:
     qint64 KeptRowCount() const { return kept.Count(); }
     QString KeptRow(qint64 i) const { return kept.At(i); }
     qint64 DroppedRows() const { return kept.Dropped(); }
-    qint64 KeptRowBytes() const { return kept.HeldBytes(); }
 
 private:
     struct Target; // one log file and what is known of its state
