@@ -117,9 +117,11 @@ BeyondLimits LoadBeyondLimits(const QString& path, int rows) {
         b.addedMb = memory.AddedMb();
         b.points = points.GetSize();
         // What the scan step says when it loads a drive file (ProcScan::LoadData).
-        if (!b.loaded)
+        if (!b.loaded) {
             b.message << QStringLiteral("Unable to load drive file from: %1").arg(path);
-        else if (points.GetSize() == 0)
+            if (!points.ReadProblem().isEmpty())
+                b.message << points.ReadProblem();
+        } else if (points.GetSize() == 0)
             b.message << QStringLiteral("Unable to load at least 1 point from: %1").arg(path);
         else
             b.message << DriveFileProblemLines(path, skipped, points.duplicatedNames());
