@@ -130,7 +130,6 @@ protected:
     void updateGeometries() override;
 
 private:
-    class TextRow; // the rows AddRow and AddRows make
     void FitRows(int first, int last);
     void FitColumnsToCaptions();
     void FitRowHeight();

@@ -150,7 +150,7 @@ bool TextFileLineReader::Next(QStringView& line) {
     if (widened.size() < size_t(length))
         widened.resize(length);
     for (qsizetype i = 0; i < length; ++i)
-        widened[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(next.bytes[i].toLatin1())));
+        widened[i] = QChar(next.bytes[i]);
     line = QStringView(widened.data(), length);
     return true;
 }

@@ -162,15 +162,20 @@ void KeepTextContrast(QWidget& list) {
     list.setPalette(p);
 }
 
+// The roles that give a cell more than a text in the list's font.
+constexpr std::array kLookRoles = {Qt::FontRole, Qt::DecorationRole, Qt::CheckStateRole, Qt::SizeHintRole};
+
+bool IsLookRole(int role) {
+    return std::find(kLookRoles.begin(), kLookRoles.end(), role) != kLookRoles.end();
+}
+
 // The roles whose change can change the room a cell needs.
 bool ChangesWidth(const QList<int>& roles) {
     if (roles.isEmpty())
         return true;
-    for (int role : roles)
-        if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::FontRole ||
-            role == Qt::DecorationRole || role == Qt::CheckStateRole || role == Qt::SizeHintRole)
-            return true;
-    return false;
+    return std::any_of(roles.begin(), roles.end(), [](int role) {
+        return role == Qt::DisplayRole || role == Qt::EditRole || IsLookRole(role);
+    });
 }
 
 enum class CellKind {
@@ -180,16 +185,15 @@ enum class CellKind {
 };
 
 bool ChangesLook(int role, const QVariant& value) {
-    return role == Qt::FontRole || role == Qt::DecorationRole || role == Qt::CheckStateRole ||
-           role == Qt::SizeHintRole ||
+    return IsLookRole(role) ||
            ((role == Qt::DisplayRole || role == Qt::EditRole) && value.typeId() != QMetaType::QString);
 }
 
 // `data` gives the cell's value in a role; `text` is the text of a plain cell. `textOnly`: the
 // cell is known to hold a text and nothing else.
 template <class Data> CellKind KindOf(const Data& data, QString& text, bool textOnly = false) {
-    if (!textOnly && (data(Qt::FontRole).isValid() || data(Qt::DecorationRole).isValid() ||
-                      data(Qt::CheckStateRole).isValid() || data(Qt::SizeHintRole).isValid()))
+    if (!textOnly &&
+        std::any_of(kLookRoles.begin(), kLookRoles.end(), [&](int role) { return data(role).isValid(); }))
         return CellKind::Other;
     const QVariant display = data(Qt::DisplayRole);
     if (!display.isValid())
