@@ -34,38 +34,25 @@ public:
     virtual void AddPointEntry(const QString& text) { AddLogEntry(text); }
 };
 
-// A batch of entries for the life of the object (none for a null sink).
-class LogBatch {
+// Calls `Begin` on the sink now and `End` when the object goes (nothing for a null sink).
+template <void (LogSink::*Begin)(), void (LogSink::*End)()> class LogSinkScope {
 public:
-    explicit LogBatch(LogSink* sink) : sink(sink) {
+    explicit LogSinkScope(LogSink* sink) : sink(sink) {
         if (sink)
-            sink->BeginBatch();
+            (sink->*Begin)();
     }
-    ~LogBatch() {
+    ~LogSinkScope() {
         if (sink)
-            sink->EndBatch();
+            (sink->*End)();
     }
-    LogBatch(const LogBatch&) = delete;
-    LogBatch& operator=(const LogBatch&) = delete;
+    LogSinkScope(const LogSinkScope&) = delete;
+    LogSinkScope& operator=(const LogSinkScope&) = delete;
 
 private:
     LogSink* sink;
 };
 
-// The lines of one point of a pass, for the life of the object (none for a null sink).
-class PointLines {
-public:
-    explicit PointLines(LogSink* sink) : sink(sink) {
-        if (sink)
-            sink->BeginPoint();
-    }
-    ~PointLines() {
-        if (sink)
-            sink->EndPoint();
-    }
-    PointLines(const PointLines&) = delete;
-    PointLines& operator=(const PointLines&) = delete;
-
-private:
-    LogSink* sink;
-};
+// A batch of entries for the life of the object.
+using LogBatch = LogSinkScope<&LogSink::BeginBatch, &LogSink::EndBatch>;
+// The lines of one point of a pass, for the life of the object.
+using PointLines = LogSinkScope<&LogSink::BeginPoint, &LogSink::EndPoint>;

@@ -54,7 +54,7 @@ bool LeadingDoubleOfBytes(Cell<char> cell, double& value) {
     return true;
 }
 
-template <class Char> bool LeadingDouble(Cell<Char> cell, double& value) {
+bool LeadingDouble(Cell<char16_t> cell, double& value) {
     const int start = SkipBlanks(cell);
     int i = start;
     if (i < cell.size && (cell[i] == u'+' || cell[i] == u'-'))
@@ -79,17 +79,12 @@ template <class Char> bool LeadingDouble(Cell<Char> cell, double& value) {
     }
     // The scanned number is plain ASCII; from_chars reads it without the process locale (strtod
     // would take a decimal comma under some locales) and without allocating.
-    char copy[64];
+    char text[64];
     const int length = i - start;
-    if (length >= static_cast<int>(sizeof copy))
+    if (length >= static_cast<int>(sizeof text))
         return false; // no number a file holds needs this many characters
-    const char* text = copy;
-    if constexpr (std::is_same_v<Char, char>) {
-        text = cell.chars + start; // the bytes are the number's characters
-    } else {
-        for (int k = 0; k < length; ++k)
-            copy[k] = static_cast<char>(cell[start + k]);
-    }
+    for (int k = 0; k < length; ++k)
+        text[k] = static_cast<char>(cell[start + k]);
     const char* begin = text[0] == '+' ? text + 1 : text; // from_chars takes no '+'
     double v = 0.0;
     const auto [end, ec] = std::from_chars(begin, text + length, v);

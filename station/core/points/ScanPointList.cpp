@@ -357,6 +357,11 @@ bool ScanPointList::checkImlOutliers(double sigmaLevel, LogSink* log, ProgressPr
         logEntry(QStringLiteral("OUTLIER Detected:  '%1':  Error = %2").arg(p->name, FormatF(p->error)));
         logEntry(flagged.back().second);
     }
+    setOutliers(flagged);
+    return !flagged.empty();
+}
+
+void ScanPointList::setOutliers(const std::vector<std::pair<int, QString>>& flagged) {
     for (ScanPoint* p : points) {
         p->outlier = false;
         p->outlierReason.clear();
@@ -365,7 +370,6 @@ bool ScanPointList::checkImlOutliers(double sigmaLevel, LogSink* log, ProgressPr
         points.GetAt(i)->outlier = true;
         points.GetAt(i)->outlierReason = reason;
     }
-    return !flagged.empty();
 }
 
 void ScanPointList::ShareNamesWith(const ScanPointList& other) {

@@ -14,6 +14,7 @@
 #include "points/ScanPoint.h"
 
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 class LoadProgress;
@@ -78,6 +79,9 @@ public:
     // `progress` hears of every point; when it asks to cancel, the check stops with every point as
     // it was (false).
     bool checkImlOutliers(double sigmaLevel, LogSink* log, ProgressPresenter* progress = nullptr);
+    // Clears every point's outlier flag and reason, then flags each point of `flagged` (index,
+    // reason): how a check that went through sets its verdict at once.
+    void setOutliers(const std::vector<std::pair<int, QString>>& flagged);
 
     QStringList observationRows() const; // header first unless the list is empty
     QStringList measurementRows() const;

@@ -59,13 +59,6 @@ bool CheckToolOutliers(ScanPointList& tool, const ScanPointList& iml, double sig
             QStringLiteral("OUTLIER Detected:  '%1':  Extra Thickness = %2").arg(name, FormatF(v.excess)));
         logEntry(flagged.back().second);
     }
-    for (int i = 0; i < tool.GetSize(); ++i) {
-        tool.GetAt(i)->outlier = false;
-        tool.GetAt(i)->outlierReason.clear();
-    }
-    for (const auto& [i, reason] : flagged) {
-        tool.GetAt(i)->outlier = true;
-        tool.GetAt(i)->outlierReason = reason;
-    }
+    tool.setOutliers(flagged);
     return !flagged.empty();
 }
